@@ -1,0 +1,152 @@
+// Candidate record: copying, the ranking value of composed sentences, and the
+// comparators shared by every query.
+#include "engine/base/CandNode.h"
+
+CCandNode::CCandNode() { clear(); }
+
+CCandNode::~CCandNode() { ClearExtraData(); }
+
+void CCandNode::clear() {
+  m_cMark = 255;
+  m_bPart = 0;
+  m_nPos = 0;
+  m_nWeight = 0;
+  m_nType = MB_NONE;
+  m_nChildType = 0;
+  m_nBaseFreq = 0;
+  m_nFreq = 0;
+  m_nTotalFreq = 0;
+  m_nCompFreq = 0;
+  m_pData = nullptr;
+  m_sCode.clear();
+  m_sWord.clear();
+  m_sPinYin.clear();
+  m_nID = 0;
+}
+
+std::vector<CCandNode*>* CCandNode::Parts() const {
+  return m_nType == MB_PY_SENTENCE ? static_cast<std::vector<CCandNode*>*>(m_pData) : nullptr;
+}
+
+void CCandNode::ClearExtraData() {
+  if (auto* parts = Parts()) {
+    DeleteVectorObject(parts);
+    m_pData = nullptr;
+  }
+}
+
+void CCandNode::Copy(const CCandNode* source, bool deep) {
+  if (source == nullptr || source == this) return;
+  m_nType = source->m_nType;
+  m_nChildType = source->m_nChildType;
+  m_sCode = source->m_sCode;
+  m_sWord = source->m_sWord;
+  m_sPinYin = source->m_sPinYin;
+  m_nBaseFreq = source->m_nBaseFreq;
+  m_nFreq = source->m_nFreq;
+  m_nTotalFreq = source->m_nTotalFreq;
+  m_nCompFreq = source->m_nCompFreq;
+  m_nPos = source->m_nPos;
+  m_nWeight = source->m_nWeight;
+  m_bPart = source->m_bPart;
+  m_cMark = source->m_cMark;
+
+  if (m_nType != MB_PY_SENTENCE) {
+    m_pData = source->m_pData;
+  } else if (!deep) {
+    m_pData = nullptr;
+  } else if (const auto* sourceParts = source->Parts()) {
+    auto* parts = new std::vector<CCandNode*>();
+    parts->reserve(sourceParts->size());
+    for (const CCandNode* part : *sourceParts) {
+      if (part == nullptr) continue;
+      auto* copy = new CCandNode();
+      copy->Copy(part, true);
+      parts->push_back(copy);
+    }
+    m_pData = parts;
+  }
+}
+
+int32_t CCandNode::GetMaxFre() const {
+  if (m_nType == MB_PY_SINGLE) return 0;
+  uint32_t total = static_cast<uint32_t>(m_nCompFreq);
+  if (const auto* parts = Parts()) {
+    for (const CCandNode* part : *parts) {
+      if (part != nullptr) total += static_cast<uint32_t>(part->GetMaxFre());
+    }
+  }
+  return static_cast<int32_t>(total);
+}
+
+namespace {
+
+// Compares one key; returns -1 when a is first, 1 when b is first, 0 on a tie.
+template <typename V>
+int Descending(V a, V b) {
+  return a > b ? -1 : (a < b ? 1 : 0);
+}
+template <typename V>
+int Ascending(V a, V b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// True when the first non-tied key puts a first.
+bool First(std::initializer_list<int> keys) {
+  for (int key : keys) {
+    if (key != 0) return key < 0;
+  }
+  return false;
+}
+
+uint32_t PowerWeight(const CCandNode* node) {
+  if (node->m_sWord.empty()) return 0;
+  return static_cast<uint32_t>(node->m_nWeight) * 100u / static_cast<uint32_t>(node->m_sWord.size());
+}
+
+}  // namespace
+
+bool MatchCandNodeOrder(const CCandNode* a, const CCandNode* b) {
+  return First({Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
+}
+
+bool MatchPinYinCandNodeOriginalOrder(const CCandNode* a, const CCandNode* b) { return MatchCandNodeOrder(a, b); }
+
+bool MatchWuBiCandNodeOrder(const CCandNode* a, const CCandNode* b) {
+  return First({Descending(a->m_nFreq, b->m_nFreq), Ascending(a->m_sWord.size(), b->m_sWord.size()),
+                Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
+}
+
+bool MatchCandNodeAddupOrder(const CCandNode* a, const CCandNode* b) {
+  return First({Ascending(a->m_nPos, b->m_nPos), Descending(a->m_nBaseFreq, b->m_nBaseFreq)});
+}
+
+bool MatchPinYinOrderForComp(const CCandNode* a, const CCandNode* b) {
+  return First({Descending(a->m_nCompFreq, b->m_nCompFreq)});
+}
+
+bool MatchPinYinCandNodeOrder(const CCandNode* a, const CCandNode* b) {
+  return First({Descending(a->m_nFreq, b->m_nFreq), Descending(a->m_nCompFreq, b->m_nCompFreq),
+                Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
+}
+
+bool MatchSimpleFrePinYinCandNodeOrder(const CCandNode* a, const CCandNode* b) {
+  return MatchPinYinCandNodeOrder(a, b);
+}
+
+bool MatchPinYinSinglePhraseCandNodeOrder(const CCandNode* a, const CCandNode* b) {
+  return First({Descending(a->m_nFreq, b->m_nFreq), Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
+}
+
+bool MatchSimplenessPinYinSingleCandNodeOrder(const CCandNode* a, const CCandNode* b) {
+  return First({Ascending(a->m_sWord.size(), b->m_sWord.size()), Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
+}
+
+bool MatchPinYinPowerWeightOrder(const CCandNode* a, const CCandNode* b) {
+  return PowerWeight(a) < PowerWeight(b);
+}
+
+bool MatchSinglePinYinOrderLength(const CCandNode* a, const CCandNode* b) {
+  return First({Descending(a->m_nFreq, b->m_nFreq), Ascending(a->m_sPinYin.size(), b->m_sPinYin.size()),
+                Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
+}

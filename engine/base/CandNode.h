@@ -1,0 +1,109 @@
+// The candidate record of the engine, its kinds, the orderings over it and the
+// clean-up routines of candidate lists.
+//
+// Ownership contract of candidate lists: a `std::vector<CCandNode*>` that a
+// producer appends nodes to owns them and frees them with `DeleteVectorObject`
+// or `ClearVectorObject2`; lists that only gather pointers for ordering or
+// grouping (result lists, views) never delete them. A composed sentence
+// (type 5) owns its parts list through `m_pData`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Kinds of candidate; the same numbers name the kind of a user-table row.
+enum EnumMBType : int32_t {
+  MB_NONE = 0,
+  MB_PY_SINGLE = 1,        // single character
+  MB_PY_PHRASE = 2,        // pinyin dictionary phrase
+  MB_PY_USER = 3,          // pinyin user phrase (either pad)
+  MB_PY_SENTENCE = 5,      // composed sentence
+  MB_WB_DICT = 6,          // Wubi dictionary word
+  MB_WB_USER = 7,          // Wubi user phrase or auto-made phrase
+  MB_EN_DICT = 9,          // English dictionary word
+  MB_EN_USER = 10,         // English user word
+  MB_CODE_TABLE = 15,      // code-table kind treated like Wubi by wildcards
+  MB_LATELY = 19,          // recent word
+  MB_WB_CUSTOM = 24,       // Wubi custom phrase, one symbol of a symbol list
+  MB_DUANYU = 25,          // short phrase
+  MB_WB_SYMBOL = 27,       // Wubi symbol-category entry
+  MB_SENTENCE_CHILD = 30,  // child type of every composed sentence
+  MB_PHONE_BOOK = 35,      // phone-book name
+  MB_EN_QUERY = 36,        // English query result
+};
+
+class CCandNode {
+ public:
+  CCandNode();
+  ~CCandNode();
+  CCandNode(const CCandNode&) = delete;
+  CCandNode& operator=(const CCandNode&) = delete;
+
+  void clear();
+  // Frees the parts of a composed sentence; any other node is left alone.
+  void ClearExtraData();
+  // Copies `source` into this (new) node; `deep` copies a composed sentence's parts.
+  void Copy(const CCandNode* source, bool deep);
+  int32_t GetMaxFre() const;
+
+  // Parts of a composed sentence (null for any other node or when it has none).
+  std::vector<CCandNode*>* Parts() const;
+
+  uint8_t m_cMark;
+  uint8_t m_bPart;
+  uint16_t m_nPos;
+  uint16_t m_nWeight;
+  int32_t m_nType;
+  int32_t m_nChildType;
+  int32_t m_nBaseFreq;
+  int32_t m_nFreq;
+  int32_t m_nTotalFreq;
+  int32_t m_nCompFreq;
+  // Into a mapped dictionary file (types 1, 2, 6, 9; not owned), or the owned
+  // parts list of a composed sentence (type 5).
+  void* m_pData;
+  std::string m_sCode;
+  std::string m_sWord;
+  std::string m_sPinYin;
+  std::string m_sDictText;
+  int32_t m_nID;
+};
+
+using CandList = std::vector<CCandNode*>;
+
+// Comparators: true when a stands before b. Always used with a stable sort.
+bool MatchCandNodeOrder(const CCandNode* a, const CCandNode* b);
+bool MatchPinYinCandNodeOriginalOrder(const CCandNode* a, const CCandNode* b);
+bool MatchWuBiCandNodeOrder(const CCandNode* a, const CCandNode* b);
+bool MatchCandNodeAddupOrder(const CCandNode* a, const CCandNode* b);
+bool MatchPinYinOrderForComp(const CCandNode* a, const CCandNode* b);
+bool MatchPinYinCandNodeOrder(const CCandNode* a, const CCandNode* b);
+bool MatchSimpleFrePinYinCandNodeOrder(const CCandNode* a, const CCandNode* b);
+bool MatchPinYinSinglePhraseCandNodeOrder(const CCandNode* a, const CCandNode* b);
+bool MatchSimplenessPinYinSingleCandNodeOrder(const CCandNode* a, const CCandNode* b);
+bool MatchPinYinPowerWeightOrder(const CCandNode* a, const CCandNode* b);
+bool MatchSinglePinYinOrderLength(const CCandNode* a, const CCandNode* b);
+
+// Deletes every element, empties the list and deletes the list itself.
+template <typename T>
+void DeleteVectorObject(std::vector<T*>* list) {
+  if (list == nullptr) return;
+  for (T* element : *list) delete element;
+  list->clear();
+  delete list;
+}
+
+// Deletes every element and empties the list; the list stays.
+template <typename T>
+void ClearVectorObject(std::vector<T*>* list) {
+  if (list == nullptr) return;
+  for (T* element : *list) delete element;
+  list->clear();
+}
+
+// The same as ClearVectorObject, for candidate lists.
+template <typename T>
+void ClearVectorObject2(std::vector<T*>* list) {
+  ClearVectorObject(list);
+}

@@ -1,0 +1,27 @@
+# Sourced by the set-up scripts: installs with apt-get the Debian packages that
+# the build, the tests and the dictionary build need, skipping what is there.
+tavrini_install_deps() {
+  local packages=(
+    build-essential cmake ninja-build pkg-config
+    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libsqlite3-dev zlib1g-dev libminizip-dev libplist-dev
+    libopencc-dev opencc
+    rime-data-luna-pinyin rime-data-pinyin-simp rime-data-wubi rime-prelude
+    wamerican scowl unicode-data
+  )
+  local missing=()
+  local package
+  for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+}

@@ -1,0 +1,145 @@
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include "engine/base/CandNode.h"
+
+namespace {
+
+CCandNode* Node(int type, int compFreq, const char* word = "") {
+  auto* node = new CCandNode();
+  node->m_nType = type;
+  node->m_nCompFreq = compFreq;
+  node->m_sWord = word;
+  return node;
+}
+
+CCandNode* Sentence(std::initializer_list<CCandNode*> parts) {
+  auto* node = Node(MB_PY_SENTENCE, 0);
+  node->m_nChildType = MB_SENTENCE_CHILD;
+  node->m_pData = new std::vector<CCandNode*>(parts);
+  return node;
+}
+
+TEST(CandNode, MaxFreSumsPartsAndIgnoresSingleCharacters) {
+  std::unique_ptr<CCandNode> single(Node(MB_PY_SINGLE, 40));
+  EXPECT_EQ(single->GetMaxFre(), 0);
+  std::unique_ptr<CCandNode> sentence(Sentence({Node(MB_PY_PHRASE, 5), Node(MB_PY_PHRASE, 7)}));
+  EXPECT_EQ(sentence->GetMaxFre(), 12);
+  std::unique_ptr<CCandNode> mixed(Sentence({Node(MB_PY_PHRASE, 5), Node(MB_PY_SINGLE, 9)}));
+  EXPECT_EQ(mixed->GetMaxFre(), 5);
+}
+
+TEST(CandNode, ShallowCopyOfSentenceSharesNothing) {
+  std::unique_ptr<CCandNode> source(Sentence({Node(MB_PY_PHRASE, 5), Node(MB_PY_PHRASE, 7)}));
+  source->m_nID = 9;
+  source->m_sDictText = "text";
+  {
+    CCandNode copy;
+    copy.Copy(source.get(), false);
+    EXPECT_EQ(copy.m_pData, nullptr);
+    EXPECT_EQ(copy.m_nID, 0);
+    EXPECT_TRUE(copy.m_sDictText.empty());
+  }
+  ASSERT_NE(source->Parts(), nullptr);
+  EXPECT_EQ(source->Parts()->size(), 2u);
+}
+
+TEST(CandNode, DeepCopyCopiesEveryLevel) {
+  std::unique_ptr<CCandNode> source(
+      Sentence({Sentence({Node(MB_PY_PHRASE, 1, "a"), Node(MB_PY_PHRASE, 2, "b")}), Node(MB_PY_PHRASE, 3, "c")}));
+  CCandNode copy;
+  copy.Copy(source.get(), true);
+  ASSERT_NE(copy.Parts(), nullptr);
+  ASSERT_EQ(copy.Parts()->size(), 2u);
+  EXPECT_NE(copy.Parts(), source->Parts());
+  CCandNode* inner = copy.Parts()->at(0);
+  EXPECT_NE(inner, source->Parts()->at(0));
+  ASSERT_NE(inner->Parts(), nullptr);
+  EXPECT_EQ(inner->Parts()->at(1)->m_sWord, "b");
+  EXPECT_NE(inner->Parts()->at(1), source->Parts()->at(0)->Parts()->at(1));
+  EXPECT_EQ(copy.GetMaxFre(), 6);
+}
+
+TEST(CandNode, ClearExtraDataLeavesOtherNodesAlone) {
+  int mapped = 0;
+  CCandNode node;
+  node.m_nType = MB_WB_DICT;
+  node.m_pData = &mapped;
+  node.ClearExtraData();
+  EXPECT_EQ(node.m_pData, &mapped);
+  node.m_pData = nullptr;
+}
+
+TEST(CandNode, CleanUpRoutinesAcceptNullListsAndElements) {
+  DeleteVectorObject<CCandNode>(nullptr);
+  ClearVectorObject2<CCandNode>(nullptr);
+  auto* list = new CandList{Node(1, 0), nullptr, Node(2, 0)};
+  ClearVectorObject2(list);
+  EXPECT_TRUE(list->empty());
+  list->push_back(nullptr);
+  list->push_back(Node(1, 0));
+  DeleteVectorObject(list);
+}
+
+struct OrderCase {
+  const char* name;
+  bool (*compare)(const CCandNode*, const CCandNode*);
+  // Each node: freq, compFreq, totalFreq, word; expected order of indexes.
+  std::vector<std::tuple<int, int, int, const char*>> nodes;
+  std::vector<int> expected;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class Orderings : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(Orderings, StableSortKeepsTies) {
+  const OrderCase& c = GetParam();
+  std::vector<std::unique_ptr<CCandNode>> owned;
+  std::vector<CCandNode*> list;
+  for (size_t i = 0; i < c.nodes.size(); ++i) {
+    auto [freq, comp, total, word] = c.nodes[i];
+    auto node = std::make_unique<CCandNode>();
+    node->m_nFreq = freq;
+    node->m_nCompFreq = comp;
+    node->m_nTotalFreq = total;
+    node->m_sWord = word;
+    node->m_nPos = static_cast<uint16_t>(i);  // remembers the input index
+    list.push_back(node.get());
+    owned.push_back(std::move(node));
+  }
+  std::stable_sort(list.begin(), list.end(), c.compare);
+  std::vector<int> order;
+  for (CCandNode* node : list) order.push_back(node->m_nPos);
+  EXPECT_EQ(order, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Comparators, Orderings,
+    ::testing::Values(
+        OrderCase{"total", MatchCandNodeOrder, {{0, 0, 5, "a"}, {0, 0, 9, "b"}, {0, 0, 5, "c"}}, {1, 0, 2}},
+        // Same usage frequency: the shorter word first, even with a lower total.
+        OrderCase{"wubi",
+                  MatchWuBiCandNodeOrder,
+                  {{3, 0, 90, "中国"}, {3, 0, 10, "中"}, {4, 0, 0, "国"}, {3, 0, 10, "人"}},
+                  {2, 1, 3, 0}},
+        OrderCase{"pinyin",
+                  MatchPinYinCandNodeOrder,
+                  {{1, 5, 0, "a"}, {1, 7, 0, "b"}, {2, 0, 0, "c"}, {1, 7, 0, "d"}},
+                  {2, 1, 3, 0}},
+        OrderCase{"comp", MatchPinYinOrderForComp, {{9, 1, 0, "a"}, {0, 3, 0, "b"}, {0, 1, 0, "c"}}, {1, 0, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CandNode, PowerWeightOrderPutsBareSyllablesLast) {
+  CCandNode light, heavy, empty;
+  light.m_nWeight = 100;
+  light.m_sWord = "你好";  // 6 bytes, ratio 1666
+  heavy.m_nWeight = 201;
+  heavy.m_sWord = "你好";  // ratio 3350
+  empty.m_nWeight = 500;
+  EXPECT_TRUE(MatchPinYinPowerWeightOrder(&light, &heavy));
+  EXPECT_FALSE(MatchPinYinPowerWeightOrder(&heavy, &light));
+  EXPECT_TRUE(MatchPinYinPowerWeightOrder(&empty, &light));
+}
+
+}  // namespace

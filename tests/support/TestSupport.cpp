@@ -1,0 +1,51 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace tavrini::test {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tavrini-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "mkdtemp");
+  }
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path FixturesDir() {
+  const char* dir = std::getenv("TAVRINI_FIXTURES");
+  return dir ? std::filesystem::path(dir) : std::filesystem::path("tests/fixtures");
+}
+
+std::filesystem::path FullDictDir() {
+  const char* dir = std::getenv("TAVRINI_DICT_DIR");
+  if (dir == nullptr || *dir == '\0') return {};
+  std::filesystem::path path(dir);
+  std::error_code ec;
+  if (!std::filesystem::exists(path / "py.s.dat", ec) && !std::filesystem::exists(path / "wb.idx", ec)) {
+    return {};
+  }
+  return path;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace tavrini::test

@@ -1,0 +1,8 @@
+#include <cstdio>
+
+#include "tools/mkdict/Commands.h"
+
+int RunAssets(const Args&) {
+  std::fprintf(stderr, "tavrini-mkdict: this command is not available yet\n");
+  return 1;
+}
