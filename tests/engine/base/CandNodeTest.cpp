@@ -1,5 +1,6 @@
-#include <algorithm>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/base/CandNode.h"
 
@@ -45,8 +46,8 @@ TEST(CandNode, ShallowCopyOfSentenceSharesNothing) {
 }
 
 TEST(CandNode, DeepCopyCopiesEveryLevel) {
-  std::unique_ptr<CCandNode> source(
-      Sentence({Sentence({Node(MB_PY_PHRASE, 1, "a"), Node(MB_PY_PHRASE, 2, "b")}), Node(MB_PY_PHRASE, 3, "c")}));
+  std::unique_ptr<CCandNode> source(Sentence(
+      {Sentence({Node(MB_PY_PHRASE, 1, "a"), Node(MB_PY_PHRASE, 2, "b")}), Node(MB_PY_PHRASE, 3, "c")}));
   CCandNode copy;
   copy.Copy(source.get(), true);
   ASSERT_NE(copy.Parts(), nullptr);
@@ -89,7 +90,9 @@ struct OrderCase {
   std::vector<int> expected;
 };
 
-void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Orderings : public ::testing::TestWithParam<OrderCase> {};
 
@@ -127,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                   MatchPinYinCandNodeOrder,
                   {{1, 5, 0, "a"}, {1, 7, 0, "b"}, {2, 0, 0, "c"}, {1, 7, 0, "d"}},
                   {2, 1, 3, 0}},
-        OrderCase{"comp", MatchPinYinOrderForComp, {{9, 1, 0, "a"}, {0, 3, 0, "b"}, {0, 1, 0, "c"}}, {1, 0, 2}}),
+        OrderCase{
+            "comp", MatchPinYinOrderForComp, {{9, 1, 0, "a"}, {0, 3, 0, "b"}, {0, 1, 0, "c"}}, {1, 0, 2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CandNode, PowerWeightOrderPutsBareSyllablesLast) {
@@ -140,6 +144,78 @@ TEST(CandNode, PowerWeightOrderPutsBareSyllablesLast) {
   EXPECT_TRUE(MatchPinYinPowerWeightOrder(&light, &heavy));
   EXPECT_FALSE(MatchPinYinPowerWeightOrder(&heavy, &light));
   EXPECT_TRUE(MatchPinYinPowerWeightOrder(&empty, &light));
+}
+
+}  // namespace
+
+namespace {
+
+// The comparators whose keys the parameterised table above does not reach:
+// position key, base frequency and the byte lengths of word and pinyin.
+TEST(CandNode, RemainingOrderingsKeepTies) {
+  struct Spec {
+    uint16_t pos;
+    int base, freq, total;
+    const char* word;
+    const char* pinyin;
+  };
+  auto order = [](bool (*compare)(const CCandNode*, const CCandNode*), std::initializer_list<Spec> specs) {
+    std::vector<std::unique_ptr<CCandNode>> owned;
+    std::vector<CCandNode*> list;
+    for (const Spec& s : specs) {
+      auto node = std::make_unique<CCandNode>();
+      node->m_nPos = s.pos;
+      node->m_nBaseFreq = s.base;
+      node->m_nFreq = s.freq;
+      node->m_nTotalFreq = s.total;
+      node->m_sWord = s.word;
+      node->m_sPinYin = s.pinyin;
+      node->m_nID = static_cast<int32_t>(list.size());  // input index
+      list.push_back(node.get());
+      owned.push_back(std::move(node));
+    }
+    std::stable_sort(list.begin(), list.end(), compare);
+    std::vector<int> ids;
+    for (CCandNode* node : list) ids.push_back(node->m_nID);
+    return ids;
+  };
+  // Position ascending (unsigned: 65535 is last), then base frequency descending.
+  EXPECT_EQ(
+      order(MatchCandNodeAddupOrder,
+            {{65535, 9, 0, 0, "", ""}, {2, 1, 0, 0, "", ""}, {2, 5, 0, 0, "", ""}, {2, 1, 0, 0, "", ""}}),
+      (std::vector<int>{2, 1, 3, 0}));
+  // Usage descending, then shorter pinyin, then total descending.
+  EXPECT_EQ(order(MatchSinglePinYinOrderLength, {{0, 0, 1, 0, "", "zhong"},
+                                                 {0, 0, 1, 9, "", "zhongguo"},
+                                                 {0, 0, 1, 2, "", "guo"},
+                                                 {0, 0, 2, 0, "", "zhongguo"},
+                                                 {0, 0, 1, 0, "", "zhong"}}),
+            (std::vector<int>{3, 2, 0, 4, 1}));
+  // Shorter word first, then total descending.
+  EXPECT_EQ(order(MatchSimplenessPinYinSingleCandNodeOrder, {{0, 0, 0, 99, "中国", ""},
+                                                             {0, 0, 0, 1, "中", ""},
+                                                             {0, 0, 0, 3, "国", ""},
+                                                             {0, 0, 0, 1, "人", ""}}),
+            (std::vector<int>{2, 1, 3, 0}));
+  // Usage descending, then total descending; composite frequency plays no part.
+  EXPECT_EQ(order(MatchPinYinSinglePhraseCandNodeOrder,
+                  {{0, 0, 1, 5, "", ""}, {0, 0, 1, 7, "", ""}, {0, 0, 3, 0, "", ""}, {0, 0, 1, 5, "", ""}}),
+            (std::vector<int>{2, 1, 0, 3}));
+}
+
+TEST(CandNode, CopySharesTheMappedRecordInBothModes) {
+  int mapped = 0;
+  CCandNode source;
+  source.m_nType = MB_WB_DICT;
+  source.m_pData = &mapped;
+  source.m_cMark = 7;
+  for (bool deep : {false, true}) {
+    CCandNode copy;
+    copy.Copy(&source, deep);
+    EXPECT_EQ(copy.m_pData, &mapped);
+    EXPECT_EQ(copy.m_cMark, 7);
+    copy.m_pData = nullptr;
+  }
 }
 
 }  // namespace
