@@ -1,0 +1,112 @@
+// Base of every user table in "UserData.db": the versioned table name, the
+// existence check with creation and upgrade, the shared command and reader,
+// and the conversions of pinyin index codes into stored codes and query
+// patterns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/CandNode.h"
+#include "engine/store/SqlInterfaces.h"
+
+constexpr int32_t MIN_VERSION = 1;
+constexpr int32_t PIN_YIN_USER_TABLE_VERSION = 2;
+constexpr int32_t PIN_YIN_9G_USER_TABLE_VERSION = 1;
+constexpr int32_t WU_BI_USER_TABLE_VERSION = 1;
+constexpr int32_t DUAN_YU_TABLE_VERSION = 1;
+constexpr int32_t WU_BI_CUSTOM_TABLE_VERSION = 1;
+constexpr int32_t LATELY_USER_TABLE_VERSION = 1;
+constexpr int32_t ENGLISH_USER_TABLE_VERSION = 1;
+constexpr int32_t PHONE_BOOK_TABLE_VERSION = 1;
+
+// The readers skip a candidate whose usage count is 65535, so no count that is
+// written back may reach it.
+constexpr int32_t kMaxStoredFreq = 65534;
+inline int32_t CapStoredFreq(int32_t freq) {
+  return freq > kMaxStoredFreq ? kMaxStoredFreq : freq;
+}
+
+// Statements shared by the tables. "%s" stands for a table name (a constant of
+// the code) and is filled with FillTableName; every value is a "?" placeholder.
+extern const char* const lpszCheckTableIsExistV1;
+extern const char* const lpszDeleteAllDataByTableNameV1;
+extern const char* const lpszCreateIndexByCodeV1;
+extern const char* const lpszQueryAllDataByTableNameV1;
+extern const char* const lpszCountAllDataByTableNameV1;
+extern const char* const lpszDropTableByTableNameV1;
+extern const char* const lpszQueryDataByTableNameAndCodeV1;
+extern const char* const lpszFuzzyQueryDataByTableNameAndCodeV1;
+
+// `statement` with every "%s" replaced by `tableName`.
+std::string FillTableName(const char* statement, const std::string& tableName);
+// `text` as a LIKE pattern that matches it literally under "escape '\'".
+std::string EscapeLikePattern(const std::string& text);
+// Nine-key digits of a pinyin or English text, apostrophes dropped.
+std::string NineKeyDigits(const std::string& text);
+
+class CBaseDBTable {
+ public:
+  CBaseDBTable() = default;
+  virtual ~CBaseDBTable() = default;
+  CBaseDBTable(const CBaseDBTable&) = delete;
+  CBaseDBTable& operator=(const CBaseDBTable&) = delete;
+
+  virtual int ConvertTable(int32_t version);
+  virtual int DoCreateTable() = 0;
+  virtual int DoUpdate(CCandNode* candidate) = 0;
+  virtual int DoInsertData(std::vector<std::string>* list);
+
+  // Records names, command and reader; unless `exists` comes in true, creates
+  // the table when it is missing (and converts an older version's rows for a
+  // version above 1). On return `exists` tells whether the table was there.
+  void Init(const char* baseName, ISqlCommand* command, ISqlDataReader* reader, bool& exists,
+            const char* tableName);
+
+  // Number of tables called `name` (0 or 1); 0 when the query cannot run.
+  int CountTableNum(const std::string& name);
+  // Deletes every row of the table; 1 on success.
+  int DoDeleteAll();
+  // "BEGIN", "COMMIT" and "ROLLBACK"; 1 on success.
+  int OpenTransaction();
+  int CloseTransaction();
+  int RollbackTransaction();
+
+  // Stored codes of a word from its index code: the syllables joined by "'",
+  // the initials, and the initials with zh/ch/sh folded (written only when the
+  // word has a z, c, s, zh, ch or sh initial).
+  void CovertPinYin(const std::string& indexCode, std::string& initials, std::string& code,
+                    std::string& foldedInitials);
+  // True for exactly "a", "e" or "o".
+  bool IsHaveSpecialSM(const std::string& text);
+  // LIKE pattern for Code and the initials for SMCode of typed pinyin; true
+  // when an initial is exactly z, c or s (HSMCode must be compared as well).
+  bool MakeQueryCondition(std::string& pattern, std::string& initials, const std::string& indexCode);
+
+ protected:
+  // Runs one statement with its values; 1 on success, 0 on failure or without a database.
+  int Execute(const std::string& sql, const SqlParams& params);
+  // Binds the shared reader, calls `onRow` for each row and closes the reader.
+  // False when the statement could not be prepared.
+  template <typename OnRow>
+  bool ReadRows(const std::string& sql, const SqlParams& params, OnRow onRow) {
+    if (m_pCommand == nullptr || m_pReader == nullptr) return false;
+    bool bound = m_pCommand->ExecuteReader(m_pReader, sql.c_str(), params) != 0;
+    if (bound) {
+      while (!m_pReader->Read()) {
+        onRow(*m_pReader);
+        m_pReader->MoveNext();
+      }
+    }
+    m_pReader->Close();
+    return bound;
+  }
+  // Integer of the first column of the first row; `defaultValue` without one.
+  int32_t QueryInt(const std::string& sql, const SqlParams& params, int32_t defaultValue);
+
+  std::string m_strBaseName;
+  std::string m_strTableName;
+  ISqlCommand* m_pCommand = nullptr;
+  ISqlDataReader* m_pReader = nullptr;
+};

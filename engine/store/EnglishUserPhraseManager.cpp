@@ -1,0 +1,63 @@
+// English user words: prefix lookups and use counts.
+#include "engine/store/EnglishUserPhraseManager.h"
+
+#include "engine/base/CommonUtil.h"
+#include "engine/base/SolSingleton.h"
+#include "engine/store/SqliteDBManager.h"
+
+const char* const lpszCreateEnglishUserTableV1 =
+    "create table EnglishUserV1(ID integer PRIMARY KEY, Code Text, Word Text, Freq integer)";
+const char* const lpszQueryEnglishUserTableV1 = "select * from EnglishUserV1 where Word like ? escape '\\'";
+const char* const lpszQueryEnglishUserTableF9GV1 =
+    "select * from EnglishUserV1 where Code like ? escape '\\';";
+const char* const lpszInsertEnglishUserTableV1 = "insert into EnglishUserV1 values(NULL, ?, ?, 0);";
+const char* const lpszUpdateEnglishUserTableV1 = "update EnglishUserV1 set Freq=? where ID= ?;";
+
+int CEnglishUserPhraseManager::Init() {
+  std::string tableName = "EnglishUser" + std::string("V") + std::to_string(ENGLISH_USER_TABLE_VERSION);
+  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
+  bool exists = false;
+  CBaseDBTable::Init("EnglishUser", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
+                     tableName.c_str());
+  return 1;
+}
+
+int CEnglishUserPhraseManager::DoCreateTable() {
+  if (m_pCommand == nullptr) return 0;
+  m_pCommand->ExecuteNonQuery(lpszCreateEnglishUserTableV1);
+  return m_pCommand->ExecuteNonQuery(FillTableName(lpszCreateIndexByCodeV1, m_strTableName).c_str());
+}
+
+int CEnglishUserPhraseManager::QueryData(const char* code, CandList* list, bool nineKey) {
+  if (code == nullptr || list == nullptr) return 1;
+  const char* sql = nineKey ? lpszQueryEnglishUserTableF9GV1 : lpszQueryEnglishUserTableV1;
+  ReadRows(sql, {EscapeLikePattern(code) + "%"}, [&](ISqlDataReader& row) {
+    auto* node = new CCandNode();
+    node->m_nID = row.GetIntField(0, 0);
+    node->m_sWord = row.GetStringField(2, "");
+    node->m_sPinYin = node->m_sWord;
+    node->m_sCode = node->m_sWord;
+    node->m_nType = MB_EN_USER;
+    node->m_nFreq = row.GetIntField(3, 0);
+    list->push_back(node);
+  });
+  return 1;
+}
+
+int CEnglishUserPhraseManager::InsertData(const std::string& word) {
+  if (!CommonUtil::IsAllLower(word)) return 0;
+  Execute(lpszInsertEnglishUserTableV1, {NineKeyDigits(word), word});
+  return 1;
+}
+
+int CEnglishUserPhraseManager::SelectData(CCandNode* candidate) {
+  if (candidate == nullptr) return 0;
+  candidate->m_nFreq += 1;
+  DoUpdate(candidate);
+  return 1;
+}
+
+int CEnglishUserPhraseManager::DoUpdate(CCandNode* candidate) {
+  if (candidate == nullptr || candidate->m_nID < 1) return 0;
+  return Execute(lpszUpdateEnglishUserTableV1, {CapStoredFreq(candidate->m_nFreq), candidate->m_nID});
+}

@@ -1,0 +1,91 @@
+// Recent words: lookups by code and the recency bookkeeping of a choice.
+#include "engine/store/LatelyUserPhraseManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/base/SolSingleton.h"
+#include "engine/store/SqliteDBManager.h"
+
+const char* const lpszCreateLatelyUserPhraseTableV1 =
+    "create table LatelyUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Pos Integer, Freq Integer, "
+    "ChildType Integer);";
+const char* const lpszCreateUniqueIndexLatelyUserPhraseTableV1 =
+    "create unique index LatelyUserPhraseV1_Index_Code on LatelyUserPhraseV1(Code desc, Word);";
+const char* const lpszGetMaxPosV1 = "select max(Pos) from LatelyUserPhraseV1 where Code = ?";
+const char* const lpszGetFreqV1 = "select Freq, Pos from LatelyUserPhraseV1 where Code = ? and Word = ?";
+const char* const lpszInsertLatelyUserPhraseTableForImeV1 =
+    "replace into LatelyUserPhraseV1 (Code, Word, Pos, Freq, ChildType) values (?, ?, ?, ?, ?);";
+const char* const lpszUpdateLatelyUserPhraseTableV1 = "update LatelyUserPhraseV1 set Freq=? where ID=?";
+
+int CLatelyUserPhraseManager::Init(const char*) {
+  std::string tableName = "LatelyUserPhrase" + std::string("V") + std::to_string(LATELY_USER_TABLE_VERSION);
+  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
+  bool exists = false;
+  CBaseDBTable::Init("LatelyUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
+                     tableName.c_str());
+  return 1;
+}
+
+int CLatelyUserPhraseManager::DoCreateTable() {
+  if (m_pCommand == nullptr) return 0;
+  m_pCommand->ExecuteNonQuery(lpszCreateLatelyUserPhraseTableV1);
+  return m_pCommand->ExecuteNonQuery(lpszCreateUniqueIndexLatelyUserPhraseTableV1);
+}
+
+int CLatelyUserPhraseManager::QueryData(EnumMBType type, const char* code, CandList* list) {
+  if (list == nullptr) return 1;
+  DoQueryDataByCode(code, list);
+  auto kept = std::stable_partition(list->begin(), list->end(), [type](const CCandNode* node) {
+    return node && node->m_nChildType == type;
+  });
+  for (auto it = kept; it != list->end(); ++it) delete *it;
+  list->erase(kept, list->end());
+  return 1;
+}
+
+void CLatelyUserPhraseManager::DoQueryDataByCode(const char* code, CandList* list) {
+  if (code == nullptr || list == nullptr) return;
+  ReadRows(FillTableName(lpszQueryDataByTableNameAndCodeV1, m_strTableName), {code},
+           [&](ISqlDataReader& row) {
+             auto* node = new CCandNode();
+             node->m_nID = row.GetIntField(0, 0);
+             node->m_sWord = row.GetStringField(2, "");
+             node->m_sCode = row.GetStringField(1, "");
+             node->m_sPinYin = node->m_sCode;
+             node->m_nTotalFreq = row.GetIntField(3, 0);
+             node->m_nFreq = row.GetIntField(4, 0);
+             node->m_nType = MB_LATELY;
+             node->m_nChildType = row.GetIntField(5, 0);
+             list->push_back(node);
+           });
+}
+
+int CLatelyUserPhraseManager::SelectData(CCandNode* candidate) {
+  if (candidate == nullptr || candidate->m_sCode.empty() || candidate->m_sWord.empty()) return 0;
+  DoInsertDataForLately(candidate);
+  return 1;
+}
+
+void CLatelyUserPhraseManager::DoInsertDataForLately(CCandNode* candidate) {
+  const std::string& code = candidate->m_sCode;
+  const std::string& word = candidate->m_sWord;
+  int32_t maxPos = QueryInt(lpszGetMaxPosV1, {code}, 0);
+  int32_t pos = maxPos + 1;
+  int32_t freq = 1;
+  bool first = true;
+  ReadRows(lpszGetFreqV1, {code, word}, [&](ISqlDataReader& row) {
+    if (!first) return;
+    first = false;
+    // The most recent word keeps its place; any other moves to the top.
+    pos = row.GetIntField(1, 0) == maxPos ? maxPos : maxPos + 1;
+    freq = row.GetIntField(0, 0) + 1;
+  });
+  Execute(lpszInsertLatelyUserPhraseTableForImeV1,
+          {code, word, pos, CapStoredFreq(freq), candidate->m_nChildType});
+}
+
+int CLatelyUserPhraseManager::DoUpdate(CCandNode* candidate) {
+  if (candidate == nullptr || candidate->m_nID < 1) return 0;
+  return Execute(lpszUpdateLatelyUserPhraseTableV1, {CapStoredFreq(candidate->m_nFreq), candidate->m_nID});
+}

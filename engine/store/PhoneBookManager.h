@@ -1,0 +1,40 @@
+// Contact names imported from the host ("PhoneBookV1"), stored with their
+// pinyin so that both pinyin pads can offer them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/store/BaseDBTable.h"
+
+extern const char* const lpszCreatePhoneBookTableV1;
+extern const char* const lpszQueryPhoneBookTableBySMCodeAndCodeV1;
+extern const char* const lpszQueryPhoneBookTableByHSMCodeAndCodeV1;
+extern const char* const lpszQueryPhoneBookTableForWordV1;
+extern const char* const lpszInsertPhoneBookTableV1;
+extern const char* const lpszUpdatePhoneBookTableV1;
+
+class CPhoneBookManager : public CBaseDBTable {
+ public:
+  CPhoneBookManager() = default;
+  ~CPhoneBookManager() override = default;
+
+  int Init();
+  // Names for a code typed on the letter keyboard: into `secondList` when the
+  // code leaves a syllable before the last one open, else into `firstList`.
+  int QueryData(const char* code, CandList* firstList, CandList* secondList);
+  // Names for one pinyin reading of the nine-key digits.
+  int Query9GData(const char* reading, CandList* list);
+  int DeleteAll();
+  // Imports the names in one transaction: names already stored and names
+  // without a pinyin reading are skipped. 1 when at least one name was not yet
+  // stored; 0 for a null or empty list, and 0 with nothing imported when the
+  // import could not be written (it is rolled back as a whole).
+  int DoInsertData(std::vector<std::string>* names) override;
+  int SelectData(CCandNode* candidate);
+  int DoCreateTable() override;
+  int DoUpdate(CCandNode* candidate) override;
+
+ private:
+  void Query(const std::string& indexCode, CandList* list, bool atLeastOne);
+};

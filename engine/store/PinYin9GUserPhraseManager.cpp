@@ -1,0 +1,120 @@
+// The nine-key pad's access to the shared pinyin user-phrase table.
+#include "engine/store/PinYin9GUserPhraseManager.h"
+
+#include <cstring>
+
+#include "engine/base/CommonUtil.h"
+#include "engine/base/PinYinServices.h"
+#include "engine/base/SolSingleton.h"
+#include "engine/store/SqliteDBManager.h"
+
+const char* const lpszQuery9GUserPhraseTableV2 =
+    "select ID,Code,GSplitCode,Word,Freq from PinYinUserPhraseV2 where GCurCode = ? ORDER BY Freq DESC;";
+const char* const lpszQuery9GUserPhraseTableForLXV2 =
+    "select ID,Code,GSplitCode,Word,Freq from PinYinUserPhraseV2 where GCode like ? escape '\\' ORDER BY "
+    "Freq DESC;";
+
+namespace {
+
+// `displayColumn` is 2 (GSplitCode) for the digit query, 1 (Code) for the association one.
+CCandNode* MakeCandidate(ISqlDataReader& row, int displayColumn) {
+  auto* node = new CCandNode();
+  node->m_nID = row.GetIntField(0, 0);
+  node->m_sCode = GetPinYinServices().GetPYIndex(row.GetStringField(1, ""));
+  node->m_sPinYin = row.GetStringField(displayColumn, "");
+  node->m_sWord = row.GetStringField(3, "");
+  int32_t freq = row.GetIntField(4, 0);
+  node->m_nFreq = freq < 1 ? 1 : freq;
+  node->m_nType = MB_PY_USER;
+  return node;
+}
+
+}  // namespace
+
+int CPinYin9GUserPhraseManager::Init() {
+  std::string oldTable =
+      "PinYin9GUserPhrase" + std::string("V") + std::to_string(PIN_YIN_9G_USER_TABLE_VERSION);
+  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
+  bool exists = true;
+  CBaseDBTable::Init("PinYin9GUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
+                     oldTable.c_str());
+  if (CountTableNum(oldTable) >= 1) UpgradeOldTable(oldTable);
+  return 1;
+}
+
+void CPinYin9GUserPhraseManager::UpgradeOldTable(const std::string& oldTable) {
+  std::vector<_userStruct> records;
+  bool read = ReadRows(FillTableName(lpszQueryAllDataByTableNameV1, oldTable), {}, [&](ISqlDataReader& row) {
+    _userStruct r;
+    r.Code = row.GetStringField(2, "");
+    r.GSplitCode = row.GetStringField(3, "");
+    r.GCurCode = row.GetStringField(1, "");
+    r.Word = row.GetStringField(4, "");
+    r.Freq = row.GetIntField(5, 1);
+    records.push_back(std::move(r));
+  });
+  if (!read) return;
+  ConvertData(&records);
+  MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, records);
+}
+
+void CPinYin9GUserPhraseManager::ConvertData(std::vector<_userStruct>* records) {
+  if (records == nullptr) return;
+  for (_userStruct& r : *records) {
+    std::string indexCode = GetPinYinServices().GetSplitIndex(r.Code);
+    std::string initials, code, folded;
+    CovertPinYin(indexCode, initials, code, folded);
+    r.SMCode = initials;
+    r.Code = code;
+    r.HSMCode = folded;
+    r.GCode = NineKeyDigits(code);
+    r.GJPCode = MakeGJPCode(initials, folded);
+  }
+}
+
+int CPinYin9GUserPhraseManager::QueryData(const char* digits, CandList* list) {
+  if (list == nullptr || digits == nullptr || std::strlen(digits) < 2) return 0;
+  ReadRows(lpszQuery9GUserPhraseTableV2, {digits},
+           [&](ISqlDataReader& row) { list->push_back(MakeCandidate(row, 2)); });
+  return 1;
+}
+
+int CPinYin9GUserPhraseManager::QueryDataForLX(const char* digits, CandList* list) {
+  if (list == nullptr || digits == nullptr || std::strlen(digits) < 6) return 0;
+  bool taken = false;
+  ReadRows(lpszQuery9GUserPhraseTableForLXV2, {EscapeLikePattern(digits) + "%"}, [&](ISqlDataReader& row) {
+    if (!taken) list->push_back(MakeCandidate(row, 1));
+    taken = true;
+  });
+  return 1;
+}
+
+int CPinYin9GUserPhraseManager::InsertData(CCandNode* candidate, const std::string& split) {
+  if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
+  candidate->m_sPinYin = candidate->m_sCode;
+  candidate->m_nFreq = 1;
+  DoInsertData(candidate, split);
+  return 1;
+}
+
+void CPinYin9GUserPhraseManager::DoInsertData(CCandNode* candidate, const std::string& split) {
+  std::string initials, code, folded;
+  CovertPinYin(candidate->m_sCode, initials, code, folded);
+  Execute(lpszInsertPinYinUserPhraseTableV2,
+          {code, initials, folded, NineKeyDigits(split), NineKeyDigits(code), split,
+           MakeGJPCode(initials, folded), candidate->m_sWord});
+}
+
+int CPinYin9GUserPhraseManager::SelectData(CCandNode* candidate, const std::string&) {
+  if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
+  candidate->m_nFreq += 1;
+  if (candidate->m_nFreq >= 2 && candidate->m_nFreq <= kMaxStoredFreq) {
+    Execute(lpszUpdatePinYinUserPhraseTableV2, {candidate->m_nFreq, candidate->m_nID});
+  }
+  return 1;
+}
+
+int CPinYin9GUserPhraseManager::DoUpdate(CCandNode* candidate) {
+  if (candidate == nullptr || candidate->m_nID < 1) return 0;
+  return Execute(lpszUpdatePinYinUserPhraseTableV2, {CapStoredFreq(candidate->m_nFreq), candidate->m_nID});
+}

@@ -1,0 +1,156 @@
+// The letter keyboard's pinyin user phrases and the table both pads share.
+#include "engine/store/PinYinUserPhraseManager.h"
+
+#include "engine/base/CommonUtil.h"
+#include "engine/base/PinYinServices.h"
+#include "engine/base/SolSingleton.h"
+#include "engine/store/SqliteDBManager.h"
+
+const char* const lpszCreatePinYinUserPhraseTableV2 =
+    "create table PinYinUserPhraseV2( ID Integer PRIMARY KEY, Code TEXT, SMCode TEXT, HSMCode TEXT, GCurCode "
+    "TEXT, "
+    "GCode TEXT, GSplitCode TEXT, GJPCode TEXT, Word TEXT, Freq Integer);";
+const char* const lpszInsertPinYinUserPhraseTableV2 =
+    "replace into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,GSplitCode,GJPCode,Word) values(?, "
+    "?, ?, ?, "
+    "?, ?, ?,?);";
+const char* const lpszInsertPinYinUserPhraseTableV2ForUpgrade =
+    "replace into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,GSplitCode,GJPCode,Word,Freq) "
+    "values(?, ?, "
+    "?, ?, ?, ?, ?, ?, ?);";
+const char* const lpszUpdatePinYinUserPhraseTableV2 = "update PinYinUserPhraseV2 set Freq=? where ID=?";
+const char* const lpszQueryDataBySMCodeAndCodeV2 =
+    "select ID,Code,Word,Freq from PinYinUserPhraseV2 where ID in (select ID from PinYinUserPhraseV2 where "
+    "SMCode = "
+    "?  ORDER  by Freq desc) and Code like ? ORDER  by Freq desc limit 10";
+const char* const lpszQueryDataByHSMCodeAndCodeV2 =
+    "select ID,Code,Word,Freq from PinYinUserPhraseV2 where ID in (select ID from PinYinUserPhraseV2 where "
+    "SMCode = "
+    "? or HSMCode = ? ORDER  by Freq desc ) and Code like ? ORDER  by Freq desc limit 10";
+
+std::string MakeGJPCode(const std::string& initials, const std::string& foldedInitials) {
+  return NineKeyDigits(foldedInitials.empty() ? initials : foldedInitials);
+}
+
+bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& oldTable,
+                                    const std::vector<_userStruct>& records) {
+  if (command == nullptr) return false;
+  // A read that stopped early must not be followed by the drop.
+  int32_t total =
+      command->ExecuteScalar(FillTableName(lpszCountAllDataByTableNameV1, oldTable).c_str(), SqlParams{}, -1);
+  if (total < 0 || static_cast<size_t>(total) != records.size()) return false;
+  if (!command->ExecuteBegin()) return false;
+  bool ok = true;
+  for (const _userStruct& r : records) {
+    SqlParams values{r.Code,       r.SMCode,  r.HSMCode, r.GCurCode,           r.GCode,
+                     r.GSplitCode, r.GJPCode, r.Word,    CapStoredFreq(r.Freq)};
+    if (!command->ExecuteNonQuery(lpszInsertPinYinUserPhraseTableV2ForUpgrade, values)) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && command->ExecuteNonQuery(FillTableName(lpszDropTableByTableNameV1, oldTable).c_str());
+  ok = ok && command->ExecuteEnd();
+  if (!ok) command->ExecuteRollback();
+  return ok;
+}
+
+int CPinYinUserPhraseManager::Init(const char*) {
+  std::string tableName = "PinYinUserPhrase" + std::string("V") + std::to_string(PIN_YIN_USER_TABLE_VERSION);
+  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
+  bool exists = false;
+  CBaseDBTable::Init("PinYinUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
+                     tableName.c_str());
+  return 1;
+}
+
+int CPinYinUserPhraseManager::DoCreateTable() {
+  return m_pCommand ? m_pCommand->ExecuteNonQuery(lpszCreatePinYinUserPhraseTableV2) : 0;
+}
+
+int CPinYinUserPhraseManager::ConvertTable(int32_t version) {
+  if (version > MIN_VERSION && version == 2) return ConvertTable1To2();
+  return 0;
+}
+
+int CPinYinUserPhraseManager::ConvertTable1To2() {
+  std::string oldTable = "PinYinUserPhrase" + std::string("V1");
+  if (CountTableNum(oldTable) < 1) return 0;
+  std::vector<_userStruct> records;
+  bool read = ReadRows(FillTableName(lpszQueryAllDataByTableNameV1, oldTable), {}, [&](ISqlDataReader& row) {
+    _userStruct r;
+    r.Code = row.GetStringField(1, "");
+    r.SMCode = row.GetStringField(4, "");
+    r.HSMCode = row.GetStringField(5, "");
+    r.Word = row.GetStringField(2, "");
+    r.Freq = row.GetIntField(3, 0);
+    records.push_back(std::move(r));
+  });
+  if (!read) return 0;
+  ConvertData(&records);
+  return MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, records) ? 1 : 0;
+}
+
+void CPinYinUserPhraseManager::ConvertData(std::vector<_userStruct>* records) {
+  if (records == nullptr) return;
+  for (_userStruct& r : *records) {
+    r.GCode = NineKeyDigits(r.Code);
+    r.GCurCode = r.GCode;
+    r.GSplitCode = r.Code;
+    r.GJPCode = MakeGJPCode(r.SMCode, r.HSMCode);
+  }
+}
+
+int CPinYinUserPhraseManager::QueryData(const char* code, CandList* list) {
+  DoQueryDataByCodeForPinYin(code, list);
+  return 1;
+}
+
+void CPinYinUserPhraseManager::DoQueryDataByCodeForPinYin(const char* code, CandList* list) {
+  if (code == nullptr || list == nullptr) return;
+  std::string syllables;
+  std::string indexCode = GetPinYinServices().GetPYIndex(code, syllables);
+  std::string pattern, initials;
+  bool withFolded = MakeQueryCondition(pattern, initials, indexCode);
+  std::string sql = withFolded ? lpszQueryDataByHSMCodeAndCodeV2 : lpszQueryDataBySMCodeAndCodeV2;
+  SqlParams values = withFolded ? SqlParams{initials, initials, pattern} : SqlParams{initials, pattern};
+  ReadRows(sql, values, [&](ISqlDataReader& row) {
+    auto* node = new CCandNode();
+    node->m_nID = row.GetIntField(0, 0);
+    node->m_sWord = row.GetStringField(2, "");
+    node->m_sPinYin = row.GetStringField(1, "");
+    node->m_sCode = GetPinYinServices().GetPYIndex(node->m_sPinYin);
+    node->m_nType = MB_PY_USER;
+    int32_t freq = row.GetIntField(3, 0);
+    node->m_nFreq = freq < 1 ? 1 : freq;
+    list->push_back(node);
+  });
+}
+
+int CPinYinUserPhraseManager::InsertData(CCandNode* candidate) {
+  if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
+  candidate->m_sPinYin = candidate->m_sCode;
+  candidate->m_nFreq = 1;
+  DoInsertData(candidate);
+  return 1;
+}
+
+void CPinYinUserPhraseManager::DoInsertData(CCandNode* candidate) {
+  std::string initials, code, folded;
+  CovertPinYin(candidate->m_sCode, initials, code, folded);
+  std::string digits = NineKeyDigits(code);
+  Execute(lpszInsertPinYinUserPhraseTableV2,
+          {code, initials, folded, digits, digits, code, MakeGJPCode(initials, folded), candidate->m_sWord});
+}
+
+int CPinYinUserPhraseManager::SelectData(CCandNode* candidate) {
+  if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
+  candidate->m_nFreq += 1;
+  DoUpdate(candidate);
+  return 1;
+}
+
+int CPinYinUserPhraseManager::DoUpdate(CCandNode* candidate) {
+  if (candidate == nullptr || candidate->m_nID < 1) return 0;
+  return Execute(lpszUpdatePinYinUserPhraseTableV2, {CapStoredFreq(candidate->m_nFreq), candidate->m_nID});
+}

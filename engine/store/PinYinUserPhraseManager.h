@@ -1,0 +1,58 @@
+// Pinyin user phrases of the letter keyboard: the table "PinYinUserPhraseV2"
+// that both pinyin pads share, its creation and its one-time upgrade from
+// "PinYinUserPhraseV1", the query by initials and code pattern, and learning.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/store/BaseDBTable.h"
+
+extern const char* const lpszCreatePinYinUserPhraseTableV2;
+extern const char* const lpszInsertPinYinUserPhraseTableV2;
+extern const char* const lpszInsertPinYinUserPhraseTableV2ForUpgrade;
+extern const char* const lpszUpdatePinYinUserPhraseTableV2;
+extern const char* const lpszQueryDataBySMCodeAndCodeV2;
+extern const char* const lpszQueryDataByHSMCodeAndCodeV2;
+
+// One row on its way from an old table into "PinYinUserPhraseV2". The strings
+// hold the values as stored (no SQL quoting).
+struct _userStruct {
+  std::string Code;
+  std::string SMCode;
+  std::string HSMCode;
+  std::string GCurCode;
+  std::string GCode;
+  std::string GSplitCode;
+  std::string GJPCode;
+  std::string Word;
+  int32_t Freq = 0;
+};
+
+// GJPCode of a row: the digits of the folded initials when there are any, else of the initials.
+std::string MakeGJPCode(const std::string& initials, const std::string& foldedInitials);
+
+// Copies `records` into "PinYinUserPhraseV2" and drops `oldTable`, all in one
+// transaction; on any failure it rolls back, so the old table keeps its rows.
+// Refuses (false) unless every row of the old table was read.
+bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& oldTable,
+                                    const std::vector<_userStruct>& records);
+
+class CPinYinUserPhraseManager : public CBaseDBTable {
+ public:
+  CPinYinUserPhraseManager() = default;
+  ~CPinYinUserPhraseManager() override = default;
+
+  int Init(const char* folder);
+  int ConvertTable(int32_t version) override;
+  int ConvertTable1To2();
+  void ConvertData(std::vector<_userStruct>* records);
+  int QueryData(const char* code, CandList* list);
+  void DoQueryDataByCodeForPinYin(const char* code, CandList* list);
+  int InsertData(CCandNode* candidate);
+  void DoInsertData(CCandNode* candidate);
+  using CBaseDBTable::DoInsertData;
+  int SelectData(CCandNode* candidate);
+  int DoUpdate(CCandNode* candidate) override;
+  int DoCreateTable() override;
+};

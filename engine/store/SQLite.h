@@ -1,0 +1,133 @@
+// SQLite implementations of the database interfaces, and the process-wide
+// connection, command and reader that every user table shares.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "engine/store/SqlInterfaces.h"
+
+class SQLiteConnection : public ISqlConnection {
+ public:
+  SQLiteConnection() = default;
+  ~SQLiteConnection() override;
+  SQLiteConnection(const SQLiteConnection&) = delete;
+  SQLiteConnection& operator=(const SQLiteConnection&) = delete;
+
+  // Opens (creating when missing) the file at `path`, closing any database open
+  // before, and applies the engine's settings. Always 1; GetSQLite3 tells
+  // whether a database is open.
+  int Open(const char* host, int32_t port, const char* user, const char* password, const char* path) override;
+  int Close() override;
+  void DeleteThis() override { delete this; }
+
+  // Fallback open with explicit read-write and create flags.
+  int CreateDB(const char* path);
+  sqlite3* GetSQLite3() const { return m_pHandle; }
+
+ private:
+  sqlite3* m_pHandle = nullptr;
+  bool m_bOpened = false;
+  std::string m_strHost;
+  int32_t m_nPort = 0;
+  std::string m_strUser;
+  std::string m_strPassword;
+  std::string m_strPath;
+};
+
+class SQLiteDataReader : public ISqlDataReader {
+ public:
+  SQLiteDataReader() = default;
+  ~SQLiteDataReader() override;
+  SQLiteDataReader(const SQLiteDataReader&) = delete;
+  SQLiteDataReader& operator=(const SQLiteDataReader&) = delete;
+
+  bool Read() override { return m_bEnd; }
+  int MoveNext() override;
+  const char* GetFieldValue(int index) override;
+  const char* GetFieldValue(const char* name) override;
+  int32_t GetIntField(int index, int32_t defaultValue) override;
+  int32_t GetIntField(const char* name, int32_t defaultValue) override;
+  float GetFloatField(int index, float defaultValue) override;
+  float GetFloatField(const char* name, float defaultValue) override;
+  double GetDoubleField(int index, double defaultValue) override;
+  double GetDoubleField(const char* name, double defaultValue) override;
+  std::string GetStringField(int index, const char* defaultValue) override;
+  std::string GetStringField(const char* name, const char* defaultValue) override;
+  int GetBinaryField(int, unsigned char*, uint32_t, int32_t) override { return 0; }
+  int GetBinaryField(const char*, unsigned char*, uint32_t, int32_t) override { return 0; }
+  bool IsFieldNull(int index) override;
+  bool IsFieldNull(const char* name) override;
+  const char* GetFieldName(int index) override;
+  int GetFieldIndex(const char* name) override;
+  int GetFieldCount() override { return m_nColumnCount; }
+  int GetRowCount() override { return 0; }
+  int Close() override;
+  void DeleteThis() override { delete this; }
+
+  // Rebinds the reader to `statement`. An owned statement that the reader still
+  // holds is finalized first, so a forgotten Close cannot leak it.
+  void SetSqliteRes(sqlite3* handle, sqlite3_stmt* statement, bool end, bool owns);
+
+ private:
+  bool InRow(int index) const;
+
+  sqlite3* m_pHandle = nullptr;
+  sqlite3_stmt* m_pStatement = nullptr;
+  bool m_bEnd = true;
+  bool m_bOwnsStatement = false;
+  int32_t m_nColumnCount = 0;
+};
+
+class SQLiteCommand : public ISqlCommand {
+ public:
+  SQLiteCommand() = default;
+  ~SQLiteCommand() override;
+  SQLiteCommand(const SQLiteCommand&) = delete;
+  SQLiteCommand& operator=(const SQLiteCommand&) = delete;
+
+  void AddIntInputParameter(const char*, int32_t) override {}
+  void AddShortInputParameter(const char*, int16_t) override {}
+  void AddByteInputParameter(const char*, uint8_t) override {}
+  void AddStringInputParameter(const char*, const char*) override {}
+  void AddBinaryInputParameter(const char*, const void*, int32_t) override {}
+  void AddIntOutputParameter(const char*) override {}
+  int32_t GetIntParameterValue(const char*) override { return 0; }
+  void ClearParameter() override {}
+  int ExecuteNonQuery(const char* sql, bool flag = false) override;
+  int ExecuteQuery(const char* sql, bool flag = false) override;
+  ISqlDataReader* ExecuteReader(const char* sql, bool flag = false) override;
+  int ExecuteReader(ISqlDataReader* reader, const char* sql, bool flag = false) override;
+  int32_t ExecuteScalar(const char* sql, int32_t defaultValue, bool flag = false) override;
+  void SetSqlConnection(ISqlConnection* connection) override;
+  int ExecuteBegin() override;
+  int ExecuteEnd() override;
+  void DeleteThis() override { delete this; }
+
+  int ExecuteNonQuery(const char* sql, const SqlParams& params) override;
+  ISqlDataReader* ExecuteReader(const char* sql, const SqlParams& params) override;
+  int ExecuteReader(ISqlDataReader* reader, const char* sql, const SqlParams& params) override;
+  int32_t ExecuteScalar(const char* sql, const SqlParams& params, int32_t defaultValue) override;
+  int ExecuteRollback() override;
+  int64_t GetLastInsertRowId() override;
+
+  // Prepares the first statement of `sql` and binds `params`; null on failure.
+  sqlite3_stmt* compile(const char* sql, const SqlParams& params);
+
+ private:
+  // The open database, asked of the connection each time, so that a command
+  // never runs on a handle that the connection has closed.
+  sqlite3* Handle() const;
+  // Prepares, binds and steps once into `reader`; 0 when nothing could be
+  // prepared, else 1 (the reader is left untouched when the first step fails).
+  int StepInto(SQLiteDataReader& reader, const char* sql, const SqlParams& params, bool* stepFailed);
+
+  SQLiteConnection* m_pConnection = nullptr;
+};
+
+// The process-wide objects, created on first call. Once an object is deleted
+// the next call creates a fresh one, so a deleted object is never handed out.
+ISqlConnection* GetStaticSQLiteConnection();
+ISqlCommand* GetStaticSQLiteCommand();
+ISqlDataReader* GetStaticSQLiteDataReader();

@@ -1,0 +1,28 @@
+// Opens the user database "UserData.db" and hands the shared command and
+// reader to every user table.
+#pragma once
+
+#include "engine/store/SqlInterfaces.h"
+
+class SqliteDBManager {
+ public:
+  SqliteDBManager() = default;
+  ~SqliteDBManager();
+  SqliteDBManager(const SqliteDBManager&) = delete;
+  SqliteDBManager& operator=(const SqliteDBManager&) = delete;
+
+  // Opens "UserData.db" in `folder` (joined directly, so the folder ends with
+  // "/") and binds the shared command to it. 1 when the database is open; 0
+  // when it could not be opened (the tables then learn nothing) or a shared
+  // object is missing. Calling it again re-opens the file on the same objects,
+  // so the command and reader the tables hold stay valid.
+  int Init(const char* folder);
+
+  ISqlCommand* GetSqliteCommand() { return m_pCommand; }
+  ISqlDataReader* GetSqliteDataReader() { return m_pReader; }
+
+ private:
+  ISqlConnection* m_pConnection = nullptr;
+  ISqlCommand* m_pCommand = nullptr;
+  ISqlDataReader* m_pReader = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "tests/engine/store/StoreTestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace tavrini::test {
+
+namespace {
+
+int InitialIndex(const std::string& text) {
+  for (int i = kFirstInitialIndex; i <= kLastInitialIndex; ++i) {
+    if (text == gl_vSM[i]) return i;
+  }
+  return 0;
+}
+
+int FinalIndex(const std::string& text) {
+  for (int i = kFirstFinalIndex; i <= kLastFinalIndex; ++i) {
+    if (text == gl_vYM[i - kFirstFinalIndex]) return i;
+  }
+  return 0;
+}
+
+// Index bytes of one syllable; empty when unknown.
+std::string SyllableIndex(const std::string& s) {
+  if (!s.empty() && (s[0] == 'a' || s[0] == 'e' || s[0] == 'o')) {
+    int initial = InitialIndex(s), final = FinalIndex(s);
+    if (initial && final) return {static_cast<char>(initial), static_cast<char>(final)};
+    return {};
+  }
+  for (size_t length = std::min<size_t>(2, s.size()); length >= 1; --length) {
+    int initial = InitialIndex(s.substr(0, length));
+    if (!initial) continue;
+    std::string rest = s.substr(length);
+    if (rest.empty()) return {static_cast<char>(initial), static_cast<char>(kNoFinalIndex)};
+    if (int final = FinalIndex(rest)) return {static_cast<char>(initial), static_cast<char>(final)};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string IndexOf(const std::string& pinyin) {
+  std::string result;
+  size_t start = 0;
+  while (start <= pinyin.size()) {
+    size_t end = pinyin.find('\'', start);
+    if (end == std::string::npos) end = pinyin.size();
+    std::string piece = SyllableIndex(pinyin.substr(start, end - start));
+    if (piece.empty()) return {};
+    result += piece;
+    start = end + 1;
+  }
+  return result;
+}
+
+std::string FakePinYinServices::GetPYIndex(const std::string& pinyin) {
+  return IndexOf(pinyin);
+}
+
+std::string FakePinYinServices::GetPYIndex(const std::string& pinyin, std::string& syllables) {
+  std::string index = IndexOf(pinyin);
+  for (char c : pinyin) {
+    if (c != '\'') syllables += c;
+  }
+  return index;
+}
+
+std::string FakePinYinServices::Get9GSplitByPinYin(const std::string& pinyin) {
+  static const char* const keys = "22233344455566677778889999";
+  std::string digits;
+  for (char c : pinyin) {
+    if (c == '\'') continue;
+    digits += c >= 'a' && c <= 'z' ? keys[c - 'a'] : '\0';
+  }
+  return digits;
+}
+
+std::string FakePinYinServices::GetIndexByWord(const std::string& word) {
+  static const std::map<std::string, std::string> readings = {
+      {"张", "zhang"}, {"三", "san"}, {"李", "li"}, {"四", "si"},
+      {"中", "zhong"}, {"国", "guo"}, {"你", "ni"}, {"好", "hao"},
+  };
+  std::string result;
+  for (size_t i = 0; i < word.size(); i += 3) {
+    auto it = readings.find(word.substr(i, 3));
+    if (it == readings.end()) return {};
+    result += IndexOf(it->second);
+  }
+  return result;
+}
+
+void StoreTest::SetUp() {
+  SetPinYinServices(&services_);
+  std::filesystem::create_directories(Folder());
+  OpenDatabase();
+}
+
+void StoreTest::TearDown() {
+  CloseDatabase();
+  SetPinYinServices(nullptr);
+}
+
+void StoreTest::OpenDatabase() {
+  ASSERT_EQ(SolSingleton<SqliteDBManager>::Singleton()->Init(Folder().c_str()), 1);
+}
+
+void StoreTest::CloseDatabase() {
+  SolSingleton<SqliteDBManager>::Release();
+}
+
+void StoreTest::Sql(const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
+
+std::vector<std::vector<std::string>> StoreTest::Rows(const std::string& sql) {
+  std::vector<std::vector<std::string>> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    ADD_FAILURE() << "cannot open " << DbPath();
+    return rows;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+  } else {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      std::vector<std::string> row;
+      for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+        row.push_back(text ? text : "NULL");
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return rows;
+}
+
+std::string StoreTest::Scalar(const std::string& sql) {
+  auto rows = Rows(sql);
+  return rows.empty() || rows[0].empty() ? std::string("<none>") : rows[0][0];
+}
+
+}  // namespace tavrini::test
