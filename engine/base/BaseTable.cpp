@@ -1,0 +1,94 @@
+// Mapping of dictionary files and the header check shared by every reader.
+#include "engine/base/BaseTable.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+#include <utility>
+
+CMappedFile::CMappedFile(CMappedFile&& other) noexcept
+    : m_pAddress(std::exchange(other.m_pAddress, nullptr)), m_nLength(std::exchange(other.m_nLength, 0)) {}
+
+CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
+  if (this != &other) {
+    Reset(std::exchange(other.m_pAddress, nullptr), std::exchange(other.m_nLength, 0));
+  }
+  return *this;
+}
+
+void CMappedFile::Reset(unsigned char* address, int32_t length) {
+  if (m_pAddress != nullptr && m_pAddress != address) {
+    munmap(m_pAddress, static_cast<size_t>(m_nLength));
+  }
+  m_pAddress = address;
+  m_nLength = address ? length : 0;
+}
+
+unsigned char* CBaseTable::CreateFileMap(const char* path, int32_t* error, int32_t* length) {
+  if (path == nullptr || access(path, R_OK | W_OK) != 0) {
+    if (error) *error = kErrorMissing;
+    return nullptr;
+  }
+  struct stat status {};
+  // The length is a signed 32-bit count: larger files are refused rather than
+  // mapped in part.
+  if (stat(path, &status) != 0 || status.st_size <= 0 ||
+      status.st_size > std::numeric_limits<int32_t>::max()) {
+    if (error) *error = kErrorMapping;
+    return nullptr;
+  }
+  const auto size = static_cast<int32_t>(status.st_size);
+  const int descriptor = open(path, O_RDWR | O_CLOEXEC);
+  if (descriptor < 0) {
+    if (error) *error = kErrorMapping;
+    return nullptr;
+  }
+  void* address = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+  close(descriptor);  // the mapping stays valid without the descriptor
+  if (address == MAP_FAILED) {
+    if (error) *error = kErrorMapping;
+    return nullptr;
+  }
+  if (length) *length = size;
+  return static_cast<unsigned char*>(address);
+}
+
+bool CBaseTable::CloseFile(unsigned char*& address, int32_t length) {
+  if (address != nullptr && length > 0) munmap(address, static_cast<size_t>(length));
+  return true;
+}
+
+void CBaseTable::CheckMatchMB(bool, const char*, const char*) {}
+
+bool CBaseTable::IsHeaderMatching(const CMappedView& file, uint32_t version) {
+  uint32_t stored = 0;
+  if (!file.ReadU32(12, stored) || stored != version) return false;
+  // Compared as a NUL-terminated string: byte 6 must end the marker.
+  return std::memcmp(file.data(), kDictMarker, sizeof kDictMarker) == 0;
+}
+
+bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
+  int32_t error = 0;
+  int32_t length = 0;
+  unsigned char* address = CreateFileMap(path.c_str(), &error, &length);
+  if (error != 0 || address == nullptr) {
+    file.Reset();
+    return false;
+  }
+  file.Reset(address, length);
+  return true;
+}
+
+bool CBaseTable::CheckHeader(const std::string& folder, const char* fileName, uint32_t version,
+                             CMappedFile& file) {
+  if (!IsHeaderMatching(file.View(), version)) {
+    // A mismatch does not reject the file: it is mapped again and read as it is.
+    file.Reset();
+    CheckMatchMB(false, folder.c_str(), fileName);
+    if (!MapFile(folder + fileName, file)) return false;
+  }
+  return file.View().size() >= kDictHeaderSize;
+}

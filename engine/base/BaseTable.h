@@ -1,0 +1,143 @@
+// Memory-mapped dictionary files: the root class of every dictionary reader,
+// the header check they all make, an owning handle that unmaps a file when it
+// goes away, and a bounds-checked view through which every read of a mapping
+// goes, so that a damaged or truncated file can never lead a reader outside
+// its mapping.
+//
+// Dictionary files are mapped shared and read-write: use counts that a reader
+// raises inside the mapping reach the file on disk without an explicit write.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// Every dictionary file begins with this 16-byte header.
+constexpr size_t kDictHeaderSize = 16;
+// Marker at byte 0, NUL-terminated at byte 6.
+constexpr char kDictMarker[] = "__TR__";
+// Version at byte 12 of the code-table and association dictionaries.
+constexpr uint32_t kDictVersion = 20000;
+
+// A read-only window on mapped bytes. Every accessor checks the range against
+// the window's length; a read that does not fit fails and leaves its output alone.
+class CMappedView {
+ public:
+  CMappedView() = default;
+  CMappedView(const unsigned char* data, size_t size) : m_pData(data), m_nSize(size) {}
+
+  const unsigned char* data() const { return m_pData; }
+  size_t size() const { return m_nSize; }
+  bool empty() const { return m_nSize == 0; }
+
+  // True when `count` bytes from `offset` lie inside the window.
+  bool Has(size_t offset, size_t count) const { return offset <= m_nSize && count <= m_nSize - offset; }
+
+  bool ReadU8(size_t offset, uint8_t& out) const {
+    if (!Has(offset, 1)) return false;
+    out = m_pData[offset];
+    return true;
+  }
+  bool ReadU16(size_t offset, uint16_t& out) const {
+    if (!Has(offset, 2)) return false;
+    out = static_cast<uint16_t>(m_pData[offset] | (m_pData[offset + 1] << 8));
+    return true;
+  }
+  bool ReadU32(size_t offset, uint32_t& out) const {
+    if (!Has(offset, 4)) return false;
+    out = static_cast<uint32_t>(m_pData[offset]) | (static_cast<uint32_t>(m_pData[offset + 1]) << 8) |
+          (static_cast<uint32_t>(m_pData[offset + 2]) << 16) |
+          (static_cast<uint32_t>(m_pData[offset + 3]) << 24);
+    return true;
+  }
+  bool ReadI32(size_t offset, int32_t& out) const {
+    uint32_t value = 0;
+    if (!ReadU32(offset, value)) return false;
+    out = static_cast<int32_t>(value);
+    return true;
+  }
+
+  // The part of the window from `offset` on, `count` bytes long; an empty
+  // view when the range does not fit.
+  CMappedView Sub(size_t offset, size_t count) const {
+    return Has(offset, count) ? CMappedView(m_pData + offset, count) : CMappedView();
+  }
+  // True when `pointer` .. `pointer + count` lies inside the window.
+  bool Contains(const void* pointer, size_t count) const {
+    const auto address = reinterpret_cast<uintptr_t>(pointer);
+    const auto begin = reinterpret_cast<uintptr_t>(m_pData);
+    return m_pData != nullptr && address >= begin && Has(address - begin, count);
+  }
+
+ private:
+  const unsigned char* m_pData = nullptr;
+  size_t m_nSize = 0;
+};
+
+// Owns one mapping and unmaps it when destroyed or reset. Move-only.
+class CMappedFile {
+ public:
+  CMappedFile() = default;
+  ~CMappedFile() { Reset(); }
+  CMappedFile(CMappedFile&& other) noexcept;
+  CMappedFile& operator=(CMappedFile&& other) noexcept;
+  CMappedFile(const CMappedFile&) = delete;
+  CMappedFile& operator=(const CMappedFile&) = delete;
+
+  // Takes over `address` (from CBaseTable::CreateFileMap) of `length` bytes,
+  // unmapping whatever was held before.
+  void Reset(unsigned char* address = nullptr, int32_t length = 0);
+
+  bool IsMapped() const { return m_pAddress != nullptr; }
+  unsigned char* Address() const { return m_pAddress; }
+  int32_t Length() const { return m_nLength; }
+  // The whole file, and the part after the header (empty when there is none).
+  CMappedView View() const {
+    return CMappedView(m_pAddress, m_pAddress ? static_cast<size_t>(m_nLength) : 0);
+  }
+  CMappedView Body() const {
+    const CMappedView whole = View();
+    return whole.size() > kDictHeaderSize ? whole.Sub(kDictHeaderSize, whole.size() - kDictHeaderSize)
+                                          : CMappedView();
+  }
+
+ private:
+  unsigned char* m_pAddress = nullptr;
+  int32_t m_nLength = 0;
+};
+
+class CBaseTable {
+ public:
+  // Error codes of CreateFileMap.
+  static constexpr int32_t kErrorMissing = 1;  // absent, or not readable and writable
+  static constexpr int32_t kErrorMapping = 2;  // cannot be opened or mapped (empty, too large)
+
+  CBaseTable() = default;
+  virtual ~CBaseTable() = default;
+  CBaseTable(const CBaseTable&) = delete;
+  CBaseTable& operator=(const CBaseTable&) = delete;
+
+  // Maps the whole file shared and read-write. Returns its address and stores
+  // its length, or returns null and stores kErrorMissing / kErrorMapping in
+  // `error` (left untouched on success).
+  unsigned char* CreateFileMap(const char* path, int32_t* error, int32_t* length);
+  // Unmaps `length` bytes at `address` when it is not null; always true.
+  // The caller's pointer is not cleared.
+  bool CloseFile(unsigned char*& address, int32_t length);
+  // Called when a file's header does not match; a replacement of the file made
+  // here would be seen by the mapping that follows. Does nothing.
+  void CheckMatchMB(bool matched, const char* folder, const char* fileName);
+
+  // True when the mapped bytes begin with the marker and carry `version`.
+  static bool IsHeaderMatching(const CMappedView& file, uint32_t version);
+
+ protected:
+  // Maps `path` into `file`; false when it cannot be mapped.
+  bool MapFile(const std::string& path, CMappedFile& file);
+  // The header check every reader makes on a mapped file: a mismatch unmaps
+  // the file, calls CheckMatchMB and maps the same path again, which is then
+  // used as it is. False when that second mapping fails, or when the file is
+  // too short to hold a header and so has no body to read.
+  bool CheckHeader(const std::string& folder, const char* fileName, uint32_t version, CMappedFile& file);
+};

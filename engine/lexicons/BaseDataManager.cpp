@@ -1,0 +1,279 @@
+// The in-place walk of a code-table trie and the candidates it produces.
+#include "engine/lexicons/BaseDataManager.h"
+
+#include "engine/base/CommonUtil.h"
+
+namespace {
+
+constexpr size_t kEntrySize = 16;
+constexpr size_t kNodeHeadSize = 4;    // reserved, key, entry count
+constexpr size_t kMinSubtreeSize = 5;  // a node without entries or children
+
+bool IsWildcardType(uint8_t type) {
+  return type == MB_WB_DICT || type == MB_CODE_TABLE;
+}
+
+// Position i matches under the base rules: equal bytes, or from the second
+// position on a '?' or 'z' in the typed code when wildcards are allowed.
+bool BasePositionMatches(const std::string& typed, const std::string& code, size_t i, bool wildcards) {
+  if (typed[i] == code[i]) return true;
+  return wildcards && i >= 1 && (typed[i] == '?' || typed[i] == 'z');
+}
+
+// Walks the children that follow a child-count byte at `countOffset` of
+// `parent`, calling `visit` with each child's window; stops when `visit`
+// returns true (and returns true), or quietly at the first child whose
+// recorded size does not fit (a damaged file).
+template <typename Visit>
+bool ForEachChild(const CMappedView& parent, size_t countOffset, Visit&& visit) {
+  uint8_t count = 0;
+  if (!parent.ReadU8(countOffset, count)) return false;
+  size_t cursor = countOffset + 1 + size_t{4} * count;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t size = 0;
+    if (!parent.ReadU32(countOffset + 1 + 4 * i, size)) return false;
+    if (size < kMinSubtreeSize || !parent.Has(cursor, size)) return false;
+    if (visit(parent.Sub(cursor, size))) return true;
+    cursor += size;
+  }
+  return false;
+}
+
+}  // namespace
+
+int CBaseDataManager::Init() {
+  if (!MapFile(m_szIdxPath, m_idx)) return 0;
+  if (!MapFile(m_szDatPath, m_dat)) return 0;
+  return 1;
+}
+
+int CBaseDataManager::InitFiles(const char* folder, const char* idxName, const char* datName,
+                                uint8_t candType) {
+  m_bLoaded = false;
+  m_idx.Reset();
+  m_dat.Reset();
+  if (folder == nullptr) return 0;
+  const std::string directory(folder);
+  m_szIdxPath = directory + idxName;
+  m_szDatPath = directory + datName;
+  m_nCandType = candType;
+  if (!Init()) return 0;
+  if (!CheckHeader(directory, idxName, kDictVersion, m_idx)) return 0;
+  if (!CheckHeader(directory, datName, kDictVersion, m_dat)) return 0;
+  m_bLoaded = true;
+  return 1;
+}
+
+int CBaseDataManager::QueryData(const char* code, CandList* exact, CandList* partial) {
+  if (!m_bLoaded) return 0;
+  const std::string typed(code ? code : "");
+  m_bHasDigit = CommonUtil::IsContainDigit(typed);
+  CodeTableLists lists;
+  lists.exact = exact;
+  lists.partial = partial;
+  GetWord(typed, lists);
+  return 1;
+}
+
+int CBaseDataManager::QueryData(const char* code, CandList* exactSingle, CandList* exactLonger,
+                                CandList* partialSingle, CandList* partialLonger) {
+  if (!m_bLoaded) return 0;
+  const std::string typed(code ? code : "");
+  CodeTableLists lists;
+  lists.fourLists = true;
+  lists.exactSingle = exactSingle;
+  lists.exactLonger = exactLonger;
+  lists.partialSingle = partialSingle;
+  lists.partialLonger = partialLonger;
+  GetWord(typed, lists);
+  return 1;
+}
+
+bool CBaseDataManager::GetWord(const std::string& typed, const CodeTableLists& lists) {
+  std::string code;
+  return ForEachChild(m_idx.Body(), 0,
+                      [&](const CMappedView& child) { return Read2Buffer(child, typed, code, lists); });
+}
+
+bool CBaseDataManager::Read2Buffer(const CMappedView& subtree, const std::string& typed, std::string& code,
+                                   const CodeTableLists& lists) {
+  uint8_t key = 0;
+  uint16_t entryCount = 0;
+  if (code.size() >= kMaxCodeLength || !subtree.ReadU8(1, key) || !subtree.ReadU16(2, entryCount))
+    return false;
+  const size_t entriesSize = kEntrySize * entryCount;
+  if (!subtree.Has(kNodeHeadSize, entriesSize + 1)) return false;  // entries and the child count
+  const CMappedView entries = subtree.Sub(kNodeHeadSize, entriesSize);
+
+  code.push_back(static_cast<char>(key));
+  struct Restore {
+    std::string& code;
+    ~Restore() { code.pop_back(); }
+  } restore{code};
+
+  if (!IsMatchingComp(typed, code)) return false;
+
+  const bool english = m_nCandType == MB_EN_DICT;
+  if (IsFullyMatchingComp(typed, code)) {
+    if (!lists.fourLists) {
+      if (lists.exact != nullptr && entryCount > 0)
+        ReadCand(entries, code, entryCount, lists.exact, lists.exact, 0);
+    } else if (lists.exactSingle != nullptr && lists.exactLonger != nullptr) {
+      ReadCand(entries, code, entryCount, lists.exactSingle, lists.exactLonger, 0);
+    }
+  } else if (IsPartMatchingComp(typed, code)) {
+    if (!lists.fourLists) {
+      if (lists.partial != nullptr && (!english || entryCount > 0)) {
+        if (lists.partial->size() >= kPartialLimit) return true;
+        ReadCand(entries, code, entryCount, lists.partial, lists.partial, 1);
+      }
+    } else if (lists.partialLonger != nullptr) {
+      if (lists.partialLonger->size() >= kPartialLimit) return true;
+      if (lists.partialSingle != nullptr) {
+        ReadCand(entries, code, entryCount, lists.partialSingle, lists.partialLonger, 1);
+      }
+    }
+  }
+
+  return ForEachChild(subtree, kNodeHeadSize + entriesSize,
+                      [&](const CMappedView& child) { return Read2Buffer(child, typed, code, lists); });
+}
+
+int CBaseDataManager::ReadCand(const CMappedView& entries, const std::string& code, uint16_t entryCount,
+                               CandList* single, CandList* longer, uint8_t matchFlag) {
+  if (single == nullptr || longer == nullptr) return 0;
+  if (m_nCandType == MB_EN_DICT) {
+    FillEnglishCandidate(entries, code, entryCount, longer, matchFlag);
+  } else {
+    FillWubiCandidates(entries, code, entryCount, single, longer, matchFlag);
+  }
+  return 1;
+}
+
+bool CBaseDataManager::ReadWordUnits(int32_t offset, std::string& units) const {
+  units.clear();
+  const CMappedView dat = m_dat.View();
+  if (offset < 0) return false;
+  for (size_t position = static_cast<size_t>(offset);; position += 2) {
+    uint16_t unit = 0;
+    if (!dat.ReadU16(position, unit)) return false;
+    if (unit == 0) return true;
+    if (units.size() == 2 * kMaxWordUnits) return false;
+    units.append(reinterpret_cast<const char*>(dat.data() + position), 2);
+  }
+}
+
+void CBaseDataManager::FillWubiCandidates(const CMappedView& entries, const std::string& code,
+                                          uint16_t entryCount, CandList* single, CandList* longer,
+                                          uint8_t matchFlag) {
+  std::string units;
+  for (size_t i = 0; i < entryCount; ++i) {
+    const size_t at = i * kEntrySize;
+    int32_t wordOffset = 0, baseFreq = 0, usageFreq = 0;
+    uint16_t position = 0;
+    entries.ReadI32(at, wordOffset);
+    entries.ReadI32(at + 4, baseFreq);
+    entries.ReadI32(at + 8, usageFreq);
+    entries.ReadU16(at + 12, position);
+    if (!ReadWordUnits(wordOffset, units) || units.empty()) continue;
+
+    auto* node = new CCandNode();
+    node->m_cMark = 255;
+    node->m_bPart = matchFlag;
+    node->m_nPos = position;
+    node->m_nType = m_nCandType;
+    node->m_nBaseFreq = baseFreq;
+    node->m_nFreq = usageFreq;
+    node->m_nTotalFreq =
+        static_cast<int32_t>(static_cast<uint32_t>(baseFreq) + static_cast<uint32_t>(usageFreq));
+    node->m_pData = const_cast<unsigned char*>(entries.data() + at + 4);
+    node->m_sCode = code;
+    node->m_sPinYin = code;
+    CommonUtil::Ucs2LEToUtf8(units, node->m_sWord);
+    (units.size() == 2 ? single : longer)->push_back(node);
+  }
+}
+
+void CBaseDataManager::FillEnglishCandidate(const CMappedView& entries, const std::string& code,
+                                            uint16_t entryCount, CandList* target, uint8_t matchFlag) {
+  static constexpr char kSeparator[] = "\xef\xbc\x9b";  // "；"
+  CCandNode* node = nullptr;
+  std::string units;
+  std::string word;
+  for (size_t i = 0; i < entryCount; ++i) {
+    const size_t at = i * kEntrySize;
+    int32_t wordOffset = 0, baseFreq = 0, usageFreq = 0;
+    uint16_t position = 0;
+    entries.ReadI32(at, wordOffset);
+    entries.ReadI32(at + 4, baseFreq);
+    entries.ReadI32(at + 8, usageFreq);
+    entries.ReadU16(at + 12, position);
+    if (!ReadWordUnits(wordOffset, units) || units.empty()) continue;
+
+    const auto total =
+        static_cast<int32_t>(static_cast<uint32_t>(baseFreq) + static_cast<uint32_t>(usageFreq));
+    if (node == nullptr) {
+      node = new CCandNode();
+      node->m_cMark = 255;
+      node->m_bPart = matchFlag;
+      node->m_nPos = position;
+      node->m_nType = MB_EN_DICT;
+      node->m_nBaseFreq = baseFreq;
+      node->m_nFreq = usageFreq;
+      node->m_nTotalFreq = total;
+      node->m_pData = const_cast<unsigned char*>(entries.data() + at + 4);
+      node->m_sCode = code;
+      node->m_sPinYin = code;
+      node->m_sWord = code;
+      target->push_back(node);
+    } else if (baseFreq >= 1) {
+      node->m_nBaseFreq = baseFreq;
+      node->m_nFreq = usageFreq;
+      node->m_nTotalFreq = total;
+    }
+    if (i != 0) node->m_sDictText += kSeparator;
+    CommonUtil::Ucs2LEToUtf8(units, word);
+    node->m_sDictText += word;
+  }
+}
+
+int CBaseDataManager::RaiseUsage(const CCandNode* node, int32_t limit) {
+  if (node == nullptr || node->m_pData == nullptr || !m_bLoaded) return 0;
+  // Only a pointer to an entry's frequency pair inside this mapping is written through.
+  const CMappedView idx = m_idx.View();
+  if (!idx.Contains(node->m_pData, 8)) return 0;
+  const size_t offset = static_cast<const unsigned char*>(node->m_pData) - idx.data();
+  int32_t usage = 0;
+  idx.ReadI32(offset + 4, usage);
+  if (usage > limit) return 1;
+  const auto raised = static_cast<uint32_t>(usage + 1);
+  unsigned char* target = m_idx.Address() + offset + 4;
+  for (int shift = 0; shift < 32; shift += 8) *target++ = static_cast<unsigned char>(raised >> shift);
+  return 1;
+}
+
+bool CBaseDataManager::IsMatchingComp(const std::string& typed, const std::string& code) {
+  const size_t length = std::min(typed.size(), code.size());
+  for (size_t i = 0; i < length; ++i) {
+    if (!BasePositionMatches(typed, code, i, true)) return false;
+  }
+  return true;
+}
+
+bool CBaseDataManager::IsFullyMatchingComp(const std::string& typed, const std::string& code) {
+  if (typed.size() != code.size()) return false;
+  const bool wildcards = IsWildcardType(m_nCandType);
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (!BasePositionMatches(typed, code, i, wildcards)) return false;
+  }
+  return true;
+}
+
+bool CBaseDataManager::IsPartMatchingComp(const std::string& typed, const std::string& code) {
+  if (code.size() < typed.size()) return false;
+  const bool wildcards = IsWildcardType(m_nCandType);
+  for (size_t i = 0; i < typed.size(); ++i) {
+    if (!BasePositionMatches(typed, code, i, wildcards)) return false;
+  }
+  return true;
+}

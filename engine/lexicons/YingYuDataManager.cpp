@@ -1,0 +1,35 @@
+// The English dictionary: start-up, learning, and the matching of typed
+// letters or nine-key digits against the letters of a word.
+#include "engine/lexicons/YingYuDataManager.h"
+
+#include <algorithm>
+
+#include "engine/base/PinYinServices.h"
+
+int CYingYuDataManager::Init(const char* folder) {
+  return InitFiles(folder, "yy.idx", "yy.dat", MB_EN_DICT);
+}
+
+int CYingYuDataManager::SelectCand(const CCandNode* node) {
+  return RaiseUsage(node, kUsageCeiling - 1);
+}
+
+bool CYingYuDataManager::IsPositionMatching(char typed, char code) {
+  return typed == code || (m_bHasDigit && GetPinYinServices().Check9GMatch(typed, code));
+}
+
+bool CYingYuDataManager::IsMatchingComp(const std::string& typed, const std::string& code) {
+  const size_t length = std::min(typed.size(), code.size());
+  for (size_t i = 0; i < length; ++i) {
+    if (!IsPositionMatching(typed[i], code[i])) return false;
+  }
+  return true;
+}
+
+bool CYingYuDataManager::IsFullyMatchingComp(const std::string& typed, const std::string& code) {
+  return typed.size() == code.size() && IsMatchingComp(typed, code);
+}
+
+bool CYingYuDataManager::IsPartMatchingComp(const std::string& typed, const std::string& code) {
+  return code.size() >= typed.size() && IsMatchingComp(typed, code);
+}
