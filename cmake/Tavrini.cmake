@@ -28,8 +28,5 @@ function(tavrini_test label)
   set(target test_${label})
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${ARGN} tavrini_testsupport GTest::gtest GTest::gtest_main)
-  gtest_discover_tests(${target}
-    PROPERTIES LABELS ${label}
-    ENVIRONMENT "TAVRINI_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures;TAVRINI_DICT_DIR=${TAVRINI_DICT_DIR}"
-    DISCOVERY_TIMEOUT 60)
+  gtest_discover_tests(${target} PROPERTIES LABELS ${label} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -22,12 +22,13 @@ TempDir::~TempDir() {
 
 std::filesystem::path FixturesDir() {
   const char* dir = std::getenv("TAVRINI_FIXTURES");
-  return dir ? std::filesystem::path(dir) : std::filesystem::path("tests/fixtures");
+  return std::filesystem::path(dir ? dir : TAVRINI_DEFAULT_FIXTURES);
 }
 
 std::filesystem::path FullDictDir() {
   const char* dir = std::getenv("TAVRINI_DICT_DIR");
-  if (dir == nullptr || *dir == '\0') return {};
+  if (dir == nullptr) dir = TAVRINI_DEFAULT_DICT_DIR;
+  if (*dir == '\0') return {};
   std::filesystem::path path(dir);
   std::error_code ec;
   if (!std::filesystem::exists(path / "py.s.dat", ec) && !std::filesystem::exists(path / "wb.idx", ec)) {

@@ -1,0 +1,176 @@
+#include "engine/pinyin/BasePinYinManager.h"
+
+#include <algorithm>
+
+#include "engine/base/SolSingleton.h"
+#include "engine/pinyin/SingleWordManager.h"
+
+uint8_t g_bUseFirstLetterJianPin = 1;
+
+int CBasePinYinManager::CheckIsLegalSM(int typedSM, int treeSM, int typedYM) const {
+  if (g_bUseFirstLetterJianPin && typedYM == 100) {
+    if (typedSM == 34 && (treeSM == 34 || treeSM == 35)) return 1;
+    if (typedSM == 28 && (treeSM == 28 || treeSM == 29)) return 1;
+    if (typedSM == 7 && (treeSM == 7 || treeSM == 8)) return 1;
+  }
+  return SolSingleton<CPinYinManager>::Singleton()->CheckIsLegalFuzzy(typedSM, treeSM) ? 1 : 0;
+}
+
+bool CBasePinYinManager::Agrees(const CSplitPinYin& typed, const CErgodicPinYin& element,
+                                bool acceptPartial) const {
+  if (typed.m_nSMIndex != element.m_nSMIndex &&
+      !CheckIsLegalSM(static_cast<int>(typed.m_nSMIndex), static_cast<int>(element.m_nSMIndex),
+                      static_cast<int>(typed.m_nYMIndex))) {
+    return false;
+  }
+  if (typed.m_nYMIndex == 100 || typed.m_nYMIndex == element.m_nYMIndex) return true;
+  if (acceptPartial && element.m_bPart == 1 && element.m_nYMIndex == 100) return true;
+  return SolSingleton<CPinYinManager>::Singleton()->CheckIsLegalFuzzy(static_cast<int>(typed.m_nYMIndex),
+                                                                      static_cast<int>(element.m_nYMIndex));
+}
+
+bool CBasePinYinManager::IsMatchingComp(const SplitPinYinVector& input, const ErgodicPath& path) const {
+  const size_t n = input.size();
+  const size_t m = path.size();
+  if (m > n && n < 4) return false;
+  const size_t compared = std::min(m, n);
+  for (size_t i = 0; i < compared; ++i) {
+    if (!Agrees(input[i], path[i], true)) return false;
+  }
+  return true;
+}
+
+bool CBasePinYinManager::IsFullyMatchingComp(const SplitPinYinVector& input, const ErgodicPath& path) const {
+  if (input.size() != path.size()) return false;
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (!Agrees(input[i], path[i], false)) return false;
+  }
+  return true;
+}
+
+bool CBasePinYinManager::IsLongMatchingComp(const SplitPinYinVector& input, const ErgodicPath& path) const {
+  if (input.size() < 4 || path.size() < input.size()) return false;
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (!Agrees(input[i], path[i], false)) return false;
+  }
+  return true;
+}
+
+void CBasePinYinManager::ReadChildren(const CMappedView& body, size_t at, size_t limit,
+                                      std::vector<PinYinTreeExtent>& children) {
+  children.clear();
+  limit = std::min(limit, body.size());
+  uint8_t count = 0;
+  if (at >= limit || !body.ReadU8(at, count)) return;
+  size_t start = at + 1 + 4 * static_cast<size_t>(count);
+  if (start > limit) return;
+  for (size_t k = 0; k < count; ++k) {
+    uint32_t size = 0;
+    body.ReadU32(at + 1 + 4 * k, size);
+    // A child holds at least its own header, and never reaches past its parent.
+    if (size < 4 || size > limit - start) return;
+    children.emplace_back(start, start + size);
+    start += size;
+  }
+}
+
+bool CBasePinYinManager::ReadNode(const CMappedView& body, const PinYinTreeExtent& extent,
+                                  PinYinTreeNode& node) {
+  if (extent.second > body.size() || extent.first > extent.second || extent.second - extent.first < 4)
+    return false;
+  node.offset = extent.first;
+  node.end = extent.second;
+  return body.ReadU8(extent.first, node.flags) && body.ReadU8(extent.first + 1, node.index) &&
+         body.ReadU16(extent.first + 2, node.entryCount);
+}
+
+bool CBasePinYinManager::SingleEntriesEnd(const PinYinTreeNode& node, size_t& entriesEnd) {
+  const size_t bytes = kSingleEntrySize * node.entryCount;
+  if (bytes > node.end - node.EntriesOffset()) return false;
+  entriesEnd = node.EntriesOffset() + bytes;
+  return true;
+}
+
+bool CBasePinYinManager::PhraseEntriesEnd(const CMappedView& body, const PinYinTreeNode& node,
+                                          size_t& entriesEnd) {
+  size_t at = node.EntriesOffset();
+  for (uint16_t k = 0; k < node.entryCount; ++k) {
+    uint8_t n = 0;
+    if (at >= node.end || !body.ReadU8(at, n)) return false;
+    const size_t bytes = kPhraseEntryHead + 2 * static_cast<size_t>(n);
+    if (bytes > node.end - at) return false;
+    at += bytes;
+  }
+  entriesEnd = at;
+  return true;
+}
+
+bool CBasePinYinManager::ExtendPath(const ErgodicPath& parent, const PinYinTreeNode& node,
+                                    ErgodicPath& path) {
+  path = parent;
+  if (node.IsFinal()) {
+    if (path.empty()) return false;
+    path.back().m_bPart = 0;
+    path.back().m_nYMIndex = node.index;
+    return true;
+  }
+  if (path.size() >= kMaxTreeDepth) return false;
+  path.push_back(CErgodicPinYin{1, node.index, 100});
+  return true;
+}
+
+std::string CBasePinYinManager::IndexPair(const CErgodicPinYin& element) {
+  return std::string{static_cast<char>(element.m_nSMIndex & 0xff),
+                     static_cast<char>(element.m_nYMIndex & 0xff)};
+}
+
+std::string CBasePinYinManager::IndexCode(const ErgodicPath& path) {
+  std::string code;
+  for (const CErgodicPinYin& element : path) code += IndexPair(element);
+  return code;
+}
+
+CBasePinYinManager::PhraseText CBasePinYinManager::SpellPhrase(const unsigned char* entry,
+                                                               const ErgodicPath& path, bool stopAtBadIndex,
+                                                               std::string& word, std::string& pinyin) {
+  // The fixed buffers of the format's original readers held 254 bytes of text.
+  constexpr size_t kMaxText = 254;
+  word.clear();
+  pinyin.clear();
+  const size_t n = entry[0];
+  if (n == 0 || n > path.size()) return PhraseText::kNothing;
+  const CSingleWordManager* table = SolSingleton<CSingleWordManager>::Singleton();
+  for (size_t i = 0; i < n; ++i) {
+    const CPinYinWordList* words = table->GetPinYinWordListOfIndex(IndexPair(path[i]));
+    if (words == nullptr) continue;
+    const CSingleWordInfo* character =
+        words->GetSingleWordInfoOfIndex(LoadTreeU16(entry + kPhraseEntryHead + 2 * i));
+    if (character == nullptr) {
+      if (stopAtBadIndex) return PhraseText::kIndexOutOfRange;
+      continue;
+    }
+    word += character->GetWord();
+    pinyin += words->GetPinYin();
+    if (word.size() > kMaxText || pinyin.size() > kMaxText) return PhraseText::kNothing;
+  }
+  return word.empty() ? PhraseText::kNothing : PhraseText::kWord;
+}
+
+void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, unsigned char* entry,
+                                             const ErgodicPath& path, const std::string& word,
+                                             const std::string& pinyin) {
+  const uint32_t usage = LoadTreeU16(entry + 3);
+  const uint32_t base = LoadTreeU32(entry + 5);
+  candidate->m_cMark = 0xFF;
+  candidate->m_bPart = 0;
+  candidate->m_nType = MB_PY_PHRASE;
+  candidate->m_nPos = LoadTreeU16(entry + 1);
+  candidate->m_nBaseFreq = static_cast<int32_t>(base);
+  candidate->m_nFreq = static_cast<int32_t>(usage);
+  candidate->m_nTotalFreq = static_cast<int32_t>(base + usage);
+  candidate->m_nCompFreq = static_cast<int32_t>(LoadTreeU32(entry + 9));
+  candidate->m_pData = entry;
+  candidate->m_sCode = IndexCode(path);
+  candidate->m_sWord = word;
+  candidate->m_sPinYin = pinyin;
+}

@@ -1,0 +1,136 @@
+// The syllable tree shared by the pinyin dictionary files ("py.s.idx",
+// "py.u.v1.idx", ".gcel"): the path element of a walk, the comparison of typed
+// syllables with a path, and the bounds-checked reading of node records.
+//
+// Tree format (little-endian, unaligned): the root is a u8 child count C and C
+// u32 child sizes, then the children back to back. A node is u8 flags (bit 0:
+// final node), u8 index (initial index, or final index on a final node), u16
+// entry count E, the E entries (format of the dictionary), u8 child count C,
+// C u32 child sizes, then the children. A child's size covers its whole
+// subtree. Every record is checked to lie inside its parent's record, so a
+// damaged file yields fewer candidates, never a read outside the mapping.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/base/BaseTable.h"
+#include "engine/base/CandNode.h"
+#include "engine/pinyin/PinYinManager.h"
+
+// Little-endian fields of entries whose bounds the walk has already checked.
+inline uint16_t LoadTreeU16(const unsigned char* at) {
+  return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
+inline uint32_t LoadTreeU32(const unsigned char* at) {
+  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+         (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+}
+inline void StoreTreeU16(unsigned char* at, uint16_t value) {
+  at[0] = static_cast<unsigned char>(value);
+  at[1] = static_cast<unsigned char>(value >> 8);
+}
+inline void StoreTreeU32(unsigned char* at, uint32_t value) {
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<unsigned char>(value >> (8 * k));
+}
+
+// Use counts inside the dictionaries stop rising here.
+constexpr uint32_t kMaxUseCount = 65521;
+
+// One syllable of a tree path; partial while only its initial node is entered.
+struct CErgodicPinYin {
+  uint8_t m_bPart = 1;
+  uint32_t m_nSMIndex = 0;
+  uint32_t m_nYMIndex = 100;
+};
+
+using ErgodicPath = std::vector<CErgodicPinYin>;
+
+// Lets a lone typed z, s or c stand for zh, sh, ch in the dictionaries. On.
+extern uint8_t g_bUseFirstLetterJianPin;
+
+// One node record of a tree body, its header read and its extent known.
+struct PinYinTreeNode {
+  size_t offset = 0;  // of the record in the body
+  size_t end = 0;     // one past the record, from the stored size
+  uint8_t flags = 0;
+  uint8_t index = 0;
+  uint16_t entryCount = 0;
+
+  bool IsFinal() const { return (flags & 1) != 0; }
+  size_t EntriesOffset() const { return offset + 4; }
+};
+
+// A child record: where it starts and where it ends.
+using PinYinTreeExtent = std::pair<size_t, size_t>;
+
+class CBasePinYinManager : public CBaseTable {
+ public:
+  // 1 when a typed initial that differs from the tree's may stand for it.
+  int CheckIsLegalSM(int typedSM, int treeSM, int typedYM) const;
+  // The walk may go on below the node that ends `path`.
+  bool IsMatchingComp(const SplitPinYinVector& input, const ErgodicPath& path) const;
+  // The path spells the whole input, syllable for syllable.
+  bool IsFullyMatchingComp(const SplitPinYinVector& input, const ErgodicPath& path) const;
+  // The input has four or more syllables and the path begins with all of them.
+  bool IsLongMatchingComp(const SplitPinYinVector& input, const ErgodicPath& path) const;
+
+ protected:
+  // Deeper records than this are taken for damage: well-formed trees are a
+  // few dozen levels deep, and the walk recurses once per level.
+  static constexpr size_t kMaxTreeDepth = 128;
+  // Size of an entry of "py.s.idx"; a phrase entry is 13 + 2n bytes.
+  static constexpr size_t kSingleEntrySize = 16;
+  static constexpr size_t kPhraseEntryHead = 13;
+
+  // The children of the child table at `at`, every one inside [at, limit);
+  // reading stops at the first child that does not fit.
+  static void ReadChildren(const CMappedView& body, size_t at, size_t limit,
+                           std::vector<PinYinTreeExtent>& children);
+  // The node header at `extent`; false when it does not fit.
+  static bool ReadNode(const CMappedView& body, const PinYinTreeExtent& extent, PinYinTreeNode& node);
+  // End of the node's single-character entries, or false when they overrun the node.
+  static bool SingleEntriesEnd(const PinYinTreeNode& node, size_t& entriesEnd);
+  // End of the node's phrase entries, or false when they overrun the node.
+  static bool PhraseEntriesEnd(const CMappedView& body, const PinYinTreeNode& node, size_t& entriesEnd);
+  // This node's path from its parent's; false for a final node without an
+  // initial above it, or a path deeper than kMaxTreeDepth.
+  static bool ExtendPath(const ErgodicPath& parent, const PinYinTreeNode& node, ErgodicPath& path);
+  // The two-byte index pair of a path element, and the index code of a path.
+  static std::string IndexPair(const CErgodicPinYin& element);
+  static std::string IndexCode(const ErgodicPath& path);
+
+  // Outcome of spelling a phrase entry (13 + 2n bytes: u8 n, u16 position key,
+  // u16 use count, u32 base frequency, u32 composite frequency, n u16
+  // character indexes, the i-th into the line of the path's i-th syllable).
+  enum class PhraseText { kWord, kNothing, kIndexOutOfRange };
+  // Spells the entry into `word` and `pinyin`. A syllable without a line
+  // leaves its character out; so does a character index beyond its line, unless
+  // `stopAtBadIndex`, which answers kIndexOutOfRange instead. An entry with
+  // more characters than its path has syllables, or whose texts would pass
+  // 254 bytes, is malformed and yields nothing.
+  static PhraseText SpellPhrase(const unsigned char* entry, const ErgodicPath& path, bool stopAtBadIndex,
+                                std::string& word, std::string& pinyin);
+  // Fills a phrase candidate (type 2) from an entry and its path.
+  static void FillPhraseCandidate(CCandNode* candidate, unsigned char* entry, const ErgodicPath& path,
+                                  const std::string& word, const std::string& pinyin);
+
+ private:
+  bool Agrees(const CSplitPinYin& typed, const CErgodicPinYin& element, bool acceptPartial) const;
+};
+
+// A mapped tree file: the mapping and the window on its tree body.
+struct PinYinTreeFile {
+  CMappedFile file;
+  unsigned char* body = nullptr;  // writable, for the use counts
+  size_t bodySize = 0;
+
+  CMappedView View() const { return CMappedView(body, body ? bodySize : 0); }
+  void Reset() {
+    file.Reset();
+    body = nullptr;
+    bodySize = 0;
+  }
+};

@@ -1,0 +1,136 @@
+#include "engine/pinyin/PinYinSingleManager.h"
+
+#include <cstring>
+
+#include "engine/base/SolSingleton.h"
+#include "engine/pinyin/PinYinFuzzyManager.h"
+#include "engine/pinyin/SingleWordManager.h"
+
+int CPinYinSingleManager::Init(const char* folder) {
+  m_tree.Reset();
+  m_sFilePath = std::string(folder ? folder : "") + "py.s.idx";
+  if (!MapFile(m_sFilePath, m_tree.file)) return 0;
+  if (!IsHeaderMatching(m_tree.file.View(), kSingleDictVersion)) {
+    // A foreign file would be walked as if it were a tree: refuse it.
+    CheckMatchMB(false, folder ? folder : "", "py.s.idx");
+    m_tree.Reset();
+    return 0;
+  }
+  const CMappedView body = m_tree.file.Body();
+  m_tree.body = m_tree.file.Address() + kDictHeaderSize;
+  m_tree.bodySize = body.size();
+  return 1;
+}
+
+void CPinYinSingleManager::QueryWord(SplitPinYinVector& split, CandList* same, CandList* match) {
+  QuerySplitWord(split, same, match);
+  if (pGlobalsProcessSetSplitPinYinProc != nullptr) pGlobalsProcessSetSplitPinYinProc(&split);
+}
+
+void CPinYinSingleManager::QuerySplitWord(SplitPinYinVector& split, CandList* same, CandList* match) {
+  if (split.empty()) return;
+  const SplitPinYinVector input{split.front()};
+  CandList* target = split.size() == 1 ? same : match;
+  FillWord(split.front().m_szPinYin, input, target);
+  if (split.size() != 1 || same == nullptr || !same->empty()) return;
+
+  // Nothing in the dictionary: offer the syllable's default character.
+  std::string key;
+  const CPinYinFuzzyList* completions =
+      SolSingleton<CPinYinFuzzyManager>::Singleton()->GetPinYinFuzzyList(split.front().m_szPinYin);
+  if (completions != nullptr) {
+    const auto* records = completions->GetVectorFuzzySinglePYInfo();
+    if (records != nullptr && !records->empty()) {
+      key = MakeIndexPair(records->front()->GetSMIndex(), records->front()->GetYMIndex());
+    }
+  } else {
+    key = MakeIndexPair(split.front().m_nSMIndex, split.front().m_nYMIndex);
+  }
+  const CSingleWordInfo* word = SolSingleton<CSingleWordManager>::Singleton()->GetSingleWordInfoOfIndex(key);
+  if (word == nullptr) return;
+  auto* candidate = new CCandNode();
+  candidate->m_sCode = key;
+  candidate->m_sWord = word->GetWord();
+  candidate->m_sPinYin = split.front().m_szPinYin;
+  same->push_back(candidate);
+}
+
+void CPinYinSingleManager::FillWord(const char* text, const SplitPinYinVector& input, CandList* list) {
+  if (list == nullptr) return;
+  const CPinYinFuzzyList* completions =
+      text != nullptr && std::strcmp(text, "o") != 0
+          ? SolSingleton<CPinYinFuzzyManager>::Singleton()->GetPinYinFuzzyList(text)
+          : nullptr;
+  if (completions == nullptr) {
+    GetWord(input, list);
+    return;
+  }
+  const auto* records = completions->GetVectorFuzzySinglePYInfo();
+  if (records == nullptr) return;
+  for (const CSinglePYInfo* record : *records) {
+    CSplitPinYin syllable;
+    syllable.m_nSMIndex = record->GetSMIndex();
+    syllable.m_nYMIndex = record->GetYMIndex();
+    syllable.SetText(record->GetPYCode());
+    GetWord(SplitPinYinVector{syllable}, list);
+  }
+}
+
+int CPinYinSingleManager::GetWord(const SplitPinYinVector& input, CandList* list) {
+  if (list == nullptr || m_tree.body == nullptr) return 0;
+  const CMappedView body = m_tree.View();
+  std::vector<PinYinTreeExtent> children;
+  ReadChildren(body, 0, body.size(), children);
+  for (const PinYinTreeExtent& child : children) Read2Buffer(body, child, input, ErgodicPath(), list, 1);
+  return 0;
+}
+
+int CPinYinSingleManager::Read2Buffer(const CMappedView& body, const PinYinTreeExtent& extent,
+                                      const SplitPinYinVector& input, const ErgodicPath& parentPath,
+                                      CandList* list, size_t depth) {
+  PinYinTreeNode node;
+  ErgodicPath path;
+  if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !ExtendPath(parentPath, node, path)) return 0;
+  if (!IsMatchingComp(input, path)) return 0;
+  size_t entriesEnd = 0;
+  if (!SingleEntriesEnd(node, entriesEnd)) return 0;  // damaged node: neither its entries nor its children
+  if (IsFullyMatchingComp(input, path)) ReadCand(m_tree.body + node.offset, path, node.entryCount, list);
+  std::vector<PinYinTreeExtent> children;
+  ReadChildren(body, entriesEnd, node.end, children);
+  for (const PinYinTreeExtent& child : children) Read2Buffer(body, child, input, path, list, depth + 1);
+  return 0;
+}
+
+int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count,
+                                   CandList* list) {
+  if (node == nullptr || list == nullptr || path.empty()) return 1;
+  const std::string pair = IndexPair(path.front());
+  const CPinYinWordList* words =
+      SolSingleton<CSingleWordManager>::Singleton()->GetPinYinWordListOfIndex(pair);
+  for (int32_t k = 0; k < m_nQueryMaxSize && k < count; ++k) {
+    unsigned char* entry = node + 4 + kSingleEntrySize * static_cast<size_t>(k);
+    const CSingleWordInfo* word = words ? words->GetSingleWordInfoOfIndex(LoadTreeU16(entry)) : nullptr;
+    if (word == nullptr) continue;
+    auto* candidate = new CCandNode();
+    candidate->m_cMark = 0xFF;
+    candidate->m_bPart = 0;
+    candidate->m_nType = MB_PY_SINGLE;
+    candidate->m_nPos = LoadTreeU16(entry + 12);
+    candidate->m_nBaseFreq = static_cast<int32_t>(LoadTreeU32(entry + 4));
+    candidate->m_nFreq = static_cast<int32_t>(LoadTreeU32(entry + 8));
+    candidate->m_nTotalFreq = static_cast<int32_t>(LoadTreeU32(entry + 4) + LoadTreeU32(entry + 8));
+    candidate->m_pData = entry;
+    candidate->m_sCode = pair;
+    candidate->m_sWord = word->GetWord();
+    candidate->m_sPinYin = words->GetPinYin();
+    list->push_back(candidate);
+  }
+  return 1;
+}
+
+void CPinYinSingleManager::SelectData(CCandNode* candidate) {
+  if (candidate == nullptr || candidate->m_pData == nullptr) return;
+  auto* entry = static_cast<unsigned char*>(candidate->m_pData);
+  const uint32_t count = LoadTreeU32(entry + 8);
+  if (count < kMaxUseCount) StoreTreeU32(entry + 8, count + 1);
+}

@@ -1,0 +1,46 @@
+// The single-character dictionary "py.s.idx": the characters of a typed
+// syllable with their frequencies, read in place from the mapped tree, and
+// their use counts raised inside the file when chosen.
+//
+// Entry (16 bytes): u16 character index into the syllable's line of
+// "py.s.dat", u16 unused, u32 base frequency, u32 use count, u16 position
+// key, u16 unused.
+#pragma once
+
+#include <string>
+
+#include "engine/base/CandNode.h"
+#include "engine/pinyin/BasePinYinManager.h"
+
+constexpr uint32_t kSingleDictVersion = 20001;
+
+class CPinYinSingleManager : public CBasePinYinManager {
+ public:
+  CPinYinSingleManager() = default;
+  ~CPinYinSingleManager() override = default;
+
+  // Maps folder + "py.s.idx"; 0 when it is missing, unmappable or not a
+  // single-character dictionary (wrong marker or version).
+  int Init(const char* folder);
+
+  // Characters of the split's first syllable into `same` (one syllable) or
+  // `match` (more), then the split callback.
+  void QueryWord(SplitPinYinVector& split, CandList* same, CandList* match);
+  void QuerySplitWord(SplitPinYinVector& split, CandList* same, CandList* match);
+  // Characters of one syllable, through its completions when it has any.
+  void FillWord(const char* text, const SplitPinYinVector& input, CandList* list);
+
+  int GetWord(const SplitPinYinVector& input, CandList* list);
+  int Read2Buffer(const CMappedView& body, const PinYinTreeExtent& extent, const SplitPinYinVector& input,
+                  const ErgodicPath& parentPath, CandList* list, size_t depth);
+  int ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count, CandList* list);
+
+  // Raises the chosen character's use count in the file, up to kMaxUseCount.
+  void SelectData(CCandNode* candidate);
+  void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
+
+ private:
+  PinYinTreeFile m_tree;
+  std::string m_sFilePath;
+  int32_t m_nQueryMaxSize = 0;
+};
