@@ -1,0 +1,172 @@
+// The English query over a small English dictionary and the English user table.
+#include <gtest/gtest.h>
+
+#include "engine/lexicons/ENQuery.h"
+#include "tests/engine/lexicons/QueryTestSupport.h"
+
+using dictbytes::Entry;
+using dictbytes::Node;
+using querytest::Words;
+
+namespace {
+
+Entry E(const std::u16string& word, int32_t base, int32_t usage = 0) {
+  return Entry{word, base, usage, 0};
+}
+
+// go gone good he hell hello help helps (helps is hidden: usage 65535)
+std::vector<Node> SmallEnglish() {
+  Node g{'g',
+         {},
+         {Node{'o',
+               {E(u"去", 40)},
+               {Node{'n', {}, {Node{'e', {E(u"走了", 10)}, {}}}},
+                Node{'o', {}, {Node{'d', {E(u"好", 60)}, {}}}}}}}};
+  Node hell{'l', {E(u"地狱", 20)}, {Node{'o', {E(u"你好", 50)}, {}}}};
+  Node help{'p', {E(u"帮助", 30)}, {Node{'s', {E(u"帮", 1, 65535)}, {}}}};
+  Node h{'h', {}, {Node{'e', {E(u"他", 100)}, {Node{'l', {}, {hell, help}}}}}};
+  return {g, h};
+}
+
+std::vector<int32_t> Types(const CandList* list) {
+  std::vector<int32_t> types;
+  for (const CCandNode* node : *list) types.push_back(node->m_nType);
+  return types;
+}
+
+class ENQueryTest : public querytest::QueryTest {
+ protected:
+  void SetUp() override {
+    QueryTest::SetUp();
+    LoadEnglish(SmallEnglish());
+  }
+  void AddUserWords() {
+    Sql("insert into EnglishUserV1 values(NULL, '43', 'he', 1);"
+        "insert into EnglishUserV1 values(NULL, '4357', 'help', 2);");
+  }
+  // Usage count of an English dictionary word as the file holds it now.
+  int32_t DictUsage(const std::string& word) {
+    CandList exact;
+    SolSingleton<CYingYuDataManager>::Singleton()->QueryData(word.c_str(), &exact, nullptr);
+    const int32_t usage = exact.empty() ? -1 : exact.front()->m_nFreq;
+    ClearVectorObject2(&exact);
+    return usage;
+  }
+
+  ENQuery query_;
+};
+
+TEST_F(ENQueryTest, LettersAndDigitsFromTheDictionary) {
+  struct Case {
+    const char* code;
+    std::vector<std::string> words;
+  } cases[] = {
+      // No exact word: the code itself first, then the longer words by length and total.
+      {"hel", {"hel", "help", "hell", "hello"}},
+      {"he", {"he", "help", "hell", "hello"}},
+      {"xyz", {"xyz"}},
+      // Digits match every letter of their key.
+      {"4355", {"hell", "hello"}},
+      {"435", {"435", "help", "hell", "hello"}},  // the typed code is echoed as typed
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(query_.QueryData(c.code), 1);
+    EXPECT_EQ(Words(query_.GetVectorCandNode()), c.words) << c.code;
+  }
+  query_.QueryData("hel");
+  EXPECT_EQ(query_.GetVectorCandNode()->front()->m_nType, MB_EN_QUERY);
+  EXPECT_EQ(query_.GetVectorCandNode()->front()->m_sCode, "hel");
+  EXPECT_EQ(query_.GetCandSplit(), "hel");
+}
+
+TEST_F(ENQueryTest, UserWordsComeFirstAndStandOnce) {
+  AddUserWords();
+  struct Case {
+    const char* code;
+    std::vector<std::string> words;
+    std::vector<int32_t> types;
+  } cases[] = {
+      {"he", {"help", "he", "hell", "hello"}, {MB_EN_USER, MB_EN_USER, MB_EN_DICT, MB_EN_DICT}},
+      {"hel", {"help", "hell", "hello"}, {MB_EN_USER, MB_EN_DICT, MB_EN_DICT}},
+      {"HEL", {"help"}, {MB_EN_USER}},  // the user table ignores case, the dictionary does not
+  };
+  for (const Case& c : cases) {
+    query_.QueryData(c.code);
+    EXPECT_EQ(Words(query_.GetVectorCandNode()), c.words) << c.code;
+    EXPECT_EQ(Types(query_.GetVectorCandNode()), c.types) << c.code;
+  }
+}
+
+TEST_F(ENQueryTest, CapBoundsTheWholeResult) {
+  for (const auto& [cap, count] : {std::pair{3, 3u}, std::pair{0, 0u}, std::pair{100, 4u}}) {
+    query_.SetMaxCandSize(cap);
+    query_.QueryData("he");
+    EXPECT_EQ(query_.GetVectorCandNode()->size(), count) << cap;
+  }
+  query_.SetMaxCandSize(0);
+  query_.QueryData("he");
+  EXPECT_EQ(query_.GetCandSplit(), "");
+}
+
+TEST_F(ENQueryTest, NineKeyPadAddsLettersOfTheFirstDigit) {
+  struct Case {
+    const char* chosen;
+    const char* digits;
+    std::vector<std::string> words;
+    std::vector<std::string> firstParse;
+  } cases[] = {
+      // The echo g stands first, so the letter g is not repeated.
+      {"",
+       "4",
+       {"g", "he", "go", "good", "help", "hell", "gone", "hello", "G", "h", "H", "i", "I"},
+       {"g", "G", "h", "H", "i", "I"}},
+      // Letters chosen: the dictionary is asked for h, e, 5.
+      {"h'e",
+       "5",
+       {"hej", "help", "hell", "hello", "j", "J", "k", "K", "l", "L"},
+       {"j", "J", "k", "K", "l", "L"}},
+      // A digit without a key: no letters, and the first parse keeps its contents.
+      {"", "1", {""}, {"j", "J", "k", "K", "l", "L"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(query_.QuerySelect9GData(c.chosen, c.digits), 1);
+    EXPECT_EQ(Words(query_.GetVectorCandNode()), c.words) << c.chosen << "+" << c.digits;
+    EXPECT_EQ(*query_.GetFirst9GPyParse(), c.firstParse) << c.chosen << "+" << c.digits;
+  }
+
+  // User words are found by their digits, but only while no letter is chosen.
+  AddUserWords();
+  query_.QuerySelect9GData("", "435");
+  EXPECT_EQ(Words(query_.GetVectorCandNode()),
+            (std::vector<std::string>{"help", "hell", "hello", "g", "G", "h", "H", "i", "I"}));
+  EXPECT_EQ(query_.GetVectorCandNode()->front()->m_nType, MB_EN_USER);
+  query_.QuerySelect9GData("h'e", "5");
+  EXPECT_EQ(Types(query_.GetVectorCandNode()).at(1), MB_EN_DICT);  // help, from the dictionary
+}
+
+TEST_F(ENQueryTest, PickLearnsOrStoresTheWord) {
+  AddUserWords();
+  query_.QueryData("he");
+  EXPECT_EQ(query_.SelectCand("hell"), 1);  // dictionary word: its count in the file
+  EXPECT_EQ(query_.SelectCand("he"), 1);    // user word: its Freq
+  EXPECT_EQ(query_.SelectCand("hi"), 1);    // not in the result: stored as a new word
+  EXPECT_EQ(query_.SelectCand("Hi"), 1);    // refused by the user table
+  query_.QueryData("xyz");
+  EXPECT_EQ(query_.SelectCand("xyz"), 1);  // the echo: stored
+  EXPECT_EQ(DictUsage("hell"), 1);
+  EXPECT_EQ(DictUsage("hello"), 0);
+  EXPECT_EQ(Rows("select Code, Word, Freq from EnglishUserV1 order by ID"),
+            (std::vector<std::string>{"43|he|2", "4357|help|2", "44|hi|0", "999|xyz|0"}));
+}
+
+TEST_F(ENQueryTest, ClearingLeavesNoViewOnFreedCandidates) {
+  query_.QueryData("he");
+  query_.ClearVectorCandNode();
+  EXPECT_TRUE(query_.GetVectorCandNode()->empty());
+  EXPECT_EQ(query_.GetCandSplit(), "");
+  query_.SelectCand("hell");  // no longer in the result: offered to the user table
+  EXPECT_EQ(DictUsage("hell"), 0);
+  EXPECT_EQ(Rows("select Word from EnglishUserV1"), std::vector<std::string>{"hell"});
+}
+
+}  // namespace
