@@ -1,0 +1,607 @@
+// Sentence composition: the cut search over runs of syllables, the joining
+// of run candidates into one sentence, and the two caches that make a
+// keystroke reuse the work of the keystrokes before it.
+#include "engine/pinyin/PinYinMultipleManager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/SolSingleton.h"
+#include "engine/pinyin/PinYinDataManager.h"
+#include "engine/pinyin/PinYinFuzzyManager.h"
+#include "engine/pinyin/PinYinRecords.h"
+#include "engine/pinyin/PinYinSingleManager.h"
+
+const char g_pToneEntity[8][7] = {"ba", "de", "ne", "ma", "me", "le", "ya", "a"};
+const char g_pQuantifierEntity[11][7] = {"yi",  "er", "liang", "san", "si", "wu",
+                                         "liu", "qi", "ba",    "jiu", "shi"};
+const char g_pAdverbEntity[10][7] = {"cai", "zhi", "tai", "hen", "gang", "geng", "jiu", "bie", "bing", "ye"};
+const int32_t Init_Vector_PY[5] = {1, 2, 3, 4, 5};
+
+namespace {
+
+// Weight of a letters candidate: a sentence holding one ranks behind any
+// sentence made of dictionary pieces only.
+constexpr uint16_t kLettersWeight = 100;
+
+bool IsAllowedLength(int32_t length) {
+  return std::find(std::begin(Init_Vector_PY), std::end(Init_Vector_PY), length) != std::end(Init_Vector_PY);
+}
+
+SplitPinYinVector SubSplit(const SplitPinYinVector& split, size_t start, size_t count) {
+  start = std::min(start, split.size());
+  count = std::min(count, split.size() - start);
+  return SplitPinYinVector(split.begin() + static_cast<std::ptrdiff_t>(start),
+                           split.begin() + static_cast<std::ptrdiff_t>(start + count));
+}
+
+bool TextIs(const CSplitPinYin& syllable, const char* text) {
+  return std::strcmp(syllable.m_szPinYin, text) == 0;
+}
+
+CCandNode* DeepCopy(const CCandNode* source) {
+  auto* copy = new CCandNode();
+  copy->Copy(source, true);
+  return copy;
+}
+
+size_t CandidateCount(const SQueryVectorSplitPYParse* record) {
+  return record->m_pVectorCandNode->size() + record->m_pVectorMatchCandNode->size();
+}
+
+}  // namespace
+
+SQueryVectorSplitPYParse::SQueryVectorSplitPYParse()
+    : m_pVectorCandNode(new CandList()),
+      m_pVectorMatchCandNode(new CandList()),
+      m_pVectorSplitPY(new SplitPinYinVector()) {}
+
+SQueryVectorSplitPYParse::~SQueryVectorSplitPYParse() {
+  DeleteVectorObject(m_pVectorCandNode);
+  DeleteVectorObject(m_pVectorMatchCandNode);
+  delete m_pVectorSplitPY;
+  m_pVectorSplitPY = nullptr;
+}
+
+bool FindQuery::operator()(const SQueryVectorSplitPYParse* record) const {
+  if (record == nullptr || record->m_pVectorSplitPY == nullptr || m_pKey == nullptr) return false;
+  const SplitPinYinVector& split = *record->m_pVectorSplitPY;
+  if (split.size() != m_pKey->size()) return false;
+  for (size_t i = 0; i < split.size(); ++i) {
+    if (std::strcmp(split[i].m_szPinYin, (*m_pKey)[i].m_szPinYin) != 0) return false;
+  }
+  return true;
+}
+
+CPinYinMultipleManager::CPinYinMultipleManager() : m_pSentenceCache(nullptr), m_pLookupCache(nullptr) {}
+
+CPinYinMultipleManager::~CPinYinMultipleManager() {
+  DeleteVectorObject(m_pSentenceCache);
+  DeleteVectorObject(m_pLookupCache);
+  m_pSentenceCache = nullptr;
+  m_pLookupCache = nullptr;
+}
+
+int32_t CPinYinMultipleManager::Init(const char*) {
+  if (m_pSentenceCache == nullptr) m_pSentenceCache = new SplitRecordList();
+  if (m_pLookupCache == nullptr) m_pLookupCache = new SplitRecordList();
+  return 1;
+}
+
+void CPinYinMultipleManager::SelectData() {
+  ClearVectorObject(m_pSentenceCache);
+  ClearVectorObject(m_pLookupCache);
+  m_sentenceIndex = CacheIndex();
+  m_lookupIndex = CacheIndex();
+  m_missedRuns.clear();
+}
+
+void CPinYinMultipleManager::LimitCaches() {
+  Trim(m_pSentenceCache, m_sentenceIndex, kMaxSentenceRecords, SIZE_MAX);
+  Trim(m_pLookupCache, m_lookupIndex, SIZE_MAX, kMaxLookupCandidates);
+  if (m_missedRuns.size() > kMaxMissedRuns) m_missedRuns.clear();
+}
+
+// ---- cache plumbing ------------------------------------------------------
+
+std::string CPinYinMultipleManager::CacheKey(const SplitPinYinVector& split) {
+  std::string key;
+  key.reserve(split.size() * 4);
+  for (const CSplitPinYin& syllable : split) {
+    key += syllable.m_szPinYin;
+    key += '\'';
+  }
+  return key;
+}
+
+SQueryVectorSplitPYParse* CPinYinMultipleManager::Find(const SplitRecordList* cache, const CacheIndex& index,
+                                                       const SplitPinYinVector& key) const {
+  if (cache == nullptr) return nullptr;
+  const auto found = index.firstOfKey.find(CacheKey(key));
+  return found == index.firstOfKey.end() ? nullptr : found->second;
+}
+
+void CPinYinMultipleManager::Append(SplitRecordList* cache, CacheIndex& index,
+                                    SQueryVectorSplitPYParse* record) {
+  if (cache == nullptr) {
+    delete record;
+    return;
+  }
+  cache->push_back(record);
+  index.firstOfKey.emplace(CacheKey(*record->m_pVectorSplitPY), record);  // the oldest of a key stays
+  index.candidates += CandidateCount(record);
+}
+
+void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, size_t keepRecords,
+                                  size_t keepCandidates) {
+  if (cache == nullptr || (cache->size() <= keepRecords && index.candidates <= keepCandidates)) return;
+  // Cut to half the bound so that trimming is rare; the newest records are
+  // the ones the next keystrokes ask for.
+  const size_t recordGoal = keepRecords == SIZE_MAX ? SIZE_MAX : keepRecords / 2;
+  const size_t candidateGoal = keepCandidates == SIZE_MAX ? SIZE_MAX : keepCandidates / 2;
+  size_t dropped = 0;
+  size_t remaining = index.candidates;
+  while (dropped < cache->size() && (cache->size() - dropped > recordGoal || remaining > candidateGoal)) {
+    remaining -= CandidateCount((*cache)[dropped]);
+    delete (*cache)[dropped];
+    ++dropped;
+  }
+  cache->erase(cache->begin(), cache->begin() + static_cast<std::ptrdiff_t>(dropped));
+  index = CacheIndex();
+  for (SQueryVectorSplitPYParse* record : *cache) {
+    index.firstOfKey.emplace(CacheKey(*record->m_pVectorSplitPY), record);
+    index.candidates += CandidateCount(record);
+  }
+}
+
+void CPinYinMultipleManager::StoreLookup(const SplitPinYinVector& run, const CandList& found) {
+  auto* record = new SQueryVectorSplitPYParse();
+  *record->m_pVectorSplitPY = run;
+  record->m_pVectorCandNode->reserve(found.size());
+  for (const CCandNode* candidate : found) record->m_pVectorCandNode->push_back(DeepCopy(candidate));
+  Append(m_pLookupCache, m_lookupIndex, record);
+}
+
+// ---- small helpers -------------------------------------------------------
+
+void CPinYinMultipleManager::ReduceToBest(CandList& list) {
+  if (list.size() < 2) return;
+  std::stable_sort(list.begin(), list.end(), MatchPinYinCandNodeOriginalOrder);
+  for (size_t i = 1; i < list.size(); ++i) delete list[i];
+  list.erase(list.begin() + 1, list.end());
+}
+
+CCandNode* CPinYinMultipleManager::NewLettersCandidate(const CSplitPinYin& syllable) {
+  auto* candidate = new CCandNode();
+  candidate->m_sCode = SolSingleton<CPinYinManager>::Singleton()->GetPYIndex(syllable.m_szPinYin);
+  candidate->m_sWord = syllable.m_szPinYin;
+  candidate->m_sPinYin = syllable.m_szPinYin;
+  candidate->m_nWeight = kLettersWeight;
+  return candidate;
+}
+
+bool CPinYinMultipleManager::IsTone(const char* text) {
+  for (const char* row : g_pToneEntity) {
+    if (std::strcmp(row, text) == 0) return true;
+  }
+  return false;
+}
+
+// ---- composition ---------------------------------------------------------
+
+void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList* results, CandList* partials,
+                                             bool wholeOnly) {
+  if (split.size() < 2) return;
+  if (pGlobalsProcessSetSplitPinYinProc != nullptr) pGlobalsProcessSetSplitPinYinProc(&split);
+
+  auto* record = new SQueryVectorSplitPYParse();
+  *record->m_pVectorSplitPY = split;
+
+  bool composed = false;
+  if (CheckSimilarity(&split) == 1) {
+    // Repetitive input: take the sentence of all but the last two syllables
+    // from an earlier keystroke and compose only the last two.
+    const SplitPinYinVector head = SubSplit(split, 0, split.size() - 2);
+    SQueryVectorSplitPYParse* earlier = Find(m_pSentenceCache, m_sentenceIndex, head);
+    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty()) {
+      CandList first{earlier->m_pVectorCandNode->front()};
+      InsertQueryResult(&first, earlier->m_pVectorMatchCandNode, record->m_pVectorCandNode,
+                        record->m_pVectorMatchCandNode, false);
+      CandList tail;
+      DoQueryDictionary(SubSplit(split, split.size() - 2, 2), &tail, nullptr, true, false);
+      std::stable_sort(tail.begin(), tail.end(), MatchCandNodeAddupOrder);
+      if (tail.size() > 1) {
+        for (size_t i = 1; i < tail.size(); ++i) delete tail[i];
+        tail.erase(tail.begin() + 1, tail.end());
+      }
+      InsertQueryResult(&tail, nullptr, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, true);
+      composed = true;
+    }
+  }
+  if (!composed) {
+    DoQueryDictionary(split, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, false, wholeOnly);
+  }
+
+  if (results != nullptr) {
+    results->insert(results->end(), record->m_pVectorCandNode->begin(), record->m_pVectorCandNode->end());
+  }
+  if (partials != nullptr) {
+    partials->insert(partials->end(), record->m_pVectorMatchCandNode->begin(),
+                     record->m_pVectorMatchCandNode->end());
+  }
+  Append(m_pSentenceCache, m_sentenceIndex, record);
+}
+
+void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, CandList* results,
+                                               CandList* partials, bool useCache, bool wholeOnly) {
+  if (results == nullptr || split.empty()) return;
+  const size_t n = split.size();
+  CandList found;
+
+  if (CheckWhole(split, &found, partials, useCache, 0, 0) == 1) {
+    // Everything that spells the whole split (every character of one syllable).
+    if (found.empty()) found.push_back(NewLettersCandidate(split.front()));
+    InsertQueryResult(&found, nullptr, results, partials, true);
+    return;
+  }
+  if (wholeOnly) return;
+
+  // Prefix reuse: the sentence of the first five (or six) syllables, composed
+  // at an earlier keystroke, is kept and only the rest is composed.
+  size_t prefix = 0;
+  if (n >= 6) {
+    SQueryVectorSplitPYParse* earlier = Find(m_pSentenceCache, m_sentenceIndex, SubSplit(split, 0, 5));
+    size_t length = 5;
+    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty() &&
+        earlier->m_pVectorCandNode->front()->m_nWeight == 1) {
+      // Two dictionary pieces over five syllables: the cut may move with the sixth.
+      earlier = n == 6 ? nullptr : Find(m_pSentenceCache, m_sentenceIndex, SubSplit(split, 0, 6));
+      length = 6;
+    }
+    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty() &&
+        earlier->m_pVectorCandNode->front()->m_sWord.size() == 3 * length) {
+      InsertQueryResult(earlier->m_pVectorCandNode, nullptr, results, partials, false);
+      prefix = length;
+    }
+  }
+  const SplitPinYinVector rest = prefix == 0 ? split : SubSplit(split, prefix, n - prefix);
+  const auto m = static_cast<int32_t>(rest.size());
+
+  std::vector<int32_t> tried{m};
+  std::vector<int32_t> length;
+  GetResult(m, tried, length);
+
+  bool whole = false;
+  if (prefix != 0 && CheckWhole(rest, &found, nullptr, useCache, 0, 0) == 1) {
+    if (found.empty() && m == 1) found.push_back(NewLettersCandidate(rest.front()));
+    whole = true;
+  }
+  while (!whole && !length.empty()) {
+    const int32_t k = length.front();
+    if (DoQuery(length, rest, &found, nullptr)) break;
+    if (k < 2) break;  // a single syllable always reads; never loop on it
+    tried.push_back(k);
+    length.clear();
+    GetResult(m, tried, length);
+  }
+
+  ReduceToBest(found);
+  if (found.empty()) found.push_back(NewLettersCandidate(split.front()));
+  InsertQueryResult(&found, nullptr, results, partials, true);
+}
+
+bool CPinYinMultipleManager::DoQuery(const std::vector<int32_t>& lengths, const SplitPinYinVector& split,
+                                     CandList* results, CandList* partials) {
+  if (lengths.empty() || results == nullptr) return false;
+  const int32_t k = lengths.front();
+  const auto n = static_cast<int32_t>(split.size());
+  if (k < 1 || k >= n) return false;
+
+  CandList head;
+  const int32_t found = Lookup(split, &head, nullptr, true, 0, k, Need::kFirstAndBest);
+  bool tryBackward = found == 0;
+
+  // A numeral, "de" or an adverb before a two-syllable phrase: the function
+  // syllable stands alone and the phrase after it is kept whole.
+  if (found == 1 && k == 2 && n != 4 && n != 6 && CheckPinYin(split[0].m_szPinYin) == 1 &&
+      !IsTone(split[2].m_szPinYin) && CheckPinYin(split[2].m_szPinYin) == 0) {
+    CandList probe;
+    const int32_t overlapping = Lookup(split, &probe, nullptr, true, 1, 2, Need::kFirstAndBest);
+    ClearVectorObject2(&probe);
+    if (overlapping == 1) {
+      ClearVectorObject2(&head);
+      Lookup(split, &head, nullptr, true, 0, 1, Need::kFirstAndBest);
+      if (!head.empty()) {
+        ReduceToBest(head);
+        InsertQueryResult(&head, nullptr, results, partials, true);
+      }
+      CandList rest;
+      DoQueryDictionary(SubSplit(split, 1, n - 1), &rest, nullptr, true, false);
+      InsertQueryResult(&rest, nullptr, results, partials, true);
+      return true;
+    }
+  }
+
+  if (found == 1 && k == 2 && n != 4 && n != 6 && !TextIs(split[2], "a") &&
+      Check3Frequency(split, head.empty() ? 0 : head.front()->m_nCompFreq) == 0) {
+    ClearVectorObject2(&head);
+    tryBackward = true;
+  } else if (found == 1 && k == 3 && !TextIs(split[3], "a") &&
+             Check4Frequency(split, head.empty() ? 0 : head.front()->m_nCompFreq) == 0) {
+    ClearVectorObject2(&head);
+    tryBackward = true;
+  }
+
+  if (!tryBackward) {
+    // Forward cut: the head run, then the rest composed.
+    if (head.empty()) {
+      head.push_back(NewLettersCandidate(split[0]));
+    } else {
+      ReduceToBest(head);
+    }
+    InsertQueryResult(&head, nullptr, results, partials, true);
+    CandList rest;
+    DoQueryDictionary(SubSplit(split, static_cast<size_t>(k), static_cast<size_t>(n - k)), &rest, nullptr,
+                      true, false);
+    if (rest.empty()) {
+      rest.push_back(NewLettersCandidate(split[static_cast<size_t>(k)]));
+    } else {
+      ReduceToBest(rest);
+    }
+    InsertQueryResult(&rest, nullptr, results, partials, true);
+    return true;
+  }
+
+  // Backward cut: the last k syllables as one run, the front composed.
+  CandList tail;
+  const int32_t found2 = Lookup(split, &tail, nullptr, true, n - k, k, Need::kFirstAndBest);
+  if (found2 == 1 && k == 2 && !TextIs(split[2], "a") &&
+      Check3Frequency(split, tail.empty() ? 0 : tail.front()->m_nCompFreq) == 0) {
+    ClearVectorObject2(&tail);
+    return false;
+  }
+  if (found2 == 1 && k == 3 && n > 3 && !TextIs(split[3], "a") &&
+      Check4Frequency(split, tail.empty() ? 0 : tail.front()->m_nCompFreq) == 0) {
+    ClearVectorObject2(&tail);
+    return false;
+  }
+  if (found2 == 0) return false;
+
+  CandList front;
+  CandList frontPartials;
+  DoQueryDictionary(SubSplit(split, 0, static_cast<size_t>(n - k)), &front, &frontPartials, true, false);
+  ReduceToBest(front);
+  InsertQueryResult(&front, &frontPartials, results, partials, true);
+  ClearVectorObject2(&front);  // the join empties both unless the front read as nothing
+  ClearVectorObject2(&frontPartials);
+  if (!tail.empty()) {
+    ReduceToBest(tail);
+    InsertQueryResult(&tail, nullptr, results, partials, true);
+  }
+  return true;
+}
+
+void CPinYinMultipleManager::GetResult(int32_t n, const std::vector<int32_t>& tried,
+                                       std::vector<int32_t>& lengths) const {
+  for (int32_t k = n; k >= 0; --k) {
+    if (std::find(tried.begin(), tried.end(), k) != tried.end() || !IsAllowedLength(k)) continue;
+    lengths.push_back(k);
+    return;
+  }
+}
+
+void CPinYinMultipleManager::InsertQueryResult(CandList* source, CandList* source2, CandList* results,
+                                               CandList* partials, bool clear) {
+  if (source == nullptr || source->empty() || results == nullptr) return;
+  std::stable_sort(source->begin(), source->end(), MatchPinYinCandNodeOriginalOrder);
+  if (source2 != nullptr)
+    std::stable_sort(source2->begin(), source2->end(), MatchPinYinCandNodeOriginalOrder);
+
+  if (results->empty()) {
+    for (const CCandNode* candidate : *source) results->push_back(DeepCopy(candidate));
+    if (source2 != nullptr && partials != nullptr) {
+      for (const CCandNode* candidate : *source2) partials->push_back(DeepCopy(candidate));
+    }
+  } else {
+    CCandNode* head = results->front();
+    CCandNode* left = DeepCopy(head);
+    CCandNode* right = DeepCopy(source->front());
+    head->ClearExtraData();
+    head->m_pData = new CandList{left, right};
+    head->m_sCode += right->m_sCode;
+    head->m_sWord += right->m_sWord;
+    head->m_sPinYin += right->m_sPinYin;
+    head->m_nBaseFreq = 0;
+    head->m_nTotalFreq = 0;
+    head->m_nCompFreq = 0;
+    head->m_nWeight = static_cast<uint16_t>(head->m_nWeight + right->m_nWeight + 1);
+    head->m_nType = MB_PY_SENTENCE;
+    head->m_nChildType = MB_SENTENCE_CHILD;
+  }
+  if (clear) {
+    ClearVectorObject2(source);
+    ClearVectorObject2(source2);
+  }
+}
+
+// ---- lookups -------------------------------------------------------------
+
+int32_t CPinYinMultipleManager::CheckWhole(const SplitPinYinVector& split, CandList* results,
+                                           CandList* partials, bool useCache, int32_t start, int32_t count) {
+  return Lookup(split, results, partials, useCache, start, count, Need::kAll);
+}
+
+int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList* results, CandList* partials,
+                                       bool useCache, int32_t start, int32_t count, Need need) {
+  if (results == nullptr || start < 0 || count < 0) return 0;
+  if (split.size() < static_cast<size_t>(start) + static_cast<size_t>(count)) return 0;
+  const SplitPinYinVector run = count == 0
+                                    ? SubSplit(split, static_cast<size_t>(start), split.size())
+                                    : SubSplit(split, static_cast<size_t>(start), static_cast<size_t>(count));
+  if (run.empty()) return 0;  // nothing to read; the dictionaries would answer everything
+
+  if (useCache) {
+    if (const SQueryVectorSplitPYParse* hit = Find(m_pLookupCache, m_lookupIndex, run)) {
+      const CandList& cached = *hit->m_pVectorCandNode;
+      if (need == Need::kAll || cached.size() <= 2) {
+        for (const CCandNode* candidate : cached) results->push_back(DeepCopy(candidate));
+      } else {
+        // The earliest of the most frequent, as a stable sort would put first.
+        const CCandNode* best = cached.front();
+        for (const CCandNode* candidate : cached) {
+          if (MatchPinYinCandNodeOriginalOrder(candidate, best)) best = candidate;
+        }
+        results->push_back(DeepCopy(cached.front()));
+        if (best != cached.front()) results->push_back(DeepCopy(best));
+      }
+      return 1;
+    }
+  }
+
+  std::vector<SplitPinYinVector> combinations(1);
+  if (count == 1 || (count == 0 && split.size() == 1)) {
+    CPinYinFuzzyManager* fuzzy = SolSingleton<CPinYinFuzzyManager>::Singleton();
+    const bool shortening = fuzzy->GetIsUsedSuperShortning();
+    // A lone vowel stands for itself, not for every syllable it begins.
+    if (TextIs(run.front(), "a") || TextIs(run.front(), "e") || TextIs(run.front(), "o")) {
+      fuzzy->SetIsUsedSuperShortning(false);
+    }
+    for (const CSplitPinYin& syllable : run) GetPinYinList(syllable, combinations, true);
+    CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
+    for (const SplitPinYinVector& combination : combinations) singles->GetWord(combination, results);
+    fuzzy->SetIsUsedSuperShortning(shortening);
+    if (useCache) StoreLookup(run, *results);
+    return 1;
+  }
+
+  // Only cached lookups consult the misses: their partial matches are never
+  // kept, so skipping the walk changes no answer.
+  std::string missKey;
+  if (useCache) {
+    missKey = CacheKey(run);
+    if (m_missedRuns.count(missKey) != 0) return 0;
+  }
+  for (size_t i = 0; i < run.size(); ++i) GetPinYinList(run[i], combinations, i < 4);
+  CPinYinDataManager* phrases = SolSingleton<CPinYinDataManager>::Singleton();
+  for (size_t i = 0; i < combinations.size(); ++i) {
+    phrases->GetWord(combinations[i], results, i == 0 ? partials : nullptr);
+  }
+  if (results->empty()) {
+    if (useCache) m_missedRuns.insert(std::move(missKey));
+    return 0;
+  }
+  if (useCache) StoreLookup(run, *results);
+  return 1;
+}
+
+void CPinYinMultipleManager::GetPinYinList(const CSplitPinYin& syllable,
+                                           std::vector<SplitPinYinVector>& combinations,
+                                           bool allReadings) const {
+  const CPinYinFuzzyList* completions =
+      SolSingleton<CPinYinFuzzyManager>::Singleton()->GetPinYinFuzzyList(syllable.m_szPinYin);
+  if (completions != nullptr && completions->GetVectorFuzzySinglePYInfo() != nullptr) {
+    CombinePinYin(combinations, *completions->GetVectorFuzzySinglePYInfo(), allReadings);
+    return;
+  }
+  if (combinations.empty()) combinations.emplace_back();
+  for (SplitPinYinVector& combination : combinations) combination.push_back(syllable);
+}
+
+void CPinYinMultipleManager::CombinePinYin(std::vector<SplitPinYinVector>& combinations,
+                                           const std::vector<CSinglePYInfo*>& readings,
+                                           bool allReadings) const {
+  if (readings.empty()) return;
+  auto toSyllable = [](const CSinglePYInfo* reading) {
+    CSplitPinYin syllable;
+    syllable.m_nSMIndex = reading->GetSMIndex();
+    syllable.m_nYMIndex = reading->GetYMIndex();
+    syllable.SetText(reading->GetPYCode());
+    return syllable;
+  };
+  // Past the first syllables of a run only the first completion is read, and
+  // the cross product never exceeds kMaxReadingCombinations: without these
+  // bounds a run of partial syllables multiplies the dictionary walks.
+  const size_t used = allReadings ? readings.size() : 1;
+  if (combinations.empty()) {
+    for (size_t r = 0; r < used && combinations.size() < kMaxReadingCombinations; ++r) {
+      combinations.push_back(SplitPinYinVector{toSyllable(readings[r])});
+    }
+    return;
+  }
+  if (used == 1) {
+    const CSplitPinYin syllable = toSyllable(readings.front());
+    for (SplitPinYinVector& combination : combinations) combination.push_back(syllable);
+    return;
+  }
+  std::vector<SplitPinYinVector> product;
+  product.reserve(std::min(combinations.size() * used, kMaxReadingCombinations));
+  for (const SplitPinYinVector& old : combinations) {
+    for (size_t r = 0; r < used && product.size() < kMaxReadingCombinations; ++r) {
+      product.push_back(old);
+      product.back().push_back(toSyllable(readings[r]));
+    }
+  }
+  combinations = std::move(product);
+}
+
+int32_t CPinYinMultipleManager::CheckPinYin(const char* text, const char*) const {
+  if (text == nullptr) return 0;
+  if (std::strcmp(text, "de") == 0) return 1;
+  for (const char* row : g_pQuantifierEntity) {
+    if (std::strcmp(row, text) == 0) return 1;
+  }
+  for (const char* row : g_pAdverbEntity) {
+    if (std::strcmp(row, text) == 0) return 1;
+  }
+  return 0;
+}
+
+int32_t CPinYinMultipleManager::Check3Frequency(const SplitPinYinVector& split, int32_t frequency) {
+  if (split.size() < 3) return 1;
+  CandList found;
+  Lookup(split, &found, nullptr, true, 1, 2, Need::kFirstAndBest);
+  if (found.empty()) return 1;
+  std::stable_sort(found.begin(), found.end(), MatchPinYinCandNodeOriginalOrder);
+  const int32_t answer = found.front()->m_nCompFreq <= frequency ? 1 : 0;
+  ClearVectorObject2(&found);
+  return answer;
+}
+
+int32_t CPinYinMultipleManager::Check4Frequency(const SplitPinYinVector& split, int32_t frequency) {
+  if (split.size() != 4) return 1;
+  CandList found;
+  Lookup(split, &found, nullptr, true, 0, 2, Need::kFirstAndBest);
+  if (found.empty()) return 1;
+  std::stable_sort(found.begin(), found.end(), MatchPinYinCandNodeOriginalOrder);
+  const bool rejects = found.front()->m_nCompFreq > frequency && CheckPinYin(split[0].m_szPinYin) == 0 &&
+                       !IsTone(split[3].m_szPinYin);
+  ClearVectorObject2(&found);
+  return rejects ? 0 : 1;
+}
+
+int32_t CPinYinMultipleManager::CheckSimilarity(const SplitPinYinVector* split) const {
+  if (split == nullptr || split->size() < 4) return 0;
+  const SplitPinYinVector& s = *split;
+  const auto n = static_cast<int32_t>(s.size());
+
+  int32_t repeats = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    int32_t count = 0;
+    for (size_t j = i + 1; j < s.size(); ++j)
+      count += std::strcmp(s[i].m_szPinYin, s[j].m_szPinYin) == 0 ? 1 : 0;
+    repeats = std::max(repeats, count);
+  }
+  if (n >= 5 && repeats * 100 / n > 60) return 1;
+
+  int32_t letters = 0;
+  for (const CSplitPinYin& syllable : s) letters += static_cast<int32_t>(std::strlen(syllable.m_szPinYin));
+  if (n >= 5 && letters > 0 && n * 100 / letters > 60) return 1;
+
+  const CSplitPinYin& last = s.back();
+  if (std::strlen(last.m_szPinYin) == 1 && letters >= 9) {
+    for (size_t i = 1; i + 1 < s.size(); ++i) {
+      if (std::strcmp(s[i].m_szPinYin, last.m_szPinYin) == 0) return 1;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,139 @@
+// The sentence composer: for a split of two or more syllables, the dictionary
+// phrases that spell it wholly or, failing those, one sentence joined from the
+// best phrase or character of each run of one to five syllables. Two caches
+// live here: the sentence cache (one record per composed split, whose
+// candidates the query buckets borrow until the next choice) and the lookup
+// cache (one record per run read from a dictionary).
+//
+// Ownership: every record owns its candidates; lists handed in by a caller
+// only borrow what QueryDictionary appends to them. SelectData frees it all.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/base/CandNode.h"
+#include "engine/pinyin/BasePinYinManager.h"
+#include "engine/pinyin/PinYinManager.h"
+
+class CSinglePYInfo;
+
+// One split and the candidates found for it.
+struct SQueryVectorSplitPYParse {
+  SQueryVectorSplitPYParse();
+  ~SQueryVectorSplitPYParse();
+  SQueryVectorSplitPYParse(const SQueryVectorSplitPYParse&) = delete;
+  SQueryVectorSplitPYParse& operator=(const SQueryVectorSplitPYParse&) = delete;
+
+  CandList* m_pVectorCandNode;          // whole-split answers, owned
+  CandList* m_pVectorMatchCandNode;     // partial matches, owned
+  SplitPinYinVector* m_pVectorSplitPY;  // the syllables, owned
+};
+
+using SplitRecordList = std::vector<SQueryVectorSplitPYParse*>;
+
+// True for a record whose syllable texts equal the key's, position by
+// position (the indexes are not compared).
+struct FindQuery {
+  explicit FindQuery(const SplitPinYinVector* key) : m_pKey(key) {}
+  bool operator()(const SQueryVectorSplitPYParse* record) const;
+
+  const SplitPinYinVector* m_pKey;
+};
+
+// Particles that may follow a phrase; numerals; adverbs. Rows of 7 bytes.
+extern const char g_pToneEntity[8][7];
+extern const char g_pQuantifierEntity[11][7];
+extern const char g_pAdverbEntity[10][7];
+// The run lengths a split may be cut into.
+extern const int32_t Init_Vector_PY[5];
+
+// Limits that keep one composition and the caches bounded. A lookup reads at
+// most this many completion combinations; the caches are cut back to their
+// newest records at the start of a query once they hold more than this.
+constexpr size_t kMaxReadingCombinations = 32;
+constexpr size_t kMaxSentenceRecords = 1024;
+constexpr size_t kMaxLookupCandidates = 24000;
+constexpr size_t kMaxMissedRuns = 8192;
+
+class CPinYinMultipleManager : public CBasePinYinManager {
+ public:
+  CPinYinMultipleManager();
+  ~CPinYinMultipleManager() override;
+  CPinYinMultipleManager(const CPinYinMultipleManager&) = delete;
+  CPinYinMultipleManager& operator=(const CPinYinMultipleManager&) = delete;
+
+  int32_t Init(const char* text);
+  // Whole-split candidates into `results`, partial matches into `partials`;
+  // both lists borrow them from the sentence cache.
+  void QueryDictionary(SplitPinYinVector& split, CandList* results, CandList* partials, bool wholeOnly);
+  // Frees every record of both caches.
+  void SelectData();
+  // Cuts both caches back to their bounds. Only call it while no list
+  // borrows candidates of the sentence cache (at the start of a query).
+  void LimitCaches();
+
+  void DoQueryDictionary(const SplitPinYinVector& split, CandList* results, CandList* partials, bool useCache,
+                         bool wholeOnly);
+  bool DoQuery(const std::vector<int32_t>& lengths, const SplitPinYinVector& split, CandList* results,
+               CandList* partials);
+  void GetResult(int32_t n, const std::vector<int32_t>& tried, std::vector<int32_t>& lengths) const;
+  void InsertQueryResult(CandList* source, CandList* source2, CandList* results, CandList* partials,
+                         bool clear);
+
+  int32_t CheckWhole(const SplitPinYinVector& split, CandList* results, CandList* partials, bool useCache,
+                     int32_t start, int32_t count);
+  void GetPinYinList(const CSplitPinYin& syllable, std::vector<SplitPinYinVector>& combinations,
+                     bool allReadings) const;
+  void CombinePinYin(std::vector<SplitPinYinVector>& combinations,
+                     const std::vector<CSinglePYInfo*>& readings, bool allReadings) const;
+  int32_t CheckPinYin(const char* text, const char* unused = nullptr) const;
+  int32_t Check3Frequency(const SplitPinYinVector& split, int32_t frequency);
+  int32_t Check4Frequency(const SplitPinYinVector& split, int32_t frequency);
+  int32_t CheckSimilarity(const SplitPinYinVector* split) const;
+
+  // For tests and diagnostics.
+  const SplitRecordList* GetSentenceCache() const { return m_pSentenceCache; }
+  const SplitRecordList* GetLookupCache() const { return m_pLookupCache; }
+
+ private:
+  // A cache of records with an index from syllable texts to the oldest record
+  // of each key, so that a search costs one hash lookup, not a walk.
+  struct CacheIndex {
+    std::unordered_map<std::string, SQueryVectorSplitPYParse*> firstOfKey;
+    size_t candidates = 0;  // held by the records, for the bound
+  };
+
+  // What a caller needs of a lookup's candidates. The cut search only looks
+  // at the first candidate as found and at the most frequent one, so a cache
+  // hit copies just those two instead of every candidate of the run.
+  enum class Need { kAll, kFirstAndBest };
+  int32_t Lookup(const SplitPinYinVector& split, CandList* results, CandList* partials, bool useCache,
+                 int32_t start, int32_t count, Need need);
+
+  static std::string CacheKey(const SplitPinYinVector& split);
+  SQueryVectorSplitPYParse* Find(const SplitRecordList* cache, const CacheIndex& index,
+                                 const SplitPinYinVector& key) const;
+  void Append(SplitRecordList* cache, CacheIndex& index, SQueryVectorSplitPYParse* record);
+  static void Trim(SplitRecordList* cache, CacheIndex& index, size_t keepRecords, size_t keepCandidates);
+  void StoreLookup(const SplitPinYinVector& run, const CandList& found);
+
+  // Keeps only the most frequent candidate (stable: the first of equals).
+  static void ReduceToBest(CandList& list);
+  // A candidate that stands for a syllable with no reading: its letters.
+  static CCandNode* NewLettersCandidate(const CSplitPinYin& syllable);
+  static bool IsTone(const char* text);
+
+  SplitRecordList* m_pSentenceCache;
+  SplitRecordList* m_pLookupCache;
+  CacheIndex m_sentenceIndex;
+  CacheIndex m_lookupIndex;
+  // Runs of several syllables that the phrase dictionary does not spell.
+  // Those lookups answer 0 and store nothing in the lookup cache, yet the cut
+  // search asks for them again at every keystroke; remembering them keeps
+  // each keystroke from walking the dictionary for them once more.
+  std::unordered_set<std::string> m_missedRuns;
+};
