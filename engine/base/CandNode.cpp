@@ -2,9 +2,13 @@
 // comparators shared by every query.
 #include "engine/base/CandNode.h"
 
-CCandNode::CCandNode() { clear(); }
+CCandNode::CCandNode() {
+  clear();
+}
 
-CCandNode::~CCandNode() { ClearExtraData(); }
+CCandNode::~CCandNode() {
+  ClearExtraData();
+}
 
 void CCandNode::clear() {
   m_cMark = 255;
@@ -110,7 +114,9 @@ bool MatchCandNodeOrder(const CCandNode* a, const CCandNode* b) {
   return First({Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
 }
 
-bool MatchPinYinCandNodeOriginalOrder(const CCandNode* a, const CCandNode* b) { return MatchCandNodeOrder(a, b); }
+bool MatchPinYinCandNodeOriginalOrder(const CCandNode* a, const CCandNode* b) {
+  return MatchCandNodeOrder(a, b);
+}
 
 bool MatchWuBiCandNodeOrder(const CCandNode* a, const CCandNode* b) {
   return First({Descending(a->m_nFreq, b->m_nFreq), Ascending(a->m_sWord.size(), b->m_sWord.size()),
@@ -139,7 +145,8 @@ bool MatchPinYinSinglePhraseCandNodeOrder(const CCandNode* a, const CCandNode* b
 }
 
 bool MatchSimplenessPinYinSingleCandNodeOrder(const CCandNode* a, const CCandNode* b) {
-  return First({Ascending(a->m_sWord.size(), b->m_sWord.size()), Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
+  return First(
+      {Ascending(a->m_sWord.size(), b->m_sWord.size()), Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
 }
 
 bool MatchPinYinPowerWeightOrder(const CCandNode* a, const CCandNode* b) {

@@ -1,13 +1,13 @@
 #include "engine/base/PinYinServices.h"
 
-const char* const gl_vSM[39] = {"",  "a",  "ai", "an", "ang", "ao", "b", "c", "ch", "d", "e",  "en", "eng",
-                                "ei", "er", "f",  "g",  "h",   "j",  "k", "l", "m",  "n", "o",  "ou", "p",
+const char* const gl_vSM[39] = {"",   "a",  "ai", "an", "ang", "ao", "b", "c", "ch", "d",  "e", "en", "eng",
+                                "ei", "er", "f",  "g",  "h",   "j",  "k", "l", "m",  "n",  "o", "ou", "p",
                                 "q",  "r",  "s",  "sh", "t",   "w",  "x", "y", "z",  "zh", "i", "u",  "v"};
 
-const char* const gl_vYM[39] = {"a",    "ai",   "an",  "ang",  "ao", "e",   "en", "eng", "ei", "i",
-                                "ia",   "ian",  "iang", "iao", "ie", "in",  "ing", "iong", "iou", "iu",
-                                "o",    "ong",  "ou",  "u",    "ua", "uai", "uan", "uang", "ue", "uei",
-                                "uen",  "ueng", "ui",  "un",   "uo", "v",   "van", "ve",  "vn"};
+const char* const gl_vYM[39] = {"a",   "ai",   "an",   "ang", "ao", "e",   "en",  "eng",  "ei",  "i",
+                                "ia",  "ian",  "iang", "iao", "ie", "in",  "ing", "iong", "iou", "iu",
+                                "o",   "ong",  "ou",   "u",   "ua", "uai", "uan", "uang", "ue",  "uei",
+                                "uen", "ueng", "ui",   "un",  "uo", "v",   "van", "ve",   "vn"};
 
 namespace {
 
@@ -27,6 +27,10 @@ PinYinServices* g_services = &g_noServices;
 
 }  // namespace
 
-PinYinServices& GetPinYinServices() { return *g_services; }
+PinYinServices& GetPinYinServices() {
+  return *g_services;
+}
 
-void SetPinYinServices(PinYinServices* services) { g_services = services ? services : &g_noServices; }
+void SetPinYinServices(PinYinServices* services) {
+  g_services = services ? services : &g_noServices;
+}

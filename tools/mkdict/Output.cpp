@@ -1,9 +1,10 @@
 #include "tools/mkdict/Output.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string& error) {
   const std::string temporary = path + ".tmp" + std::to_string(getpid());

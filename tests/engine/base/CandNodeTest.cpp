@@ -153,16 +153,17 @@ namespace {
 // The comparators whose keys the parameterised table above does not reach:
 // position key, base frequency and the byte lengths of word and pinyin.
 TEST(CandNode, RemainingOrderingsKeepTies) {
-  struct Spec {
+  struct NodeFields {
     uint16_t pos;
     int base, freq, total;
     const char* word;
     const char* pinyin;
   };
-  auto order = [](bool (*compare)(const CCandNode*, const CCandNode*), std::initializer_list<Spec> specs) {
+  auto order = [](bool (*compare)(const CCandNode*, const CCandNode*),
+                  std::initializer_list<NodeFields> fields) {
     std::vector<std::unique_ptr<CCandNode>> owned;
     std::vector<CCandNode*> list;
-    for (const Spec& s : specs) {
+    for (const NodeFields& s : fields) {
       auto node = std::make_unique<CCandNode>();
       node->m_nPos = s.pos;
       node->m_nBaseFreq = s.base;
