@@ -1,0 +1,106 @@
+// Forwarding to the engine object and the conversion of candidate lists into
+// shown words.
+#include "engine/facade/LexiconOperation.h"
+
+#include <algorithm>
+
+#include "engine/base/CommonUtil.h"
+#include "engine/base/SolSingleton.h"
+#include "engine/facade/DBTableQuery.h"
+
+namespace {
+
+CDBTableQuery* Engine() {
+  return SolSingleton<CDBTableQuery>::Singleton();
+}
+
+}  // namespace
+
+std::vector<std::string> CLexiconOperation::CandidateWords(const CandList* list, const std::string* typedCode,
+                                                           bool unique) {
+  std::vector<std::string> words;
+  if (list == nullptr) return words;
+  CDBTableQuery* engine = Engine();
+  for (const CCandNode* node : *list) {
+    if (node == nullptr) continue;
+    std::string word = engine->GetCharacterSet() == CS_TRADITIONAL
+                           ? CommonUtil::SimplConvertTrad(node->m_sWord)
+                           : node->m_sWord;
+    if (typedCode != nullptr && engine->GetInputMethod() == WB_26 && node->m_sCode.starts_with(*typedCode)) {
+      word += node->m_sCode.substr(typedCode->size());
+    }
+    if (unique && std::find(words.begin(), words.end(), word) != words.end()) continue;
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+void CLexiconOperation::InitDBSystem(const std::string& dictFolder, const std::string& userFolder) {
+  CDBTableQuery* engine = Engine();
+  engine->Init(dictFolder.c_str(), userFolder.c_str(), "");
+  engine->SetFuzzyConfig({});
+}
+
+void CLexiconOperation::Release() {
+  Engine()->Release();
+}
+
+void CLexiconOperation::SetInputMethod(int32_t method) {
+  Engine()->SetInputMethod(static_cast<InputMethod>(method));
+}
+
+int32_t CLexiconOperation::GetInputMethod() {
+  return Engine()->GetInputMethod();
+}
+
+void CLexiconOperation::SetCharacterSet(int32_t set) {
+  Engine()->SetCharacterSet(set == CS_TRADITIONAL ? CS_TRADITIONAL : CS_SIMPLIFIED);
+}
+
+std::vector<std::string> CLexiconOperation::QueryNormal(const std::string& code) {
+  CDBTableQuery* engine = Engine();
+  engine->QueryNormal(code);
+  return CandidateWords(engine->GetVectorCandNode(), &code, true);
+}
+
+std::vector<std::string> CLexiconOperation::QuerySelect(const std::string& fixed, const std::string& digits) {
+  CDBTableQuery* engine = Engine();
+  // An input method without a nine-key query ran nothing: its last list may
+  // hold candidates that a commit has freed since.
+  if (engine->QuerySelect(fixed, digits) == 0) return {};
+  return CandidateWords(engine->GetVectorCandNode(), nullptr, true);
+}
+
+int CLexiconOperation::SelectCand(const std::string& word, const std::vector<std::string>& selected,
+                                  const std::string& code) {
+  return Engine()->SelectCand(word, &selected, code);
+}
+
+void CLexiconOperation::SetMaxCandSize(int32_t size) {
+  Engine()->SetMaxCandSize(size);
+}
+
+std::string CLexiconOperation::GetCandSplit() {
+  return Engine()->GetCandSplit();
+}
+
+std::vector<std::string> CLexiconOperation::GetFirst9GPyParse() {
+  const std::vector<std::string>* readings = Engine()->GetFirst9GPyParse();
+  return readings != nullptr ? *readings : std::vector<std::string>();
+}
+
+std::vector<std::string> CLexiconOperation::GetThinkVectorCandNode(const std::string& text) {
+  return CandidateWords(Engine()->QueryThinkVectorCandNode(text), nullptr, false);
+}
+
+std::string CLexiconOperation::GetSelectCandPinYin(std::string) {
+  return Engine()->GetSelectCandPinYin();
+}
+
+void CLexiconOperation::ClearPhoneBook() {
+  Engine()->ClearPhoneBook();
+}
+
+int CLexiconOperation::DoImportPhoneBook(std::vector<std::string>* names) {
+  return Engine()->DoImportPhoneBook(names);
+}

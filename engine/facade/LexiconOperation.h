@@ -1,0 +1,42 @@
+// The engine's static operations: each reaches the single engine object and
+// forwards to it; the three that return candidates turn them into the words
+// the keyboard shows (traditional characters when asked, the rest of a Wubi
+// code behind each word, no word twice in a query's list).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/CandNode.h"
+
+class CLexiconOperation {
+ public:
+  CLexiconOperation() = delete;
+
+  static void InitDBSystem(const std::string& dictFolder, const std::string& userFolder);
+  static void Release();
+  static void SetInputMethod(int32_t method);
+  static int32_t GetInputMethod();
+  // 1 or 2 is kept; any other value means 1.
+  static void SetCharacterSet(int32_t set);
+  static std::vector<std::string> QueryNormal(const std::string& code);
+  static std::vector<std::string> QuerySelect(const std::string& fixed, const std::string& digits);
+  static int SelectCand(const std::string& word, const std::vector<std::string>& selected,
+                        const std::string& code);
+  static void SetMaxCandSize(int32_t size);
+  static std::string GetCandSplit();
+  static std::vector<std::string> GetFirst9GPyParse();
+  static std::vector<std::string> GetThinkVectorCandNode(const std::string& text);
+  // The argument is not read.
+  static std::string GetSelectCandPinYin(std::string ignored);
+  static void ClearPhoneBook();
+  static int DoImportPhoneBook(std::vector<std::string>* names);
+
+  // The words of `list` as the keyboard shows them, in list order: traditional
+  // characters in character set 2; with a `typedCode` in Wubi on the letter
+  // keyboard, each word followed by the rest of a code that begins with it;
+  // with `unique`, a word equal to one already taken is dropped.
+  static std::vector<std::string> CandidateWords(const CandList* list, const std::string* typedCode,
+                                                 bool unique);
+};

@@ -1,0 +1,69 @@
+// The bridge's operations: conversion of integers and lists, and forwarding.
+#include "engine/facade/LexiconWrapper.h"
+
+#include <cstdint>
+
+#include "engine/facade/LexiconOperation.h"
+
+void CLexiconWrapper::initDBSystem(const std::string& dictFolder, const std::string& userFolder) {
+  CLexiconOperation::InitDBSystem(dictFolder, userFolder);
+}
+
+void CLexiconWrapper::release() {
+  CLexiconOperation::Release();
+}
+
+void CLexiconWrapper::setInputMethod(long method) {
+  CLexiconOperation::SetInputMethod(static_cast<int32_t>(method));
+}
+
+long CLexiconWrapper::getInputMethod() {
+  return CLexiconOperation::GetInputMethod();
+}
+
+void CLexiconWrapper::setCharacterSet(long set) {
+  CLexiconOperation::SetCharacterSet(static_cast<int32_t>(set));
+}
+
+std::vector<std::string> CLexiconWrapper::queryNormal(const std::string& code) {
+  return CLexiconOperation::QueryNormal(code);
+}
+
+std::vector<std::string> CLexiconWrapper::querySelect(const std::string& fixedPinYin,
+                                                      const std::string& digits) {
+  return CLexiconOperation::QuerySelect(fixedPinYin, digits);
+}
+
+bool CLexiconWrapper::selectCand(const std::string& word, const std::vector<std::string>& pickedWords,
+                                 const std::string& pickedCode) {
+  return CLexiconOperation::SelectCand(word, pickedWords, pickedCode) == 1;
+}
+
+void CLexiconWrapper::setMaxCandSize(long size) {
+  CLexiconOperation::SetMaxCandSize(static_cast<int32_t>(size));
+}
+
+std::string CLexiconWrapper::getCandSplit() {
+  return CLexiconOperation::GetCandSplit();
+}
+
+std::vector<std::string> CLexiconWrapper::getFirst9GPyParse() {
+  return CLexiconOperation::GetFirst9GPyParse();
+}
+
+std::vector<std::string> CLexiconWrapper::getThinkVectorCandNode(const std::string& text) {
+  return CLexiconOperation::GetThinkVectorCandNode(text);
+}
+
+std::string CLexiconWrapper::getSelectCandPinYin(const std::string& ignored) {
+  return CLexiconOperation::GetSelectCandPinYin(ignored);
+}
+
+void CLexiconWrapper::clearPhoneBook() {
+  CLexiconOperation::ClearPhoneBook();
+}
+
+void CLexiconWrapper::doImportPhoneBook(const std::vector<std::string>& names) {
+  std::vector<std::string> list = names;
+  CLexiconOperation::DoImportPhoneBook(&list);
+}

@@ -1,0 +1,47 @@
+// The engine bridge: the only way into the engine for the keyboard and the
+// tools. A class of static operations over UTF-8 strings and ordered lists of
+// strings; every list it returns is a new one that belongs to the caller, and
+// empty when the engine has nothing, never absent. It holds no state and adds
+// no errors of its own.
+//
+// The order of calls it relies on: initDBSystem once, then the setters, then
+// queries and picks; release at the end, after which only initDBSystem may
+// follow.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CLexiconWrapper {
+ public:
+  CLexiconWrapper() = delete;
+
+  // Starts the engine on a dictionary folder and a user folder, each ending
+  // with "/" (the user database lives in the user folder's "MB/").
+  static void initDBSystem(const std::string& dictFolder, const std::string& userFolder);
+  static void release();
+  // 1 pinyin letters, 2 pinyin nine-key digits, 3 Wubi letters, 4 Wubi nine-key,
+  // 5 and 6 English letters and nine-key digits; stored unchecked.
+  static void setInputMethod(long method);
+  static long getInputMethod();
+  // 1 simplified, 2 traditional; any other value means 1.
+  static void setCharacterSet(long set);
+  static std::vector<std::string> queryNormal(const std::string& code);
+  // Nine-key query of the digits after the syllables already fixed ("" for none).
+  static std::vector<std::string> querySelect(const std::string& fixedPinYin, const std::string& digits);
+  // True when the choice was committed and learned; false when the engine holds
+  // it back as a partial pick (see getSelectCandPinYin).
+  static bool selectCand(const std::string& word, const std::vector<std::string>& pickedWords,
+                         const std::string& pickedCode);
+  static void setMaxCandSize(long size);
+  // How the best candidate splits the typed code, syllables joined by "'".
+  static std::string getCandSplit();
+  // The syllables of the typed digits, for the list beside the nine-key pad.
+  static std::vector<std::string> getFirst9GPyParse();
+  // Association words that follow a committed text.
+  static std::vector<std::string> getThinkVectorCandNode(const std::string& text);
+  // The syllables that the last partial pick covered; the argument is not read.
+  static std::string getSelectCandPinYin(const std::string& ignored);
+  static void clearPhoneBook();
+  static void doImportPhoneBook(const std::vector<std::string>& names);
+};

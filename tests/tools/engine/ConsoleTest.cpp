@@ -1,0 +1,223 @@
+// The engine console's commands on small dictionaries, in process and as the
+// real program.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+#include "engine/base/SolSingleton.h"
+#include "engine/facade/DBTableQuery.h"
+#include "tests/engine/facade/EngineFixture.h"
+#include "tests/support/TestSupport.h"
+#include "tools/engine/Console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavrini::console::Console;
+using tavrini::console::Options;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+  return fields;
+}
+
+// Position of `word` among the words of a "cands" line, or -1.
+int IndexOf(const std::string& line, const std::string& word) {
+  const std::vector<std::string> fields = Fields(line);
+  for (size_t i = 1; i < fields.size(); ++i) {
+    if (fields[i] == word) return static_cast<int>(i - 1);
+  }
+  return -1;
+}
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    facadetest::WriteSmallDictionaries(dir_.path() / "dict");
+    ASSERT_FALSE(HasFatalFailure());
+    fs::create_directories(dir_.path() / "user" / "MB");
+  }
+  void TearDown() override { SolSingleton<CDBTableQuery>::Release(); }
+
+  Options MakeOptions(const std::string& method = "py26") const {
+    Options options;
+    options.dictFolder = (dir_.path() / "dict").string() + "/";
+    options.userFolder = (dir_.path() / "user").string() + "/";
+    options.method = method;
+    return options;
+  }
+
+  // Runs `commands` on a console of its own (started and released around them).
+  std::vector<std::string> Run(const std::vector<std::string>& commands, const Options& options) const {
+    Console console(options);
+    std::ostringstream out;
+    for (const std::string& command : commands) console.Execute(command, out);
+    return Lines(out.str());
+  }
+  std::vector<std::string> Run(const std::vector<std::string>& commands) const {
+    return Run(commands, MakeOptions());
+  }
+
+  tavrini::test::TempDir dir_;
+};
+
+TEST_F(ConsoleTest, TypeAndPickCommitWithAssociationWords) {
+  const std::vector<std::string> lines = Run({"type nihao", "pick 0"});
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(IndexOf(lines[0], "你好"), 0);
+  EXPECT_EQ(lines[1], "split\tni'hao");
+  EXPECT_EQ(lines[2], "commit\t你好");
+  EXPECT_EQ(Fields(lines[3]).front(), "assoc");
+  EXPECT_NE(IndexOf(lines[3], "吗"), -1);
+}
+
+TEST_F(ConsoleTest, PartialPickContinuesWithTheRestOfTheCode) {
+  std::vector<std::string> lines = Run({"type zhongguoren"});
+  const int zhongguo = IndexOf(lines[0], "中国");
+  ASSERT_GE(zhongguo, 0);
+  lines = Run({"type zhongguoren", "pick " + std::to_string(zhongguo)});
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], "partial\t中国");
+  EXPECT_EQ(IndexOf(lines[3], "人"), 0);
+  EXPECT_EQ(lines[4], "split\tren");
+  lines = Run({"type zhongguoren", "pick " + std::to_string(zhongguo), "pick 0"});
+  EXPECT_EQ(lines[5], "commit\t中国人");
+}
+
+TEST_F(ConsoleTest, EachPadAnswersInItsOwnShape) {
+  std::vector<std::string> lines = Run({"method py9", "type 64426"});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(IndexOf(lines[0], "你好"), 0);
+  EXPECT_EQ(lines[1], "split\tni'hao");
+  EXPECT_EQ(Fields(lines[2]).front(), "readings");
+  EXPECT_NE(IndexOf(lines[2], "ni"), -1);
+
+  lines = Run({"method wb26", "type wq"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"cands\t你\t你好vb\t你们iy"}));
+
+  Options options = MakeOptions();
+  options.maxShown = 1;
+  options.traditional = true;
+  lines = Run({"type zhongguo"}, options);
+  EXPECT_EQ(lines.front(), "cands\t中國");
+}
+
+TEST_F(ConsoleTest, BadCommandsReportAnErrorAndTheConsoleGoesOn) {
+  const std::vector<std::string> bad = {
+      "frobnicate",  "pick 0", "type",        "type NiHao",
+      "type ni hao", "method", "method py10", "traditional maybe",
+  };
+  std::vector<std::string> commands = bad;
+  commands.push_back("type nihao");
+  commands.push_back("pick 99");
+  commands.push_back("pick -1");
+  commands.push_back("pick 1x");
+  commands.push_back("method py9");
+  commands.push_back("type 1234");
+  commands.push_back("type nihao");
+  commands.push_back("  ");
+  commands.push_back("# a comment");
+  const std::vector<std::string> lines = Run(commands);
+  size_t errors = 0;
+  for (const std::string& line : lines) errors += line.starts_with("error\t") ? 1 : 0;
+  EXPECT_EQ(errors, bad.size() + 5);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "split\tni'hao"), lines.end());
+}
+
+TEST_F(ConsoleTest, LearningLastsIntoTheNextRun) {
+  std::vector<std::string> lines = Run({"type shi"});
+  ASSERT_EQ(IndexOf(lines[0], "时"), 1);
+  Run({"type shi", "pick 1"});
+  lines = Run({"type shi"});
+  EXPECT_EQ(IndexOf(lines[0], "时"), 0);
+}
+
+// The program itself: its standard output holds answers only.
+std::string RunProgram(const std::string& arguments, const std::string& input = "") {
+  const std::string command = "printf '" + input + "' | " TAVRINI_ENGINE_EXE " " + arguments + " 2>/dev/null";
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buffer{};
+  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    output.append(buffer.data(), n);
+  pclose(pipe);
+  return output;
+}
+
+bool OnlyAnswerLines(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::string tag = Fields(line).front();
+    if (tag != "cands" && tag != "split" && tag != "readings" && tag != "commit" && tag != "assoc" &&
+        tag != "partial" && tag != "error") {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(ConsoleTest, ProgramTakesCommandsFromArgumentsOrStandardInput) {
+  const std::string folders =
+      "--dict '" + (dir_.path() / "dict").string() + "' --user '" + (dir_.path() / "user").string() + "'";
+  std::vector<std::string> lines = Lines(RunProgram(folders + " --method py9 'type 64426' 'pick 0'"));
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_TRUE(OnlyAnswerLines(lines));
+  EXPECT_EQ(lines[3], "commit\t你好");
+
+  lines = Lines(RunProgram(folders, "type nihao\\nbogus\\n"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(IndexOf(lines[0], "你好"), 0);
+  EXPECT_TRUE(lines[2].starts_with("error\t"));
+
+  EXPECT_TRUE(RunProgram("--method qwerty").empty());
+}
+
+TEST_F(ConsoleTest, ProgramExtractsTheBundledArchiveOnFirstStart) {
+  const fs::path bundle = dir_.path() / "bundle";
+  fs::create_directories(bundle);
+  zipFile zip = zipOpen((bundle / "assets.zip").c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const char* folder : {"assets/", "assets/dict/", "assets/user/", "assets/user/MB/"}) {
+    zip_fileinfo info{};
+    zipOpenNewFileInZip(zip, folder, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+    zipCloseFileInZip(zip);
+  }
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path() / "dict")) {
+    const std::string bytes = tavrini::test::ReadFile(entry.path());
+    const std::string name = "assets/dict/" + entry.path().filename().string();
+    zip_fileinfo info{};
+    zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
+    zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+    zipCloseFileInZip(zip);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+
+  const fs::path home = dir_.path() / "home";
+  const std::string environment =
+      "TAVRINI_HOME='" + home.string() + "' TAVRINI_BUNDLE='" + bundle.string() + "' ";
+  const std::string command = environment + TAVRINI_ENGINE_EXE " 'type nihao' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buffer{};
+  std::string output;
+  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    output.append(buffer.data(), n);
+  pclose(pipe);
+  EXPECT_TRUE(output.starts_with("cands\t你好")) << output;
+  EXPECT_TRUE(fs::exists(home / "assets" / "dict" / "py.u.v1.idx"));
+  EXPECT_TRUE(fs::exists(home / "assets" / "user" / "MB" / "UserData.db"));
+}
+
+}  // namespace

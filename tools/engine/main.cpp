@@ -1,0 +1,112 @@
+// tavrini-engine: the engine console. Feeds codes and picks to the engine
+// bridge the way the keyboard's model does and prints the lists it would show.
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tools/engine/Assets.h"
+#include "tools/engine/Console.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tavrini::console::Console;
+using tavrini::console::Options;
+
+void Usage(std::FILE* out) {
+  std::fprintf(
+      out,
+      "usage: tavrini-engine [--dict DIR] [--user DIR] [--method py9|py26|wb26] [--traditional]\n"
+      "                      [--max N] [COMMAND...]\n"
+      "Without --dict the dictionaries come from the Documents folder ($TAVRINI_HOME, else\n"
+      "$XDG_DATA_HOME/tavrini, else ~/.local/share/tavrini), where the bundle's assets.zip\n"
+      "($TAVRINI_BUNDLE, else the build's bundle folder) is extracted on first use; without\n"
+      "--user what is learned is kept there too.\n"
+      "Each COMMAND argument is one command; without any, commands are read from standard input.\n\n%s",
+      Console::Help());
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "tavrini-engine: %s\n", message.c_str());
+  return 2;
+}
+
+std::string AsFolder(const fs::path& path) {
+  std::string text = path.string();
+  if (text.empty() || text.back() != '/') text += '/';
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string dict;
+  std::string user;
+  std::vector<std::string> commands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& target) {
+      if (i + 1 >= argc) return false;
+      target = argv[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      Usage(stdout);
+      return 0;
+    } else if (arg == "--dict") {
+      if (!value(dict) || dict.empty()) return Fail("--dict needs a folder");
+    } else if (arg == "--user") {
+      if (!value(user) || user.empty()) return Fail("--user needs a folder");
+    } else if (arg == "--method") {
+      if (!value(options.method) || tavrini::console::InputMethodOf(options.method) == 0) {
+        return Fail("--method needs py9, py26 or wb26");
+      }
+    } else if (arg == "--traditional") {
+      options.traditional = true;
+    } else if (arg == "--max") {
+      std::string number;
+      const bool given = value(number);
+      const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), options.maxShown);
+      if (!given || number.empty() || ec != std::errc() || end != number.data() + number.size() ||
+          options.maxShown == 0) {
+        return Fail("--max needs a positive number");
+      }
+    } else if (arg.starts_with("--")) {
+      return Fail("unknown option " + arg + " (see --help)");
+    } else {
+      commands.push_back(arg);
+    }
+  }
+
+  const fs::path documents = tavrini::console::DocumentsFolder();
+  if (dict.empty()) {
+    const fs::path archive = tavrini::console::BundleFolder() / "assets.zip";
+    std::string error;
+    if (!tavrini::console::PrepareAssets(archive, documents, error)) {
+      // The keyboard starts without dictionaries in this case; so does the console.
+      std::fprintf(stderr, "tavrini-engine: no dictionaries: %s\n", error.c_str());
+    }
+    dict = (documents / "assets" / "dict").string();
+  }
+  if (user.empty()) user = (documents / "assets" / "user").string();
+  std::error_code ec;
+  fs::create_directories(fs::path(user) / "MB", ec);
+  if (ec) return Fail("cannot create " + (fs::path(user) / "MB").string() + ": " + ec.message());
+  options.dictFolder = AsFolder(dict);
+  options.userFolder = AsFolder(user);
+
+  Console console(options);
+  if (!commands.empty()) {
+    for (const std::string& command : commands) console.Execute(command, std::cout);
+  } else {
+    console.Run(std::cin, std::cout, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
+  }
+  return 0;
+}
