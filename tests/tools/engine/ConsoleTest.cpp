@@ -11,6 +11,7 @@
 #include "engine/facade/DBTableQuery.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/engine/ConsoleLines.h"
 #include "tools/engine/Console.h"
 
 namespace {
@@ -19,28 +20,9 @@ namespace fs = std::filesystem;
 using tavrini::console::Console;
 using tavrini::console::Options;
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  return fields;
-}
-
-// Position of `word` among the words of a "cands" line, or -1.
-int IndexOf(const std::string& line, const std::string& word) {
-  const std::vector<std::string> fields = Fields(line);
-  for (size_t i = 1; i < fields.size(); ++i) {
-    if (fields[i] == word) return static_cast<int>(i - 1);
-  }
-  return -1;
-}
+using consoletest::Fields;
+using consoletest::IndexOf;
+using consoletest::Lines;
 
 class ConsoleTest : public ::testing::Test {
  protected:

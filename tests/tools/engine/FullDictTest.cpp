@@ -6,6 +6,7 @@
 #include "engine/base/SolSingleton.h"
 #include "engine/facade/DBTableQuery.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/engine/ConsoleLines.h"
 #include "tools/engine/Console.h"
 
 namespace {
@@ -14,21 +15,8 @@ namespace fs = std::filesystem;
 using tavrini::console::Console;
 using tavrini::console::Options;
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  return fields;
-}
-
-// Position of `word` in the line's fields after the tag, or -1.
-int IndexOf(const std::string& line, const std::string& word) {
-  const std::vector<std::string> fields = Fields(line);
-  for (size_t i = 1; i < fields.size(); ++i) {
-    if (fields[i] == word) return static_cast<int>(i - 1);
-  }
-  return -1;
-}
+using consoletest::Fields;
+using consoletest::IndexOf;
 
 class FullDictConsoleTest : public ::testing::Test {
  protected:
