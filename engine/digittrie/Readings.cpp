@@ -130,7 +130,8 @@ void DoubleTire::GetPyVector(const std::vector<std::string>& splits, std::vector
   }
 
   if (m_pDiagnostic != nullptr) {
-    *m_pDiagnostic << " 循环次数： " << visits << std::endl;
+    // No flush: one per keystroke and reading would cost more than the expansion.
+    *m_pDiagnostic << " 循环次数： " << visits << '\n';
   }
   if (out.empty()) {
     return;

@@ -59,19 +59,7 @@ bool CBasePinYinManager::IsLongMatchingComp(const SplitPinYinVector& input, cons
 void CBasePinYinManager::ReadChildren(const CMappedView& body, size_t at, size_t limit,
                                       std::vector<PinYinTreeExtent>& children) {
   children.clear();
-  limit = std::min(limit, body.size());
-  uint8_t count = 0;
-  if (at >= limit || !body.ReadU8(at, count)) return;
-  size_t start = at + 1 + 4 * static_cast<size_t>(count);
-  if (start > limit) return;
-  for (size_t k = 0; k < count; ++k) {
-    uint32_t size = 0;
-    body.ReadU32(at + 1 + 4 * k, size);
-    // A child holds at least its own header, and never reaches past its parent.
-    if (size < 4 || size > limit - start) return;
-    children.emplace_back(start, start + size);
-    start += size;
-  }
+  ForEachChild(body, at, limit, [&](const PinYinTreeExtent& child) { children.push_back(child); });
 }
 
 bool CBasePinYinManager::ReadNode(const CMappedView& body, const PinYinTreeExtent& extent,
@@ -119,6 +107,50 @@ bool CBasePinYinManager::ExtendPath(const ErgodicPath& parent, const PinYinTreeN
   return true;
 }
 
+bool CBasePinYinManager::EnterPath(ErgodicPath& path, const PinYinTreeNode& node, PathUndo& undo) {
+  if (node.IsFinal()) {
+    if (path.empty()) return false;
+    undo.pushed = false;
+    undo.saved = path.back();
+    path.back().m_bPart = 0;
+    path.back().m_nYMIndex = node.index;
+    return true;
+  }
+  if (path.size() >= kMaxTreeDepth) return false;
+  undo.pushed = true;
+  path.push_back(CErgodicPinYin{1, node.index, 100});
+  return true;
+}
+
+void CBasePinYinManager::LeavePath(ErgodicPath& path, const PathUndo& undo) {
+  if (undo.pushed) {
+    path.pop_back();
+  } else {
+    path.back() = undo.saved;
+  }
+}
+
+bool CBasePinYinManager::StillMatching(const SplitPinYinVector& input, const ErgodicPath& path) const {
+  const size_t n = input.size();
+  const size_t m = path.size();
+  if (m == 0) return true;
+  // Past the input only the length rule decides; the compared elements are the parent's.
+  if (m > n) return n >= 4;
+  return Agrees(input[m - 1], path[m - 1], true);
+}
+
+CBasePinYinManager::InputMask CBasePinYinManager::StillMatchingAll(
+    const std::vector<SplitPinYinVector>& inputs, InputMask alive, const ErgodicPath& path,
+    bool bounded) const {
+  InputMask kept = 0;
+  for (size_t i = 0; alive != 0; ++i, alive >>= 1) {
+    if ((alive & 1) == 0) continue;
+    if (bounded && path.size() > inputs[i].size()) continue;
+    if (StillMatching(inputs[i], path)) kept |= InputMask{1} << i;
+  }
+  return kept;
+}
+
 std::string CBasePinYinManager::IndexPair(const CErgodicPinYin& element) {
   return std::string{static_cast<char>(element.m_nSMIndex & 0xff),
                      static_cast<char>(element.m_nYMIndex & 0xff)};
@@ -133,15 +165,30 @@ std::string CBasePinYinManager::IndexCode(const ErgodicPath& path) {
 CBasePinYinManager::PhraseText CBasePinYinManager::SpellPhrase(const unsigned char* entry,
                                                                const ErgodicPath& path, bool stopAtBadIndex,
                                                                std::string& word, std::string& pinyin) {
+  PathLines lines;
+  LinesOf(path, lines);
+  return SpellPhrase(entry, lines, stopAtBadIndex, word, pinyin);
+}
+
+void CBasePinYinManager::LinesOf(const ErgodicPath& path, PathLines& lines) {
+  const CSingleWordManager* table = SolSingleton<CSingleWordManager>::Singleton();
+  lines.clear();
+  for (const CErgodicPinYin& element : path) {
+    lines.push_back(table->GetPinYinWordListOfPair(element.m_nSMIndex, element.m_nYMIndex));
+  }
+}
+
+CBasePinYinManager::PhraseText CBasePinYinManager::SpellPhrase(const unsigned char* entry,
+                                                               const PathLines& lines, bool stopAtBadIndex,
+                                                               std::string& word, std::string& pinyin) {
   // The fixed buffers of the format's original readers held 254 bytes of text.
   constexpr size_t kMaxText = 254;
   word.clear();
   pinyin.clear();
   const size_t n = entry[0];
-  if (n == 0 || n > path.size()) return PhraseText::kNothing;
-  const CSingleWordManager* table = SolSingleton<CSingleWordManager>::Singleton();
+  if (n == 0 || n > lines.size()) return PhraseText::kNothing;
   for (size_t i = 0; i < n; ++i) {
-    const CPinYinWordList* words = table->GetPinYinWordListOfIndex(IndexPair(path[i]));
+    const CPinYinWordList* words = lines[i];
     if (words == nullptr) continue;
     const CSingleWordInfo* character =
         words->GetSingleWordInfoOfIndex(LoadTreeU16(entry + kPhraseEntryHead + 2 * i));
@@ -159,6 +206,12 @@ CBasePinYinManager::PhraseText CBasePinYinManager::SpellPhrase(const unsigned ch
 void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, unsigned char* entry,
                                              const ErgodicPath& path, const std::string& word,
                                              const std::string& pinyin) {
+  FillPhraseCandidate(candidate, entry, IndexCode(path), word, pinyin);
+}
+
+void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, unsigned char* entry,
+                                             const std::string& indexCode, const std::string& word,
+                                             const std::string& pinyin) {
   const uint32_t usage = LoadTreeU16(entry + 3);
   const uint32_t base = LoadTreeU32(entry + 5);
   candidate->m_cMark = 0xFF;
@@ -170,7 +223,7 @@ void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, unsigned char
   candidate->m_nTotalFreq = static_cast<int32_t>(base + usage);
   candidate->m_nCompFreq = static_cast<int32_t>(LoadTreeU32(entry + 9));
   candidate->m_pData = entry;
-  candidate->m_sCode = IndexCode(path);
+  candidate->m_sCode = indexCode;
   candidate->m_sWord = word;
   candidate->m_sPinYin = pinyin;
 }

@@ -11,8 +11,10 @@
 // damaged file yields fewer candidates, never a read outside the mapping.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,8 @@ inline void StoreTreeU16(unsigned char* at, uint16_t value) {
 inline void StoreTreeU32(unsigned char* at, uint32_t value) {
   for (int k = 0; k < 4; ++k) at[k] = static_cast<unsigned char>(value >> (8 * k));
 }
+
+class CPinYinWordList;
 
 // Use counts inside the dictionaries stop rising here.
 constexpr uint32_t kMaxUseCount = 65521;
@@ -89,6 +93,9 @@ class CBasePinYinManager : public CBaseTable {
   // reading stops at the first child that does not fit.
   static void ReadChildren(const CMappedView& body, size_t at, size_t limit,
                            std::vector<PinYinTreeExtent>& children);
+  // The same children, handed to `visit` one by one as they are read.
+  template <typename Visit>
+  static void ForEachChild(const CMappedView& body, size_t at, size_t limit, Visit&& visit);
   // The node header at `extent`; false when it does not fit.
   static bool ReadNode(const CMappedView& body, const PinYinTreeExtent& extent, PinYinTreeNode& node);
   // End of the node's single-character entries, or false when they overrun the node.
@@ -98,6 +105,26 @@ class CBasePinYinManager : public CBaseTable {
   // This node's path from its parent's; false for a final node without an
   // initial above it, or a path deeper than kMaxTreeDepth.
   static bool ExtendPath(const ErgodicPath& parent, const PinYinTreeNode& node, ErgodicPath& path);
+  // ExtendPath done in place on the parent's path, so that a walk keeps one
+  // path instead of a copy per node; LeavePath undoes it on the way back up.
+  struct PathUndo {
+    bool pushed = false;
+    CErgodicPinYin saved;
+  };
+  static bool EnterPath(ErgodicPath& path, const PinYinTreeNode& node, PathUndo& undo);
+  static void LeavePath(ErgodicPath& path, const PathUndo& undo);
+  // IsMatchingComp of a path just entered from a parent path that matched:
+  // only the element that changed needs comparing.
+  bool StillMatching(const SplitPinYinVector& input, const ErgodicPath& path) const;
+  // A walk for several inputs at once visits each node once for all of them:
+  // bit i stands for inputs[i]. Inputs past the mask's width are walked alone.
+  using InputMask = uint64_t;
+  static constexpr size_t kMaxJointInputs = 64;
+  // The inputs of `alive` whose walk may go on below the node that ends `path`
+  // (the path just entered from a parent path that matched them), and shorter
+  // than the path not (when `bounded`).
+  InputMask StillMatchingAll(const std::vector<SplitPinYinVector>& inputs, InputMask alive,
+                             const ErgodicPath& path, bool bounded) const;
   // The two-byte index pair of a path element, and the index code of a path.
   static std::string IndexPair(const CErgodicPinYin& element);
   static std::string IndexCode(const ErgodicPath& path);
@@ -113,13 +140,39 @@ class CBasePinYinManager : public CBaseTable {
   // 254 bytes, is malformed and yields nothing.
   static PhraseText SpellPhrase(const unsigned char* entry, const ErgodicPath& path, bool stopAtBadIndex,
                                 std::string& word, std::string& pinyin);
+  // The character line of each path element (null when it has none), looked
+  // up once per node instead of once per character of every entry.
+  using PathLines = std::vector<const CPinYinWordList*>;
+  static void LinesOf(const ErgodicPath& path, PathLines& lines);
+  static PhraseText SpellPhrase(const unsigned char* entry, const PathLines& lines, bool stopAtBadIndex,
+                                std::string& word, std::string& pinyin);
   // Fills a phrase candidate (type 2) from an entry and its path.
   static void FillPhraseCandidate(CCandNode* candidate, unsigned char* entry, const ErgodicPath& path,
+                                  const std::string& word, const std::string& pinyin);
+  // The same with the path's IndexCode already made.
+  static void FillPhraseCandidate(CCandNode* candidate, unsigned char* entry, const std::string& indexCode,
                                   const std::string& word, const std::string& pinyin);
 
  private:
   bool Agrees(const CSplitPinYin& typed, const CErgodicPinYin& element, bool acceptPartial) const;
 };
+
+template <typename Visit>
+void CBasePinYinManager::ForEachChild(const CMappedView& body, size_t at, size_t limit, Visit&& visit) {
+  limit = std::min(limit, body.size());
+  uint8_t count = 0;
+  if (at >= limit || !body.ReadU8(at, count)) return;
+  size_t start = at + 1 + 4 * static_cast<size_t>(count);
+  if (start > limit) return;
+  for (size_t k = 0; k < count; ++k) {
+    uint32_t size = 0;
+    body.ReadU32(at + 1 + 4 * k, size);
+    // A child holds at least its own header, and never reaches past its parent.
+    if (size < 4 || size > limit - start) return;
+    visit(PinYinTreeExtent(start, start + size));
+    start += size;
+  }
+}
 
 // A mapped tree file: the mapping and the window on its tree body.
 struct PinYinTreeFile {

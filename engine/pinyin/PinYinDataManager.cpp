@@ -1,5 +1,7 @@
 #include "engine/pinyin/PinYinDataManager.h"
 
+#include <algorithm>
+
 int CPinYinDataManager::Init(const char* folder) {
   m_tree.Reset();
   m_sFilePath = std::string(folder ? folder : "") + "py.u.v1.idx";
@@ -18,48 +20,102 @@ int CPinYinDataManager::Init(const char* folder) {
 int CPinYinDataManager::GetWord(const SplitPinYinVector& input, CandList* exact, CandList* partial) {
   if (m_tree.body == nullptr) return 0;
   const CMappedView body = m_tree.View();
-  std::vector<PinYinTreeExtent> children;
-  ReadChildren(body, 0, body.size(), children);
-  for (const PinYinTreeExtent& child : children)
-    Read2Buffer(body, child, input, ErgodicPath(), exact, partial, 1);
+  ErgodicPath path;
+  path.reserve(input.size() + 1);
+  ForEachChild(body, 0, body.size(),
+               [&](const PinYinTreeExtent& child) { Walk(body, child, input, path, exact, partial, 1); });
   return 0;
 }
 
-int CPinYinDataManager::Read2Buffer(const CMappedView& body, const PinYinTreeExtent& extent,
-                                    const SplitPinYinVector& input, const ErgodicPath& parentPath,
-                                    CandList* exact, CandList* partial, size_t depth) {
-  PinYinTreeNode node;
-  ErgodicPath path;
-  if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !ExtendPath(parentPath, node, path)) return 0;
-  if (!IsMatchingComp(input, path) || path.size() > input.size()) return 0;
-  size_t entriesEnd = 0;
-  if (!PhraseEntriesEnd(body, node, entriesEnd))
-    return 0;  // damaged node: neither its entries nor its children
-  if (IsFullyMatchingComp(input, path)) {
-    if (exact != nullptr) ReadCand(m_tree.body + node.offset, path, node.entryCount, exact);
-  } else if (partial != nullptr && partial->size() < kMaxPartialCandidates) {
-    ReadCand(m_tree.body + node.offset, path, node.entryCount, partial);
+void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* exact,
+                                  CandList* partial) {
+  if (inputs.size() < 2 || inputs.size() > kMaxJointInputs || m_tree.body == nullptr || exact == partial) {
+    for (size_t i = 0; i < inputs.size(); ++i) GetWord(inputs[i], exact, i == 0 ? partial : nullptr);
+    return;
   }
-  std::vector<PinYinTreeExtent> children;
-  ReadChildren(body, entriesEnd, node.end, children);
-  for (const PinYinTreeExtent& child : children)
-    Read2Buffer(body, child, input, path, exact, partial, depth + 1);
-  return 0;
+  // The inputs of a run share their first syllables: one walk visits the
+  // nodes of those once instead of once per input.
+  const CMappedView body = m_tree.View();
+  std::vector<CandList> found(inputs.size());
+  size_t longest = 0;
+  for (const SplitPinYinVector& input : inputs) longest = std::max(longest, input.size());
+  ErgodicPath path;
+  path.reserve(longest + 1);
+  const InputMask all =
+      inputs.size() == kMaxJointInputs ? ~InputMask{0} : (InputMask{1} << inputs.size()) - 1;
+  ForEachChild(body, 0, body.size(), [&](const PinYinTreeExtent& child) {
+    WalkAll(body, child, inputs, all, path, found, partial, 1);
+  });
+  if (exact == nullptr) {
+    for (CandList& list : found) ClearVectorObject(&list);
+    return;
+  }
+  for (const CandList& list : found) exact->insert(exact->end(), list.begin(), list.end());
+}
+
+void CPinYinDataManager::WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
+                                 const std::vector<SplitPinYinVector>& inputs, InputMask alive,
+                                 ErgodicPath& path, std::vector<CandList>& exact, CandList* partial,
+                                 size_t depth) {
+  PinYinTreeNode node;
+  PathUndo undo;
+  if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !EnterPath(path, node, undo)) return;
+  const InputMask matching = StillMatchingAll(inputs, alive, path, true);
+  size_t entriesEnd = 0;
+  if (matching != 0 && PhraseEntriesEnd(body, node, entriesEnd)) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if ((matching >> i & 1) == 0) continue;
+      if (IsFullyMatchingComp(inputs[i], path)) {
+        ReadCand(m_tree.body + node.offset, path, node.entryCount, &exact[i]);
+      } else if (i == 0 && partial != nullptr && partial->size() < kMaxPartialCandidates) {
+        ReadCand(m_tree.body + node.offset, path, node.entryCount, partial);
+      }
+    }
+    ForEachChild(body, entriesEnd, node.end, [&](const PinYinTreeExtent& child) {
+      WalkAll(body, child, inputs, matching, path, exact, partial, depth + 1);
+    });
+  }
+  LeavePath(path, undo);
+}
+
+void CPinYinDataManager::Walk(const CMappedView& body, const PinYinTreeExtent& extent,
+                              const SplitPinYinVector& input, ErgodicPath& path, CandList* exact,
+                              CandList* partial, size_t depth) {
+  PinYinTreeNode node;
+  PathUndo undo;
+  if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !EnterPath(path, node, undo)) return;
+  size_t entriesEnd = 0;
+  // A subtree whose path already disagrees with the input holds no answer;
+  // a damaged node gives neither its entries nor its children.
+  if (StillMatching(input, path) && path.size() <= input.size() && PhraseEntriesEnd(body, node, entriesEnd)) {
+    if (IsFullyMatchingComp(input, path)) {
+      if (exact != nullptr) ReadCand(m_tree.body + node.offset, path, node.entryCount, exact);
+    } else if (partial != nullptr && partial->size() < kMaxPartialCandidates) {
+      ReadCand(m_tree.body + node.offset, path, node.entryCount, partial);
+    }
+    ForEachChild(body, entriesEnd, node.end, [&](const PinYinTreeExtent& child) {
+      Walk(body, child, input, path, exact, partial, depth + 1);
+    });
+  }
+  LeavePath(path, undo);
 }
 
 int CPinYinDataManager::ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count,
                                  CandList* list) {
   if (node == nullptr || list == nullptr) return 1;
+  const int32_t readable = std::min<int32_t>(m_nQueryMaxSize, count);
+  if (readable <= 0) return 1;
   unsigned char* entry = node + 4;
-  std::string word;
-  std::string pinyin;
-  for (int32_t k = 0; k < m_nQueryMaxSize && k < count; ++k) {
+  LinesOf(path, m_lines);
+  std::string code;
+  for (int32_t k = 0; k < readable; ++k) {
     const size_t size = kPhraseEntryHead + 2 * static_cast<size_t>(entry[0]);
-    const PhraseText text = SpellPhrase(entry, path, true, word, pinyin);
+    const PhraseText text = SpellPhrase(entry, m_lines, true, m_word, m_pinyin);
     if (text == PhraseText::kIndexOutOfRange) return 0;
     if (text == PhraseText::kWord) {
+      if (code.empty()) code = IndexCode(path);
       auto* candidate = new CCandNode();
-      FillPhraseCandidate(candidate, entry, path, word, pinyin);
+      FillPhraseCandidate(candidate, entry, code, m_word, m_pinyin);
       list->push_back(candidate);
     }
     entry += size;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/CandNode.h"
 #include "engine/pinyin/BasePinYinManager.h"
@@ -23,8 +24,9 @@ class CPinYinDataManager : public CBasePinYinManager {
 
   // Either list may be null; entries meant for a null list are not read.
   int GetWord(const SplitPinYinVector& input, CandList* exact, CandList* partial);
-  int Read2Buffer(const CMappedView& body, const PinYinTreeExtent& extent, const SplitPinYinVector& input,
-                  const ErgodicPath& parentPath, CandList* exact, CandList* partial, size_t depth);
+  // What GetWord of each input in turn gives, the partial list taking those
+  // of the first input only, from one walk of the tree.
+  void GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* exact, CandList* partial);
   // 0 when a character index beyond its line cut the node short, else 1.
   int ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count, CandList* list);
 
@@ -34,7 +36,19 @@ class CPinYinDataManager : public CBasePinYinManager {
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
 
  private:
+  // One node and its subtree; `path` is the parent's path, restored on return.
+  void Walk(const CMappedView& body, const PinYinTreeExtent& extent, const SplitPinYinVector& input,
+            ErgodicPath& path, CandList* exact, CandList* partial, size_t depth);
+  // The joint walk: exact[i] collects the answers of inputs[i].
+  void WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
+               const std::vector<SplitPinYinVector>& inputs, InputMask alive, ErgodicPath& path,
+               std::vector<CandList>& exact, CandList* partial, size_t depth);
+
   PinYinTreeFile m_tree;
+  // Scratch of ReadCand, kept to spare the allocations of every node read.
+  PathLines m_lines;
+  std::string m_word;
+  std::string m_pinyin;
   std::string m_sFilePath;
   int32_t m_nQueryMaxSize = 0;
 };

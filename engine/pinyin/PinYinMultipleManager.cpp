@@ -45,6 +45,25 @@ CCandNode* DeepCopy(const CCandNode* source) {
   return copy;
 }
 
+// A copy made by DeepCopy equals its original in every field unless the
+// original is a sentence (null parts are left out of the copy) or carries a
+// dictionary text or a row id, which Copy does not take over.
+bool CopyEqualsOriginal(const CCandNode* node) {
+  return node->m_nType != MB_PY_SENTENCE && node->m_sDictText.empty() && node->m_nID == 0;
+}
+
+// The i-th candidate of `list` for another list: when `take` (the list is
+// about to be freed) and a copy would equal it, the candidate itself moves
+// and its slot is emptied, which spares a copy and a free per candidate.
+CCandNode* TakeOrCopy(CandList& list, size_t i, bool take) {
+  CCandNode* node = list[i];
+  if (take && node != nullptr && CopyEqualsOriginal(node)) {
+    list[i] = nullptr;
+    return node;
+  }
+  return DeepCopy(node);
+}
+
 size_t CandidateCount(const SQueryVectorSplitPYParse* record) {
   return record->m_pVectorCandNode->size() + record->m_pVectorMatchCandNode->size();
 }
@@ -159,6 +178,33 @@ void CPinYinMultipleManager::StoreLookup(const SplitPinYinVector& run, const Can
   *record->m_pVectorSplitPY = run;
   record->m_pVectorCandNode->reserve(found.size());
   for (const CCandNode* candidate : found) record->m_pVectorCandNode->push_back(DeepCopy(candidate));
+  Append(m_pLookupCache, m_lookupIndex, record);
+}
+
+void CPinYinMultipleManager::CopyFirstAndBest(const CandList& all, CandList* results) {
+  // The earliest of the most frequent, as a stable sort would put first.
+  const CCandNode* best = all.front();
+  for (const CCandNode* candidate : all) {
+    if (MatchPinYinCandNodeOriginalOrder(candidate, best)) best = candidate;
+  }
+  results->push_back(DeepCopy(all.front()));
+  if (best != all.front()) results->push_back(DeepCopy(best));
+}
+
+void CPinYinMultipleManager::StoreFound(const SplitPinYinVector& run, CandList* found, Need need) {
+  if (need == Need::kAll || found->size() <= 2) {
+    StoreLookup(run, *found);
+    return;
+  }
+  // The caller gets what a later cache hit would give it, and the cache takes
+  // the candidates just read instead of copies of them: a run of a partial
+  // syllable reads hundreds of characters, and copying and freeing them all
+  // cost more than the walk.
+  auto* record = new SQueryVectorSplitPYParse();
+  *record->m_pVectorSplitPY = run;
+  record->m_pVectorCandNode->swap(*found);
+  found->clear();
+  CopyFirstAndBest(*record->m_pVectorCandNode, found);
   Append(m_pLookupCache, m_lookupIndex, record);
 }
 
@@ -398,14 +444,14 @@ void CPinYinMultipleManager::InsertQueryResult(CandList* source, CandList* sourc
     std::stable_sort(source2->begin(), source2->end(), MatchPinYinCandNodeOriginalOrder);
 
   if (results->empty()) {
-    for (const CCandNode* candidate : *source) results->push_back(DeepCopy(candidate));
+    for (size_t i = 0; i < source->size(); ++i) results->push_back(TakeOrCopy(*source, i, clear));
     if (source2 != nullptr && partials != nullptr) {
-      for (const CCandNode* candidate : *source2) partials->push_back(DeepCopy(candidate));
+      for (size_t i = 0; i < source2->size(); ++i) partials->push_back(TakeOrCopy(*source2, i, clear));
     }
   } else {
     CCandNode* head = results->front();
     CCandNode* left = DeepCopy(head);
-    CCandNode* right = DeepCopy(source->front());
+    CCandNode* right = TakeOrCopy(*source, 0, clear);
     head->ClearExtraData();
     head->m_pData = new CandList{left, right};
     head->m_sCode += right->m_sCode;
@@ -446,13 +492,7 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
       if (need == Need::kAll || cached.size() <= 2) {
         for (const CCandNode* candidate : cached) results->push_back(DeepCopy(candidate));
       } else {
-        // The earliest of the most frequent, as a stable sort would put first.
-        const CCandNode* best = cached.front();
-        for (const CCandNode* candidate : cached) {
-          if (MatchPinYinCandNodeOriginalOrder(candidate, best)) best = candidate;
-        }
-        results->push_back(DeepCopy(cached.front()));
-        if (best != cached.front()) results->push_back(DeepCopy(best));
+        CopyFirstAndBest(cached, results);
       }
       return 1;
     }
@@ -468,9 +508,9 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
     }
     for (const CSplitPinYin& syllable : run) GetPinYinList(syllable, combinations, true);
     CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
-    for (const SplitPinYinVector& combination : combinations) singles->GetWord(combination, results);
+    singles->GetWords(combinations, results);
     fuzzy->SetIsUsedSuperShortning(shortening);
-    if (useCache) StoreLookup(run, *results);
+    if (useCache) StoreFound(run, results, need);
     return 1;
   }
 
@@ -483,14 +523,12 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
   }
   for (size_t i = 0; i < run.size(); ++i) GetPinYinList(run[i], combinations, i < 4);
   CPinYinDataManager* phrases = SolSingleton<CPinYinDataManager>::Singleton();
-  for (size_t i = 0; i < combinations.size(); ++i) {
-    phrases->GetWord(combinations[i], results, i == 0 ? partials : nullptr);
-  }
+  phrases->GetWords(combinations, results, partials);
   if (results->empty()) {
     if (useCache) m_missedRuns.insert(std::move(missKey));
     return 0;
   }
-  if (useCache) StoreLookup(run, *results);
+  if (useCache) StoreFound(run, results, need);
   return 1;
 }
 

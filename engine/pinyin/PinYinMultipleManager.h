@@ -120,6 +120,11 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   void Append(SplitRecordList* cache, CacheIndex& index, SQueryVectorSplitPYParse* record);
   static void Trim(SplitRecordList* cache, CacheIndex& index, size_t keepRecords, size_t keepCandidates);
   void StoreLookup(const SplitPinYinVector& run, const CandList& found);
+  // Stores a run just read and leaves in `found` what `need` asks of it.
+  // `found` holds only that run's candidates.
+  void StoreFound(const SplitPinYinVector& run, CandList* found, Need need);
+  // Copies of the first candidate and of the one a stable sort would put first.
+  static void CopyFirstAndBest(const CandList& all, CandList* results);
 
   // Keeps only the most frequent candidate (stable: the first of equals).
   static void ReduceToBest(CandList& list);

@@ -67,38 +67,80 @@ void CPinYinSingleManager::FillWord(const char* text, const SplitPinYinVector& i
   }
   const auto* records = completions->GetVectorFuzzySinglePYInfo();
   if (records == nullptr) return;
+  std::vector<SplitPinYinVector> inputs;
+  inputs.reserve(records->size());
   for (const CSinglePYInfo* record : *records) {
     CSplitPinYin syllable;
     syllable.m_nSMIndex = record->GetSMIndex();
     syllable.m_nYMIndex = record->GetYMIndex();
     syllable.SetText(record->GetPYCode());
-    GetWord(SplitPinYinVector{syllable}, list);
+    inputs.push_back(SplitPinYinVector{syllable});
   }
+  GetWords(inputs, list);
 }
 
 int CPinYinSingleManager::GetWord(const SplitPinYinVector& input, CandList* list) {
   if (list == nullptr || m_tree.body == nullptr) return 0;
   const CMappedView body = m_tree.View();
-  std::vector<PinYinTreeExtent> children;
-  ReadChildren(body, 0, body.size(), children);
-  for (const PinYinTreeExtent& child : children) Read2Buffer(body, child, input, ErgodicPath(), list, 1);
+  ErgodicPath path;
+  path.reserve(input.size() + 1);
+  ForEachChild(body, 0, body.size(),
+               [&](const PinYinTreeExtent& child) { Walk(body, child, input, path, list, 1); });
   return 0;
 }
 
-int CPinYinSingleManager::Read2Buffer(const CMappedView& body, const PinYinTreeExtent& extent,
-                                      const SplitPinYinVector& input, const ErgodicPath& parentPath,
-                                      CandList* list, size_t depth) {
-  PinYinTreeNode node;
+void CPinYinSingleManager::GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* list) {
+  if (inputs.size() < 2 || inputs.size() > kMaxJointInputs || list == nullptr || m_tree.body == nullptr) {
+    for (const SplitPinYinVector& input : inputs) GetWord(input, list);
+    return;
+  }
+  // Completions of one syllable share its initial: one walk reads them all.
+  const CMappedView body = m_tree.View();
+  std::vector<CandList> found(inputs.size());
   ErgodicPath path;
-  if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !ExtendPath(parentPath, node, path)) return 0;
-  if (!IsMatchingComp(input, path)) return 0;
+  path.reserve(4);
+  const InputMask all =
+      inputs.size() == kMaxJointInputs ? ~InputMask{0} : (InputMask{1} << inputs.size()) - 1;
+  ForEachChild(body, 0, body.size(),
+               [&](const PinYinTreeExtent& child) { WalkAll(body, child, inputs, all, path, found, 1); });
+  for (const CandList& one : found) list->insert(list->end(), one.begin(), one.end());
+}
+
+void CPinYinSingleManager::WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
+                                   const std::vector<SplitPinYinVector>& inputs, InputMask alive,
+                                   ErgodicPath& path, std::vector<CandList>& found, size_t depth) {
+  PinYinTreeNode node;
+  PathUndo undo;
+  if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !EnterPath(path, node, undo)) return;
+  const InputMask matching = StillMatchingAll(inputs, alive, path, false);
   size_t entriesEnd = 0;
-  if (!SingleEntriesEnd(node, entriesEnd)) return 0;  // damaged node: neither its entries nor its children
-  if (IsFullyMatchingComp(input, path)) ReadCand(m_tree.body + node.offset, path, node.entryCount, list);
-  std::vector<PinYinTreeExtent> children;
-  ReadChildren(body, entriesEnd, node.end, children);
-  for (const PinYinTreeExtent& child : children) Read2Buffer(body, child, input, path, list, depth + 1);
-  return 0;
+  if (matching != 0 && SingleEntriesEnd(node, entriesEnd)) {
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      if ((matching >> i & 1) != 0 && IsFullyMatchingComp(inputs[i], path)) {
+        ReadCand(m_tree.body + node.offset, path, node.entryCount, &found[i]);
+      }
+    }
+    ForEachChild(body, entriesEnd, node.end, [&](const PinYinTreeExtent& child) {
+      WalkAll(body, child, inputs, matching, path, found, depth + 1);
+    });
+  }
+  LeavePath(path, undo);
+}
+
+void CPinYinSingleManager::Walk(const CMappedView& body, const PinYinTreeExtent& extent,
+                                const SplitPinYinVector& input, ErgodicPath& path, CandList* list,
+                                size_t depth) {
+  PinYinTreeNode node;
+  PathUndo undo;
+  if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !EnterPath(path, node, undo)) return;
+  size_t entriesEnd = 0;
+  // A damaged node gives neither its entries nor its children.
+  if (StillMatching(input, path) && SingleEntriesEnd(node, entriesEnd)) {
+    if (IsFullyMatchingComp(input, path)) ReadCand(m_tree.body + node.offset, path, node.entryCount, list);
+    ForEachChild(body, entriesEnd, node.end,
+                 [&](const PinYinTreeExtent& child) { Walk(body, child, input, path, list, depth + 1); });
+  }
+  LeavePath(path, undo);
 }
 
 int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count,

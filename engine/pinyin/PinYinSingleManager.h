@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/base/CandNode.h"
 #include "engine/pinyin/BasePinYinManager.h"
@@ -31,8 +32,8 @@ class CPinYinSingleManager : public CBasePinYinManager {
   void FillWord(const char* text, const SplitPinYinVector& input, CandList* list);
 
   int GetWord(const SplitPinYinVector& input, CandList* list);
-  int Read2Buffer(const CMappedView& body, const PinYinTreeExtent& extent, const SplitPinYinVector& input,
-                  const ErgodicPath& parentPath, CandList* list, size_t depth);
+  // What GetWord of each input in turn gives, from one walk of the tree.
+  void GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* list);
   int ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count, CandList* list);
 
   // Raises the chosen character's use count in the file, up to kMaxUseCount.
@@ -40,6 +41,14 @@ class CPinYinSingleManager : public CBasePinYinManager {
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
 
  private:
+  // One node and its subtree; `path` is the parent's path, restored on return.
+  void Walk(const CMappedView& body, const PinYinTreeExtent& extent, const SplitPinYinVector& input,
+            ErgodicPath& path, CandList* list, size_t depth);
+  // The joint walk: found[i] collects the characters of inputs[i].
+  void WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
+               const std::vector<SplitPinYinVector>& inputs, InputMask alive, ErgodicPath& path,
+               std::vector<CandList>& found, size_t depth);
+
   PinYinTreeFile m_tree;
   std::string m_sFilePath;
   int32_t m_nQueryMaxSize = 0;

@@ -55,6 +55,7 @@ CSingleWordManager::~CSingleWordManager() = default;
 int CSingleWordManager::Init(const char* path) {
   m_pPinYinMap = std::make_unique<MapParameter<CPinYinWordList>>();
   m_pIndexMap = std::make_unique<MapParameter<CPinYinWordList>>();
+  m_vPairRows.clear();
   m_pDefaultMap = std::make_unique<MapParameter<CSingleWordInfo>>();
   m_pWordMap = std::make_unique<std::map<std::string, CSingleWordInfo*>>();
   LoadPY(path);
@@ -97,7 +98,7 @@ bool CSingleWordManager::LoadLine(const std::string& line) {
 
   CPinYinWordList* list = AddList(pinyin, characters);
   const std::string pair = MakeIndexPair(syllable->GetSMIndex(), syllable->GetYMIndex());
-  m_pIndexMap->Insert(pair, list);
+  InsertIndex(pair, list);
   CSingleWordInfo* first = list->GetSingleWordInfoOfIndex(0);
   if (first != nullptr) m_pDefaultMap->Insert(pair, first);
   for (const auto& word : list->GetSingleWordInfoVector()) m_pWordMap->emplace(word->GetWord(), word.get());
@@ -114,6 +115,14 @@ CPinYinWordList* CSingleWordManager::AddList(const std::string& pinyin, const st
   return raw;
 }
 
+void CSingleWordManager::InsertIndex(const std::string& pair, CPinYinWordList* list) {
+  // The map keeps the first list of a pair; so do the rows.
+  if (!m_pIndexMap->Insert(pair, list) || pair.size() != 2) return;
+  const auto row = static_cast<unsigned char>(pair[0]);
+  if (m_vPairRows.size() <= row) m_vPairRows.resize(row + 1u);
+  m_vPairRows[row][static_cast<unsigned char>(pair[1])] = list;
+}
+
 void CSingleWordManager::LoadIUV(const char* letter) {
   if (!m_pPinYinMap || letter == nullptr) return;
   const int initial = FindInitialIndex(letter);
@@ -121,7 +130,7 @@ void CSingleWordManager::LoadIUV(const char* letter) {
   const std::string pair = MakeIndexPair(static_cast<uint32_t>(initial), 101);
   if (m_pPinYinMap->IsExist(letter) || m_pIndexMap->IsExist(pair)) return;
   CPinYinWordList* list = AddList(letter, letter);
-  m_pIndexMap->Insert(pair, list);
+  InsertIndex(pair, list);
   m_pDefaultMap->Insert(pair, list->GetSingleWordInfoOfIndex(0));
 }
 

@@ -3,6 +3,8 @@
 // the default character of an index pair, and the index code of a word.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +32,12 @@ class CSingleWordManager {
 
   // Index pairs are two bytes: initial index, final index.
   CPinYinWordList* GetPinYinWordListOfIndex(const std::string& indexPair) const;
+  // The same list by the pair's two bytes, without building a key: the
+  // dictionary walks ask for it once per node.
+  const CPinYinWordList* GetPinYinWordListOfPair(uint32_t initialIndex, uint32_t finalIndex) const {
+    const uint32_t row = initialIndex & 0xff;
+    return row < m_vPairRows.size() ? m_vPairRows[row][finalIndex & 0xff] : nullptr;
+  }
   CSingleWordInfo* GetSingleWordInfoOfIndex(const std::string& indexPair) const;
   // Two bytes per character by its earliest line, or "" when a character is unknown.
   std::string GetIndexByWord(const std::string& word) const;
@@ -38,6 +46,8 @@ class CSingleWordManager {
   // Loads one line; false (and nothing changed) for a line that cannot be loaded.
   bool LoadLine(const std::string& line);
   CPinYinWordList* AddList(const std::string& pinyin, const std::string& characters);
+  // Enters a list under its index pair in the map and in the pair rows.
+  void InsertIndex(const std::string& pair, CPinYinWordList* list);
 
   std::unique_ptr<MapParameter<CPinYinWordList>> m_pPinYinMap;
   std::unique_ptr<MapParameter<CPinYinWordList>> m_pIndexMap;
@@ -45,6 +55,8 @@ class CSingleWordManager {
   std::unique_ptr<std::map<std::string, CSingleWordInfo*>> m_pWordMap;
   // Every list created, which owns its character records.
   std::vector<std::unique_ptr<CPinYinWordList>> m_vLists;
+  // Row per initial byte, column per final byte: what m_pIndexMap holds.
+  std::vector<std::array<CPinYinWordList*, 256>> m_vPairRows;
 };
 
 // Two-byte key of a syllable.

@@ -56,6 +56,7 @@ void DoublePYTire::SetPYFuzzyConfig(bool bFH, bool bRL, bool bCHC, bool bSHS, bo
 }
 
 void DoublePYTire::ResetTire() {
+  ForgetPasses();
   for (auto& child : m_pRoot->m_pChild) child.reset();
   m_pRoot->m_bEnd = 0;
   m_pRoot->m_bRealPrefix = 1;
@@ -77,6 +78,7 @@ void DoublePYTire::ResetTire() {
 }
 
 void DoublePYTire::InitTire(const std::vector<std::string>& entries) {
+  ForgetPasses();
   for (const std::string& entry : entries) {
     // The child table covers a to z only; anything else cannot be walked to.
     if (entry.empty() || !IsLetters(entry)) continue;
@@ -97,6 +99,7 @@ void DoublePYTire::InitTire(const std::vector<std::string>& entries) {
 }
 
 void DoublePYTire::InitTire(const CorrectMap& corrections) {
+  ForgetPasses();
   for (const auto& [key, value] : corrections) {
     if (key.empty() || !IsLetters(key)) continue;
     DoublePYTireNode* node = m_pRoot.get();

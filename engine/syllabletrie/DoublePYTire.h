@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One node of the letter trie. Children are indexed by the letter's distance
@@ -128,10 +129,23 @@ class DoublePYTire {
   bool SplitView(std::string_view text, std::vector<std::string>& splits, int budget) const;
   bool CutAfter(std::string_view text, size_t pos, std::vector<std::string>& splits, int budget) const;
   bool QuerySplitView(std::string_view text, std::vector<std::string>& splits, bool bPassed) const;
+  // QuerySplitView through the pass memo.
+  bool QueryPass(std::string_view text, std::vector<std::string>& splits, bool bPassed) const;
+  // Drops the remembered passes; the trie they were read from changed.
+  void ForgetPasses();
 
   std::unique_ptr<DoublePYTireNode> m_pRoot;
   std::vector<std::string> m_vPYList;
   std::array<CorrectMap, kCorrectTableCount> m_mapCorrect;
+  // Passes over long apostrophe-separated texts (nine-key readings): each
+  // keystroke extends the readings of the one before, whose passes over the
+  // same beginning are asked for again. Two generations bound the memory.
+  struct PassMemo {
+    bool ok = false;
+    std::vector<std::string> splits;
+  };
+  mutable std::unordered_map<std::string, PassMemo> m_passes;
+  mutable std::unordered_map<std::string, PassMemo> m_olderPasses;
   bool m_bFuzzyRL = false;
   bool m_bFuzzyFH = false;
   bool m_bFuzzyCHC = false;

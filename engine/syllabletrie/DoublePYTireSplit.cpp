@@ -41,6 +41,27 @@ void SortDescending(std::vector<std::string>& splits) {
   std::sort(splits.begin(), splits.end(), std::greater<std::string>());
 }
 
+// Remembered passes per generation.
+constexpr size_t kMaxRememberedPasses = 512;
+
+// The part of `text` that decides a pass, when it is shorter than the text:
+// the text up to and including its third apostrophe. A pass cuts at most three
+// segments, none of which holds an apostrophe, so with single apostrophes the
+// third segment ends at the third apostrophe at the latest, and every look
+// past a segment sees only the next character. Empty when the text starts with
+// an apostrophe or doubles one (an apostrophe then costs no segment), or has
+// nothing past its third apostrophe (nothing to share).
+std::string_view PassKey(std::string_view text) {
+  if (text.empty() || text[0] == '\'') return {};
+  int apostrophes = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (text[i] != '\'') continue;
+    if (text[i - 1] == '\'') return {};
+    if (++apostrophes == 3) return i + 1 < text.size() ? text.substr(0, i + 1) : std::string_view();
+  }
+  return {};
+}
+
 }  // namespace
 
 void DoublePYTire::QueryNum(std::string text, std::vector<std::string>& result) const {
@@ -62,7 +83,7 @@ void DoublePYTire::QueryNum(std::string text, std::vector<std::string>& result) 
   std::vector<std::string> splits;
   while (true) {
     splits.clear();
-    if (!QuerySplitView(rest, splits, passed)) return;
+    if (!QueryPass(rest, splits, passed)) return;
     if (!splits.empty() && Covers(splits.front(), rest)) {
       if (passed) {
         result.assign(1, Joined(accumulated, splits.front()));
@@ -90,6 +111,34 @@ void DoublePYTire::QueryNum(std::string text, std::vector<std::string>& result) 
       return;
     }
   }
+}
+
+bool DoublePYTire::QueryPass(std::string_view text, std::vector<std::string>& splits, bool bPassed) const {
+  const std::string_view decisive = PassKey(text);
+  if (decisive.empty()) return QuerySplitView(text, splits, bPassed);
+  std::string key(1, bPassed ? '1' : '0');
+  key.append(decisive);
+  const PassMemo* memo = nullptr;
+  if (auto found = m_passes.find(key); found != m_passes.end()) {
+    memo = &found->second;
+  } else if (auto older = m_olderPasses.find(key); older != m_olderPasses.end()) {
+    memo = &older->second;
+  } else {
+    PassMemo fresh;
+    fresh.ok = QuerySplitView(decisive, fresh.splits, bPassed);
+    if (m_passes.size() >= kMaxRememberedPasses) {
+      m_olderPasses = std::move(m_passes);
+      m_passes.clear();
+    }
+    memo = &m_passes.emplace(std::move(key), std::move(fresh)).first->second;
+  }
+  splits = memo->splits;
+  return memo->ok;
+}
+
+void DoublePYTire::ForgetPasses() {
+  m_passes.clear();
+  m_olderPasses.clear();
 }
 
 bool DoublePYTire::QuerySplit(std::string& text, std::vector<std::string>& splits, bool bPassed) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LexiconFixture.h"
+#include "engine/pinyin/PinYinMultipleManager.h"
 #include "tools/mkdict/PinyinDict.h"
 
 namespace {
@@ -112,6 +113,68 @@ TEST_F(CompiledDict, FullBuildSpotChecks) {
   EXPECT_TRUE(Has(xing.Words(), "行"));
   EXPECT_TRUE(Has(hang.Words(), "行"));
   EXPECT_EQ(Words()->GetIndexByWord("中国"), Pair(35, 122) + Pair(16, 135));
+}
+
+// Everything a candidate carries out of a dictionary walk.
+std::string Describe(const CCandNode* c) {
+  return c->m_sWord + "|" + c->m_sPinYin + "|" + c->m_sCode + "|" + std::to_string(c->m_nType) + "|" +
+         std::to_string(c->m_nPos) + "|" + std::to_string(c->m_nBaseFreq) + "|" + std::to_string(c->m_nFreq) +
+         "|" + std::to_string(c->m_nTotalFreq) + "|" + std::to_string(c->m_nCompFreq) + "|" +
+         std::to_string(reinterpret_cast<uintptr_t>(c->m_pData));
+}
+
+V Describe(const Candidates& found) {
+  V lines;
+  for (const CCandNode* c : found.list) lines.push_back(Describe(c));
+  return lines;
+}
+
+// The composer reads a run of partial syllables as up to 32 completed inputs
+// at once, and a partial syllable alone as all its completions; one joint walk
+// must give what one walk per input gives, in the same order.
+TEST_F(CompiledDict, JointWalksReadWhatOneWalkPerInputReads) {
+  const std::filesystem::path full = tavrini::test::FullDictDir();
+  if (full.empty()) GTEST_SKIP() << "the full dictionaries are not built (target dicts)";
+  for (const char* name : {"py.s.dat", "py.s.idx", "py.u.v1.idx"}) {
+    std::filesystem::copy_file(full / name, dir_.path() / name);
+  }
+  Load(Folder());
+  CPinYinDataManager* phrases = SolSingleton<CPinYinDataManager>::Singleton();
+  CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
+  phrases->SetQueryMaxSize(40);
+  const CPinYinMultipleManager composer;
+
+  for (const char* code : {"z", "zh", "x'm", "w'n", "zh'g", "s'h'j", "ni'h", "b'j'd'x", "xian", "a'e", "l'v",
+                           "zhong'guo", "ch'sh'zh'r'y"}) {
+    const SplitPinYinVector split = Split(code);
+    std::vector<SplitPinYinVector> inputs(1);
+    for (size_t i = 0; i < split.size(); ++i) composer.GetPinYinList(split[i], inputs, i < 4);
+    ASSERT_FALSE(inputs.empty()) << code;
+
+    Candidates jointExact, jointPartial, oneExact, onePartial;
+    phrases->GetWords(inputs, &jointExact.list, &jointPartial.list);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+      phrases->GetWord(inputs[i], &oneExact.list, i == 0 ? &onePartial.list : nullptr);
+    }
+    EXPECT_EQ(Describe(jointExact), Describe(oneExact)) << code;
+    EXPECT_EQ(Describe(jointPartial), Describe(onePartial)) << code;
+
+    std::vector<SplitPinYinVector> syllables;
+    for (const SplitPinYinVector& input : inputs) syllables.push_back(SplitPinYinVector{input.front()});
+    Candidates jointSingles, oneSingles;
+    singles->GetWords(syllables, &jointSingles.list);
+    for (const SplitPinYinVector& syllable : syllables) singles->GetWord(syllable, &oneSingles.list);
+    EXPECT_EQ(Describe(jointSingles), Describe(oneSingles)) << code;
+  }
+
+  // The pair rows answer what the map of index pairs answers.
+  for (uint32_t initial = 0; initial < 256; ++initial) {
+    for (uint32_t final = 0; final < 256; ++final) {
+      ASSERT_EQ(Words()->GetPinYinWordListOfPair(initial, final),
+                Words()->GetPinYinWordListOfIndex(Pair(initial, final)))
+          << initial << "," << final;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // query ends with well-formed splits.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -178,6 +179,56 @@ TEST_F(LetterSegmentationTest, LongCodesStillCoverEveryLetter) {
   ASSERT_EQ(result.size(), 1u);
   EXPECT_EQ(WithoutChar(result[0], '_'), code);
   EXPECT_EQ(result[0].substr(0, 15), "zhong_guo_zhong");
+}
+
+// Apostrophe-separated readings as the nine-key pad makes them, pieces that
+// cut two ways (xian, fangan) or stop a walk (zh, n, g, v) among them.
+std::string RandomReading(std::mt19937& random) {
+  static const char* const pieces[] = {"xian", "fangan", "zh", "zhong", "guo", "a", "e",  "n",   "ng",   "er",
+                                       "jv",   "duei",   "ou", "hui",   "g",   "v", "li", "ang", "tian", "h"};
+  std::string reading;
+  const int count = 3 + static_cast<int>(random() % 8);
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) reading += '\'';
+    reading += pieces[random() % std::size(pieces)];
+  }
+  return reading;
+}
+
+// A pass is decided by the text up to its third apostrophe; the splits of
+// passes over long readings are remembered on that ground, so a remembered
+// pass must give what a fresh one gives, whatever follows, under every switch.
+TEST_F(LetterSegmentationTest, RememberedPassesGiveTheSplitsOfAFreshPass) {
+  std::mt19937 random(20240917);
+  for (int fuzzy = 0; fuzzy < 2; ++fuzzy) {
+    trie_.SetPYFuzzyConfig(fuzzy, fuzzy, fuzzy, fuzzy, fuzzy, fuzzy);
+    for (int round = 0; round < 200; ++round) {
+      const std::string reading = RandomReading(random);
+      size_t third = std::string::npos;
+      for (int seen = 0, at = 0; at < static_cast<int>(reading.size()) && seen < 3; ++at) {
+        if (reading[at] == '\'' && ++seen == 3) third = static_cast<size_t>(at);
+      }
+      if (third != std::string::npos && third + 1 < reading.size()) {
+        for (bool passed : {false, true}) {
+          std::string whole = reading;
+          std::string head = reading.substr(0, third + 1);
+          Splits fromWhole, fromHead;
+          EXPECT_EQ(trie_.QuerySplit(whole, fromWhole, passed), trie_.QuerySplit(head, fromHead, passed));
+          EXPECT_EQ(fromWhole, fromHead) << reading << (passed ? " passed" : "");
+        }
+      }
+      // Typed key by key, as the readings of successive keystrokes grow: the
+      // whole reading then finds its early passes remembered, and must read
+      // as it does on a trie that remembers nothing.
+      for (size_t keys = 1; keys < reading.size(); ++keys) Query(reading.substr(0, keys));
+      DoublePYTire fresh;
+      fresh.Init();
+      fresh.SetPYFuzzyConfig(fuzzy, fuzzy, fuzzy, fuzzy, fuzzy, fuzzy);
+      Splits expected;
+      fresh.QueryNum(reading, expected);
+      EXPECT_EQ(Query(reading), expected) << reading;
+    }
+  }
 }
 
 TEST(LetterSegmentationRules, IsContainSingle) {
