@@ -29,6 +29,9 @@ std::vector<std::string> CLexiconOperation::CandidateWords(const CandList* list,
     if (typedCode != nullptr && engine->GetInputMethod() == WB_26 && node->m_sCode.starts_with(*typedCode)) {
       word += node->m_sCode.substr(typedCode->size());
     }
+    // A row of a damaged user table can lack a word, or hold bytes that do
+    // not convert: nothing blank is shown.
+    if (word.empty()) continue;
     if (unique && std::find(words.begin(), words.end(), word) != words.end()) continue;
     words.push_back(std::move(word));
   }

@@ -160,6 +160,8 @@ void ENQuery::DeleteVectorCandNode() {
 }
 
 int ENQuery::SelectCand(const std::string& word) {
+  // A stored empty word would come back as a blank candidate for every code.
+  if (word.empty()) return 1;
   const auto found = m_pWordMap->find(word);
   CCandNode* node = found == m_pWordMap->end() ? nullptr : found->second;
   if (node == nullptr || node->m_nType == MB_EN_QUERY) {

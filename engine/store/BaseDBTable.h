@@ -27,6 +27,11 @@ constexpr int32_t kMaxStoredFreq = 65534;
 inline int32_t CapStoredFreq(int32_t freq) {
   return freq > kMaxStoredFreq ? kMaxStoredFreq : freq;
 }
+// A count after one more use. Counts come back from the user database, where
+// a damaged or foreign file can hold any integer.
+inline int32_t NextUseCount(int32_t freq) {
+  return freq < INT32_MAX ? freq + 1 : freq;
+}
 
 // Statements shared by the tables. "%s" stands for a table name (a constant of
 // the code) and is filled with FillTableName; every value is a "?" placeholder.

@@ -52,7 +52,7 @@ int CEnglishUserPhraseManager::InsertData(const std::string& word) {
 
 int CEnglishUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr) return 0;
-  candidate->m_nFreq += 1;
+  candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
   DoUpdate(candidate);
   return 1;
 }

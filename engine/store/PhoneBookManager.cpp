@@ -54,7 +54,8 @@ void CPhoneBookManager::Query(const std::string& indexCode, CandList* list, bool
 }
 
 int CPhoneBookManager::QueryData(const char* code, CandList* firstList, CandList* secondList) {
-  if (code == nullptr) return 1;
+  // Without a database no name can come back; the pinyin split is the costly part.
+  if (code == nullptr || !CanRead()) return 1;
   std::string syllables;
   std::string indexCode = GetPinYinServices().GetPYIndex(code, syllables);
   std::string pattern, initials;
@@ -68,7 +69,7 @@ int CPhoneBookManager::QueryData(const char* code, CandList* firstList, CandList
 }
 
 int CPhoneBookManager::Query9GData(const char* reading, CandList* list) {
-  if (reading == nullptr || list == nullptr) return 1;
+  if (reading == nullptr || list == nullptr || !CanRead()) return 1;
   std::string syllables;
   Query(GetPinYinServices().GetPYIndex(reading, syllables), list, false);
   return 1;
@@ -105,7 +106,7 @@ int CPhoneBookManager::DoInsertData(std::vector<std::string>* names) {
 
 int CPhoneBookManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
-  candidate->m_nFreq += 1;
+  candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
   if (candidate->m_nFreq >= 2 && candidate->m_nFreq <= kMaxStoredFreq) {
     Execute(lpszUpdatePhoneBookTableV1, {candidate->m_nFreq, candidate->m_nID});
   }

@@ -36,5 +36,6 @@ class CPhoneBookManager : public CBaseDBTable {
   int DoUpdate(CCandNode* candidate) override;
 
  private:
+  bool CanRead() const { return m_pCommand != nullptr && m_pReader != nullptr; }
   void Query(const std::string& indexCode, CandList* list, bool atLeastOne);
 };

@@ -107,7 +107,7 @@ void CPinYin9GUserPhraseManager::DoInsertData(CCandNode* candidate, const std::s
 
 int CPinYin9GUserPhraseManager::SelectData(CCandNode* candidate, const std::string&) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
-  candidate->m_nFreq += 1;
+  candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
   if (candidate->m_nFreq >= 2 && candidate->m_nFreq <= kMaxStoredFreq) {
     Execute(lpszUpdatePinYinUserPhraseTableV2, {candidate->m_nFreq, candidate->m_nID});
   }

@@ -145,7 +145,7 @@ void CPinYinUserPhraseManager::DoInsertData(CCandNode* candidate) {
 
 int CPinYinUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
-  candidate->m_nFreq += 1;
+  candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
   DoUpdate(candidate);
   return 1;
 }
