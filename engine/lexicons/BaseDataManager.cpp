@@ -9,6 +9,31 @@ constexpr size_t kEntrySize = 16;
 constexpr size_t kNodeHeadSize = 4;    // reserved, key, entry count
 constexpr size_t kMinSubtreeSize = 5;  // a node without entries or children
 
+// One entry of a code-table node: word offset into the .dat file, base and
+// usage frequency, position key; `at` is the entry's offset in its node's entries.
+struct CodeTableEntry {
+  size_t at = 0;
+  int32_t wordOffset = 0;
+  int32_t baseFreq = 0;
+  int32_t usageFreq = 0;
+  uint16_t position = 0;
+
+  int32_t Total() const {
+    return static_cast<int32_t>(static_cast<uint32_t>(baseFreq) + static_cast<uint32_t>(usageFreq));
+  }
+};
+
+// Fields a damaged entry cannot supply stay 0.
+CodeTableEntry ReadEntry(const CMappedView& entries, size_t index) {
+  CodeTableEntry entry;
+  entry.at = index * kEntrySize;
+  entries.ReadI32(entry.at, entry.wordOffset);
+  entries.ReadI32(entry.at + 4, entry.baseFreq);
+  entries.ReadI32(entry.at + 8, entry.usageFreq);
+  entries.ReadU16(entry.at + 12, entry.position);
+  return entry;
+}
+
 bool IsWildcardType(uint8_t type) {
   return type == MB_WB_DICT || type == MB_CODE_TABLE;
 }
@@ -168,25 +193,18 @@ void CBaseDataManager::FillWubiCandidates(const CMappedView& entries, const std:
                                           uint8_t matchFlag) {
   std::string units;
   for (size_t i = 0; i < entryCount; ++i) {
-    const size_t at = i * kEntrySize;
-    int32_t wordOffset = 0, baseFreq = 0, usageFreq = 0;
-    uint16_t position = 0;
-    entries.ReadI32(at, wordOffset);
-    entries.ReadI32(at + 4, baseFreq);
-    entries.ReadI32(at + 8, usageFreq);
-    entries.ReadU16(at + 12, position);
-    if (!ReadWordUnits(wordOffset, units) || units.empty()) continue;
+    const CodeTableEntry entry = ReadEntry(entries, i);
+    if (!ReadWordUnits(entry.wordOffset, units) || units.empty()) continue;
 
     auto* node = new CCandNode();
     node->m_cMark = 255;
     node->m_bPart = matchFlag;
-    node->m_nPos = position;
+    node->m_nPos = entry.position;
     node->m_nType = m_nCandType;
-    node->m_nBaseFreq = baseFreq;
-    node->m_nFreq = usageFreq;
-    node->m_nTotalFreq =
-        static_cast<int32_t>(static_cast<uint32_t>(baseFreq) + static_cast<uint32_t>(usageFreq));
-    node->m_pData = const_cast<unsigned char*>(entries.data() + at + 4);
+    node->m_nBaseFreq = entry.baseFreq;
+    node->m_nFreq = entry.usageFreq;
+    node->m_nTotalFreq = entry.Total();
+    node->m_pData = const_cast<unsigned char*>(entries.data() + entry.at + 4);
     node->m_sCode = code;
     node->m_sPinYin = code;
     CommonUtil::Ucs2LEToUtf8(units, node->m_sWord);
@@ -201,37 +219,29 @@ void CBaseDataManager::FillEnglishCandidate(const CMappedView& entries, const st
   std::string units;
   std::string word;
   for (size_t i = 0; i < entryCount; ++i) {
-    const size_t at = i * kEntrySize;
-    int32_t wordOffset = 0, baseFreq = 0, usageFreq = 0;
-    uint16_t position = 0;
-    entries.ReadI32(at, wordOffset);
-    entries.ReadI32(at + 4, baseFreq);
-    entries.ReadI32(at + 8, usageFreq);
-    entries.ReadU16(at + 12, position);
-    if (!ReadWordUnits(wordOffset, units) || units.empty()) continue;
+    const CodeTableEntry entry = ReadEntry(entries, i);
+    if (!ReadWordUnits(entry.wordOffset, units) || units.empty()) continue;
 
-    const auto total =
-        static_cast<int32_t>(static_cast<uint32_t>(baseFreq) + static_cast<uint32_t>(usageFreq));
     if (node == nullptr) {
       node = new CCandNode();
       node->m_cMark = 255;
       node->m_bPart = matchFlag;
-      node->m_nPos = position;
+      node->m_nPos = entry.position;
       node->m_nType = MB_EN_DICT;
-      node->m_nBaseFreq = baseFreq;
-      node->m_nFreq = usageFreq;
-      node->m_nTotalFreq = total;
-      node->m_pData = const_cast<unsigned char*>(entries.data() + at + 4);
+      node->m_nBaseFreq = entry.baseFreq;
+      node->m_nFreq = entry.usageFreq;
+      node->m_nTotalFreq = entry.Total();
+      node->m_pData = const_cast<unsigned char*>(entries.data() + entry.at + 4);
       node->m_sCode = code;
       node->m_sPinYin = code;
       node->m_sWord = code;
       target->push_back(node);
-    } else if (baseFreq >= 1) {
-      node->m_nBaseFreq = baseFreq;
-      node->m_nFreq = usageFreq;
-      node->m_nTotalFreq = total;
+    } else if (entry.baseFreq >= 1) {
+      node->m_nBaseFreq = entry.baseFreq;
+      node->m_nFreq = entry.usageFreq;
+      node->m_nTotalFreq = entry.Total();
     }
-    if (i != 0) node->m_sDictText += kSeparator;
+    if (!node->m_sDictText.empty()) node->m_sDictText += kSeparator;
     CommonUtil::Ucs2LEToUtf8(units, word);
     node->m_sDictText += word;
   }
