@@ -415,7 +415,10 @@ bool CPinYinMultipleManager::DoQuery(const std::vector<int32_t>& lengths, const 
 
   CandList front;
   CandList frontPartials;
-  DoQueryDictionary(SubSplit(split, 0, static_cast<size_t>(n - k)), &front, &frontPartials, true, false);
+  // The front's partial matches only reach a caller that asks for partials;
+  // read for no one, they would be thousands of candidates freed unseen.
+  DoQueryDictionary(SubSplit(split, 0, static_cast<size_t>(n - k)), &front,
+                    partials != nullptr ? &frontPartials : nullptr, true, false);
   ReduceToBest(front);
   InsertQueryResult(&front, &frontPartials, results, partials, true);
   ClearVectorObject2(&front);  // the join empties both unless the front read as nothing

@@ -20,14 +20,22 @@ const char* const lpszQueryPhoneBookTableByHSMCodeAndCodeV1 =
 const char* const lpszQueryPhoneBookTableForWordV1 = "select count(ID) from PhoneBookV1 where Word=?;";
 const char* const lpszInsertPhoneBookTableV1 = "insert into PhoneBookV1 values(NULL, ?, ?, ?, ?, 0);";
 const char* const lpszUpdatePhoneBookTableV1 = "update PhoneBookV1 set Freq=? where ID= ?;";
+const char* const kCountPhoneBookNamesV1 = "select count(ID) from PhoneBookV1;";
 
 int CPhoneBookManager::Init() {
+  m_nNameCount = -1;
   std::string tableName = "PhoneBook" + std::string("V") + std::to_string(PHONE_BOOK_TABLE_VERSION);
   SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
   bool exists = false;
   CBaseDBTable::Init("PhoneBook", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
                      tableName.c_str());
   return 1;
+}
+
+bool CPhoneBookManager::HasNames() {
+  if (!CanRead()) return false;
+  if (m_nNameCount < 0) m_nNameCount = QueryInt(kCountPhoneBookNamesV1, {}, -1);
+  return m_nNameCount != 0;
 }
 
 int CPhoneBookManager::DoCreateTable() {
@@ -54,8 +62,8 @@ void CPhoneBookManager::Query(const std::string& indexCode, CandList* list, bool
 }
 
 int CPhoneBookManager::QueryData(const char* code, CandList* firstList, CandList* secondList) {
-  // Without a database no name can come back; the pinyin split is the costly part.
-  if (code == nullptr || !CanRead()) return 1;
+  // Without a name in the table none can come back; the pinyin split is the costly part.
+  if (code == nullptr || !HasNames()) return 1;
   std::string syllables;
   std::string indexCode = GetPinYinServices().GetPYIndex(code, syllables);
   std::string pattern, initials;
@@ -69,19 +77,21 @@ int CPhoneBookManager::QueryData(const char* code, CandList* firstList, CandList
 }
 
 int CPhoneBookManager::Query9GData(const char* reading, CandList* list) {
-  if (reading == nullptr || list == nullptr || !CanRead()) return 1;
+  if (reading == nullptr || list == nullptr || !HasNames()) return 1;
   std::string syllables;
   Query(GetPinYinServices().GetPYIndex(reading, syllables), list, false);
   return 1;
 }
 
 int CPhoneBookManager::DeleteAll() {
+  m_nNameCount = -1;
   DoDeleteAll();
   return 1;
 }
 
 int CPhoneBookManager::DoInsertData(std::vector<std::string>* names) {
   if (names == nullptr || names->empty()) return 0;
+  m_nNameCount = -1;
   if (!OpenTransaction()) return 0;
   int result = 0;
   for (const std::string& name : *names) {

@@ -37,5 +37,12 @@ class CPhoneBookManager : public CBaseDBTable {
 
  private:
   bool CanRead() const { return m_pCommand != nullptr && m_pReader != nullptr; }
+  // False when the table is known to hold no name. Most users import no
+  // contacts, and the nine-key pad would otherwise run a lookup per reading on
+  // every key for nothing.
+  bool HasNames();
   void Query(const std::string& indexCode, CandList* list, bool atLeastOne);
+
+  // Names in the table; -1 while unknown (after a change, or when it could not be counted).
+  int32_t m_nNameCount = -1;
 };

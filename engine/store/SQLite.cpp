@@ -1,12 +1,14 @@
 // SQLite implementations of the connection, command and reader. Statements
-// are prepared, bound, stepped and finalized per call; there is no statement
-// cache, since the user tables run a handful of small statements per key.
+// are bound, stepped and returned per call; the connection keeps the prepared
+// statements of the few texts the user tables run, for reuse.
 #include "engine/store/SQLite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -21,7 +23,12 @@ constexpr const char* kCreateSettings[] = {
     "PRAGMA cache_size = 2500;", "PRAGMA page_size = 32768;",
 };
 
+// More distinct statement texts than this are prepared afresh each time.
+constexpr size_t kMaxKeptStatements = 64;
+
 SQLiteConnection* g_connection = nullptr;
+// Every live connection, so a statement finds the one that may keep it.
+std::vector<SQLiteConnection*> g_connections;
 SQLiteCommand* g_command = nullptr;
 SQLiteDataReader* g_reader = nullptr;
 
@@ -40,11 +47,67 @@ int32_t TextToInt(const char* text) {
   return static_cast<int32_t>(value);
 }
 
+// Gives a statement back to the connection of its database, which may keep it.
+void FinishStatement(sqlite3_stmt* statement) {
+  if (statement == nullptr) return;
+  sqlite3* handle = sqlite3_db_handle(statement);
+  for (SQLiteConnection* connection : g_connections) {
+    if (connection->GetSQLite3() == handle) {
+      connection->ReleaseStatement(statement);
+      return;
+    }
+  }
+  sqlite3_finalize(statement);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- connection
 
+sqlite3_stmt* SQLiteConnection::AcquireStatement(const char* sql) {
+  if (m_pHandle == nullptr || sql == nullptr) return nullptr;
+  auto kept = m_statements.find(sql);
+  if (kept != m_statements.end() && !kept->second.inUse) {
+    kept->second.inUse = true;
+    return kept->second.statement;
+  }
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_pHandle, sql, -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
+    sqlite3_finalize(statement);
+    return nullptr;
+  }
+  if (kept == m_statements.end() && m_statements.size() < kMaxKeptStatements) {
+    m_statements.emplace(sql, KeptStatement{statement, true});
+  }
+  return statement;
+}
+
+void SQLiteConnection::ReleaseStatement(sqlite3_stmt* statement) {
+  if (statement == nullptr) return;
+  const char* sql = sqlite3_sql(statement);
+  auto kept = sql ? m_statements.find(sql) : m_statements.end();
+  if (kept == m_statements.end() || kept->second.statement != statement) {
+    sqlite3_finalize(statement);
+    return;
+  }
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  kept->second.inUse = false;
+}
+
+void SQLiteConnection::DropStatements() {
+  for (auto& [sql, kept] : m_statements) {
+    if (!kept.inUse) sqlite3_finalize(kept.statement);
+  }
+  m_statements.clear();
+}
+
+SQLiteConnection::SQLiteConnection() {
+  g_connections.push_back(this);
+}
+
 SQLiteConnection::~SQLiteConnection() {
+  g_connections.erase(std::remove(g_connections.begin(), g_connections.end(), this), g_connections.end());
   Close();
   if (g_connection == this) g_connection = nullptr;
 }
@@ -83,6 +146,7 @@ int SQLiteConnection::CreateDB(const char* path) {
 }
 
 int SQLiteConnection::Close() {
+  DropStatements();
   if (m_pHandle == nullptr) return 0;
   // close_v2 defers the close until a statement still held elsewhere is
   // finalized, so the handle is released in every case.
@@ -99,8 +163,7 @@ SQLiteDataReader::~SQLiteDataReader() {
 }
 
 void SQLiteDataReader::SetSqliteRes(sqlite3* handle, sqlite3_stmt* statement, bool end, bool owns) {
-  if (m_pStatement != nullptr && m_bOwnsStatement && m_pStatement != statement)
-    sqlite3_finalize(m_pStatement);
+  if (m_pStatement != nullptr && m_bOwnsStatement && m_pStatement != statement) FinishStatement(m_pStatement);
   m_pHandle = handle;
   m_pStatement = statement;
   m_bEnd = end;
@@ -114,7 +177,7 @@ int SQLiteDataReader::MoveNext() {
   if (rc == SQLITE_ROW) return 1;
   if (rc != SQLITE_DONE) {
     // A failed step ends the reading; the rows read before stay with the caller.
-    if (m_bOwnsStatement) sqlite3_finalize(m_pStatement);
+    if (m_bOwnsStatement) FinishStatement(m_pStatement);
     m_pStatement = nullptr;
     m_nColumnCount = 0;
   }
@@ -201,7 +264,7 @@ bool SQLiteDataReader::IsFieldNull(const char* name) {
 }
 
 int SQLiteDataReader::Close() {
-  if (m_pStatement != nullptr && m_bOwnsStatement) sqlite3_finalize(m_pStatement);
+  if (m_pStatement != nullptr && m_bOwnsStatement) FinishStatement(m_pStatement);
   m_pStatement = nullptr;
   m_bOwnsStatement = false;
   m_nColumnCount = 0;
@@ -224,17 +287,13 @@ sqlite3* SQLiteCommand::Handle() const {
 }
 
 sqlite3_stmt* SQLiteCommand::compile(const char* sql, const SqlParams& params) {
-  sqlite3* handle = Handle();
-  if (handle == nullptr || sql == nullptr) return nullptr;
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
-    sqlite3_finalize(statement);
-    return nullptr;
-  }
+  if (Handle() == nullptr || sql == nullptr) return nullptr;
+  sqlite3_stmt* statement = m_pConnection->AcquireStatement(sql);
+  if (statement == nullptr) return nullptr;
   // A count that does not match the placeholders is a fault of the caller; the
   // statement is refused rather than run with NULLs.
   if (sqlite3_bind_parameter_count(statement) != static_cast<int>(params.size())) {
-    sqlite3_finalize(statement);
+    FinishStatement(statement);
     return nullptr;
   }
   for (size_t i = 0; i < params.size(); ++i) {
@@ -254,7 +313,7 @@ sqlite3_stmt* SQLiteCommand::compile(const char* sql, const SqlParams& params) {
         break;
     }
     if (rc != SQLITE_OK) {
-      sqlite3_finalize(statement);
+      FinishStatement(statement);
       return nullptr;
     }
   }
@@ -280,7 +339,7 @@ int SQLiteCommand::StepInto(SQLiteDataReader& reader, const char* sql, const Sql
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
     reader.SetSqliteRes(Handle(), statement, rc == SQLITE_DONE, true);
   } else {
-    sqlite3_finalize(statement);
+    FinishStatement(statement);
     if (stepFailed) *stepFailed = true;
   }
   return 1;
@@ -327,7 +386,7 @@ int SQLiteCommand::ExecuteNonQuery(const char* sql, const SqlParams& params) {
   int rc;
   while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
   }
-  sqlite3_finalize(statement);
+  FinishStatement(statement);
   return rc == SQLITE_DONE ? 1 : 0;
 }
 

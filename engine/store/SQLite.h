@@ -5,12 +5,13 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <unordered_map>
 
 #include "engine/store/SqlInterfaces.h"
 
 class SQLiteConnection : public ISqlConnection {
  public:
-  SQLiteConnection() = default;
+  SQLiteConnection();
   ~SQLiteConnection() override;
   SQLiteConnection(const SQLiteConnection&) = delete;
   SQLiteConnection& operator=(const SQLiteConnection&) = delete;
@@ -26,7 +27,24 @@ class SQLiteConnection : public ISqlConnection {
   int CreateDB(const char* path);
   sqlite3* GetSQLite3() const { return m_pHandle; }
 
+  // A prepared statement for `sql`, reused from earlier calls when one is free
+  // (the nine-key pad runs the same lookups once per reading on every key, and
+  // parsing them each time cost more than running them); null on failure.
+  // Every statement handed out goes back through ReleaseStatement.
+  sqlite3_stmt* AcquireStatement(const char* sql);
+  // Resets a kept statement for its next use; finalizes any other.
+  void ReleaseStatement(sqlite3_stmt* statement);
+
  private:
+  struct KeptStatement {
+    sqlite3_stmt* statement = nullptr;
+    bool inUse = false;
+  };
+  // Finalizes the kept statements; one still in use is no longer kept and is
+  // finalized when its user releases it.
+  void DropStatements();
+
+  std::unordered_map<std::string, KeptStatement> m_statements;
   sqlite3* m_pHandle = nullptr;
   bool m_bOpened = false;
   std::string m_strHost;

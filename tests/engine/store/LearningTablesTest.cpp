@@ -153,6 +153,23 @@ TEST_F(PhoneBookTest, ImportsEachNameOnceWithItsPinyin) {
   EXPECT_TRUE(first.list.empty());
 }
 
+// An empty table answers without a lookup; names imported or cleared later
+// are seen at once.
+TEST_F(PhoneBookTest, LookupsFollowImportsAndClearing) {
+  auto found = [&](const char* reading) {
+    OwnedList list;
+    phoneBook_.Query9GData(reading, &list.list);
+    return WordsOf(list.list);
+  };
+  EXPECT_TRUE(found("zhang'san").empty());
+  Import({"张三"});
+  EXPECT_EQ(found("zhang'san"), std::vector<std::string>{"张三"});
+  phoneBook_.DeleteAll();
+  EXPECT_TRUE(found("zhang'san").empty());
+  Import({"张三"});
+  EXPECT_EQ(found("zhang'san"), std::vector<std::string>{"张三"});
+}
+
 TEST_F(PhoneBookTest, FailedImportIsRolledBackAndReportedAsFailure) {
   Import({"张三"});
   Sql("create trigger NoLi before insert on PhoneBookV1 when new.Word = '李四' begin select raise(abort, "

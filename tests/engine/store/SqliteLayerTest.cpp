@@ -126,6 +126,36 @@ TEST_F(SqliteLayerTest, BoundValuesAreStoredAsThemselves) {
   EXPECT_EQ(Command()->ExecuteNonQuery("insert into T(Word) values(?)", SqlParams{}), 0);
 }
 
+// Statements are kept prepared for reuse: a reused one must carry none of
+// its last values, and one still being read must not be handed out again.
+TEST_F(SqliteLayerTest, ReusedStatementsStartClean) {
+  Sql("create table T(a integer, b text); insert into T values(1, 'x'); insert into T values(2, 'y');");
+  const char* select = "select b from T where a = ?";
+  EXPECT_EQ(Command()->ExecuteScalar("select count(*) from T where a = ?", SqlParams{1}, -1), 1);
+  EXPECT_EQ(Command()->ExecuteScalar("select count(*) from T where a = ?", SqlParams{2}, -1), 1);
+  // A reader still open on the statement, and the same text run meanwhile.
+  ISqlDataReader* outer = Command()->ExecuteReader(select, SqlParams{1});
+  ASSERT_NE(outer, nullptr);
+  ISqlDataReader* inner = Command()->ExecuteReader(select, SqlParams{2});
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(outer->GetStringField(0, ""), "x");
+  EXPECT_EQ(inner->GetStringField(0, ""), "y");
+  inner->DeleteThis();
+  // Closing the database while a reader holds a statement, then reading on.
+  CloseDatabase();
+  EXPECT_EQ(outer->GetStringField(0, ""), "x");
+  outer->DeleteThis();
+  OpenDatabase();
+  ISqlDataReader* again = Command()->ExecuteReader(select, SqlParams{2});
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetStringField(0, ""), "y");
+  again->DeleteThis();
+  // A statement that failed to bind goes back clean too.
+  EXPECT_EQ(Command()->ExecuteScalar(select, SqlParams{1, 2}, -1), -1);
+  EXPECT_EQ(Command()->ExecuteScalar("select count(*) from T where a = ?", SqlParams{}, -1), -1);
+  EXPECT_EQ(Command()->ExecuteScalar("select count(*) from T where a = ?", SqlParams{2}, -1), 1);
+}
+
 TEST_F(SqliteLayerTest, TransactionsCommitAndRollBack) {
   Sql("create table T(a);");
   ASSERT_EQ(Command()->ExecuteBegin(), 1);
