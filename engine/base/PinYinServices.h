@@ -17,6 +17,13 @@ constexpr int kLastFinalIndex = 139;
 // Final index of a syllable of which only the initial was typed.
 constexpr int kNoFinalIndex = 100;
 
+// The digit of the nine-key key that carries a lower-case letter (a b c on
+// '2' ... w x y z on '9'); 0 for any other byte.
+constexpr char NineKeyDigitOfLetter(char letter) {
+  constexpr char kKeys[] = "22233344455566677778889999";
+  return letter >= 'a' && letter <= 'z' ? kKeys[letter - 'a'] : 0;
+}
+
 class PinYinServices {
  public:
   virtual ~PinYinServices() = default;

@@ -160,6 +160,12 @@ bool CBaseDataManager::Read2Buffer(const CMappedView& subtree, const std::string
     }
   }
 
+  // Every code below this one is longer than the typed code, so only partial
+  // matches lie there; without a list for them the subtree holds nothing wanted
+  // (the nine-key English lookup asks for exact matches only).
+  const bool wantsPartial = lists.fourLists ? lists.partialLonger != nullptr : lists.partial != nullptr;
+  if (code.size() >= typed.size() && !wantsPartial) return false;
+
   return ForEachChild(subtree, kNodeHeadSize + entriesSize,
                       [&](const CMappedView& child) { return Read2Buffer(child, typed, code, lists); });
 }

@@ -15,7 +15,9 @@ int CYingYuDataManager::SelectCand(const CCandNode* node) {
 }
 
 bool CYingYuDataManager::IsPositionMatching(char typed, char code) {
-  return typed == code || (m_bHasDigit && GetPinYinServices().Check9GMatch(typed, code));
+  // The keypad grouping is fixed, so the walk tests it inline rather than
+  // asking the pinyin lexicon once per node and letter.
+  return typed == code || (m_bHasDigit && typed != 0 && NineKeyDigitOfLetter(code) == typed);
 }
 
 bool CYingYuDataManager::IsMatchingComp(const std::string& typed, const std::string& code) {
