@@ -3,6 +3,7 @@
 #include "engine/facade/LexiconOperation.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
@@ -20,6 +21,8 @@ std::vector<std::string> CLexiconOperation::CandidateWords(const CandList* list,
                                                            bool unique) {
   std::vector<std::string> words;
   if (list == nullptr) return words;
+  words.reserve(list->size());
+  std::unordered_set<std::string> shown;  // a list of 180 words made this test quadratic
   CDBTableQuery* engine = Engine();
   for (const CCandNode* node : *list) {
     if (node == nullptr) continue;
@@ -32,7 +35,7 @@ std::vector<std::string> CLexiconOperation::CandidateWords(const CandList* list,
     // A row of a damaged user table can lack a word, or hold bytes that do
     // not convert: nothing blank is shown.
     if (word.empty()) continue;
-    if (unique && std::find(words.begin(), words.end(), word) != words.end()) continue;
+    if (unique && !shown.insert(word).second) continue;
     words.push_back(std::move(word));
   }
   return words;
