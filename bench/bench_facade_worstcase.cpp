@@ -113,6 +113,9 @@ const std::vector<QueryCase>& QueryCases() {
       {"py9/fixed_four", kPinYin9, "zhong'guo'ren'min", "5426"},
       {"py9/fixed_eight", kPinYin9, "zhong'guo'ren'min'jie'fang'jun'de", "5426"},
       {"py9/fixed_syllables", kPinYin9, "majiongaisisanhangkuaierguoxingrenxi", "73627265478"},
+      // The same kind of run fixed as the pad joins its choices: every reading is composed.
+      {"py9/fixed_initials_40", kPinYin9,
+       "k'f't'q'a'hu'w'h'f'le'q'g'z'b'k't't'a'k'l'c'b'g'd'i'o'z'f'e'ma'w'k'p'v'n's'r'c'r", "37426486949264"},
       {"wb26/long", kWuBi26, nullptr, std::string(40, 'y')},
   };
   return cases;

@@ -7,28 +7,6 @@
 
 uint8_t g_bUseFirstLetterJianPin = 1;
 
-int CBasePinYinManager::CheckIsLegalSM(int typedSM, int treeSM, int typedYM) const {
-  if (g_bUseFirstLetterJianPin && typedYM == 100) {
-    if (typedSM == 34 && (treeSM == 34 || treeSM == 35)) return 1;
-    if (typedSM == 28 && (treeSM == 28 || treeSM == 29)) return 1;
-    if (typedSM == 7 && (treeSM == 7 || treeSM == 8)) return 1;
-  }
-  return SolSingleton<CPinYinManager>::Singleton()->CheckIsLegalFuzzy(typedSM, treeSM) ? 1 : 0;
-}
-
-bool CBasePinYinManager::Agrees(const CSplitPinYin& typed, const CErgodicPinYin& element,
-                                bool acceptPartial) const {
-  if (typed.m_nSMIndex != element.m_nSMIndex &&
-      !CheckIsLegalSM(static_cast<int>(typed.m_nSMIndex), static_cast<int>(element.m_nSMIndex),
-                      static_cast<int>(typed.m_nYMIndex))) {
-    return false;
-  }
-  if (typed.m_nYMIndex == 100 || typed.m_nYMIndex == element.m_nYMIndex) return true;
-  if (acceptPartial && element.m_bPart == 1 && element.m_nYMIndex == 100) return true;
-  return SolSingleton<CPinYinManager>::Singleton()->CheckIsLegalFuzzy(static_cast<int>(typed.m_nYMIndex),
-                                                                      static_cast<int>(element.m_nYMIndex));
-}
-
 bool CBasePinYinManager::IsMatchingComp(const SplitPinYinVector& input, const ErgodicPath& path) const {
   const size_t n = input.size();
   const size_t m = path.size();
@@ -60,16 +38,6 @@ void CBasePinYinManager::ReadChildren(const CMappedView& body, size_t at, size_t
                                       std::vector<PinYinTreeExtent>& children) {
   children.clear();
   ForEachChild(body, at, limit, [&](const PinYinTreeExtent& child) { children.push_back(child); });
-}
-
-bool CBasePinYinManager::ReadNode(const CMappedView& body, const PinYinTreeExtent& extent,
-                                  PinYinTreeNode& node) {
-  if (extent.second > body.size() || extent.first > extent.second || extent.second - extent.first < 4)
-    return false;
-  node.offset = extent.first;
-  node.end = extent.second;
-  return body.ReadU8(extent.first, node.flags) && body.ReadU8(extent.first + 1, node.index) &&
-         body.ReadU16(extent.first + 2, node.entryCount);
 }
 
 bool CBasePinYinManager::SingleEntriesEnd(const PinYinTreeNode& node, size_t& entriesEnd) {
@@ -105,38 +73,6 @@ bool CBasePinYinManager::ExtendPath(const ErgodicPath& parent, const PinYinTreeN
   if (path.size() >= kMaxTreeDepth) return false;
   path.push_back(CErgodicPinYin{1, node.index, 100});
   return true;
-}
-
-bool CBasePinYinManager::EnterPath(ErgodicPath& path, const PinYinTreeNode& node, PathUndo& undo) {
-  if (node.IsFinal()) {
-    if (path.empty()) return false;
-    undo.pushed = false;
-    undo.saved = path.back();
-    path.back().m_bPart = 0;
-    path.back().m_nYMIndex = node.index;
-    return true;
-  }
-  if (path.size() >= kMaxTreeDepth) return false;
-  undo.pushed = true;
-  path.push_back(CErgodicPinYin{1, node.index, 100});
-  return true;
-}
-
-void CBasePinYinManager::LeavePath(ErgodicPath& path, const PathUndo& undo) {
-  if (undo.pushed) {
-    path.pop_back();
-  } else {
-    path.back() = undo.saved;
-  }
-}
-
-bool CBasePinYinManager::StillMatching(const SplitPinYinVector& input, const ErgodicPath& path) const {
-  const size_t n = input.size();
-  const size_t m = path.size();
-  if (m == 0) return true;
-  // Past the input only the length rule decides; the compared elements are the parent's.
-  if (m > n) return n >= 4;
-  return Agrees(input[m - 1], path[m - 1], true);
 }
 
 CBasePinYinManager::InputMask CBasePinYinManager::StillMatchingAll(
@@ -196,8 +132,8 @@ CBasePinYinManager::PhraseText CBasePinYinManager::SpellPhrase(const unsigned ch
       if (stopAtBadIndex) return PhraseText::kIndexOutOfRange;
       continue;
     }
-    word += character->GetWord();
-    pinyin += words->GetPinYin();
+    word += character->GetWordString();
+    pinyin += words->GetPinYinString();
     if (word.size() > kMaxText || pinyin.size() > kMaxText) return PhraseText::kNothing;
   }
   return word.empty() ? PhraseText::kNothing : PhraseText::kWord;

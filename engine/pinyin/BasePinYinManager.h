@@ -20,6 +20,7 @@
 
 #include "engine/base/BaseTable.h"
 #include "engine/base/CandNode.h"
+#include "engine/base/SolSingleton.h"
 #include "engine/pinyin/PinYinManager.h"
 
 // Little-endian fields of entries whose bounds the walk has already checked.
@@ -187,3 +188,69 @@ struct PinYinTreeFile {
     bodySize = 0;
   }
 };
+
+// The walks call these for every node they visit; defined here so that the
+// walks in other files can inline them.
+inline int CBasePinYinManager::CheckIsLegalSM(int typedSM, int treeSM, int typedYM) const {
+  if (g_bUseFirstLetterJianPin && typedYM == 100) {
+    if (typedSM == 34 && (treeSM == 34 || treeSM == 35)) return 1;
+    if (typedSM == 28 && (treeSM == 28 || treeSM == 29)) return 1;
+    if (typedSM == 7 && (treeSM == 7 || treeSM == 8)) return 1;
+  }
+  return SolSingleton<CPinYinManager>::Singleton()->CheckIsLegalFuzzy(typedSM, treeSM) ? 1 : 0;
+}
+
+inline bool CBasePinYinManager::Agrees(const CSplitPinYin& typed, const CErgodicPinYin& element,
+                                       bool acceptPartial) const {
+  if (typed.m_nSMIndex != element.m_nSMIndex &&
+      !CheckIsLegalSM(static_cast<int>(typed.m_nSMIndex), static_cast<int>(element.m_nSMIndex),
+                      static_cast<int>(typed.m_nYMIndex))) {
+    return false;
+  }
+  if (typed.m_nYMIndex == 100 || typed.m_nYMIndex == element.m_nYMIndex) return true;
+  if (acceptPartial && element.m_bPart == 1 && element.m_nYMIndex == 100) return true;
+  return SolSingleton<CPinYinManager>::Singleton()->CheckIsLegalFuzzy(static_cast<int>(typed.m_nYMIndex),
+                                                                      static_cast<int>(element.m_nYMIndex));
+}
+
+inline bool CBasePinYinManager::ReadNode(const CMappedView& body, const PinYinTreeExtent& extent,
+                                         PinYinTreeNode& node) {
+  if (extent.second > body.size() || extent.first > extent.second || extent.second - extent.first < 4)
+    return false;
+  node.offset = extent.first;
+  node.end = extent.second;
+  return body.ReadU8(extent.first, node.flags) && body.ReadU8(extent.first + 1, node.index) &&
+         body.ReadU16(extent.first + 2, node.entryCount);
+}
+
+inline bool CBasePinYinManager::EnterPath(ErgodicPath& path, const PinYinTreeNode& node, PathUndo& undo) {
+  if (node.IsFinal()) {
+    if (path.empty()) return false;
+    undo.pushed = false;
+    undo.saved = path.back();
+    path.back().m_bPart = 0;
+    path.back().m_nYMIndex = node.index;
+    return true;
+  }
+  if (path.size() >= kMaxTreeDepth) return false;
+  undo.pushed = true;
+  path.push_back(CErgodicPinYin{1, node.index, 100});
+  return true;
+}
+
+inline void CBasePinYinManager::LeavePath(ErgodicPath& path, const PathUndo& undo) {
+  if (undo.pushed) {
+    path.pop_back();
+  } else {
+    path.back() = undo.saved;
+  }
+}
+
+inline bool CBasePinYinManager::StillMatching(const SplitPinYinVector& input, const ErgodicPath& path) const {
+  const size_t n = input.size();
+  const size_t m = path.size();
+  if (m == 0) return true;
+  // Past the input only the length rule decides; the compared elements are the parent's.
+  if (m > n) return n >= 4;
+  return Agrees(input[m - 1], path[m - 1], true);
+}

@@ -29,6 +29,7 @@ int CPinYinManager::Init() {
   m_pDoubleTire = std::make_unique<DoubleTire>();
   m_pDoublePYTire = std::make_unique<DoublePYTire>();
   m_pFuzzyMap = std::make_unique<std::map<uint32_t, std::vector<uint32_t>>>();
+  for (auto& row : m_fuzzyTable) row.reset();
 
   for (const char* text : g_pRankPY) {
     auto record = std::make_unique<CSinglePYInfo>();
@@ -183,6 +184,7 @@ bool CPinYinManager::Check9GMatch(char digit, char letter) const {
 void CPinYinManager::SetFuzzyConfig(const std::list<std::string>& options) {
   if (!m_pFuzzyMap) return;
   m_pFuzzyMap->clear();
+  for (auto& row : m_fuzzyTable) row.reset();
   bool fh = false, rl = false, cch = false, ssh = false, zzh = false, uanUang = false;
   for (const std::string& option : options) {
     if (option == "r=l" || option == "l=r") rl = true;
@@ -213,12 +215,16 @@ void CPinYinManager::SetFuzzyConfig(const std::list<std::string>& options) {
     }
     (*m_pFuzzyMap)[first].push_back(second);
     (*m_pFuzzyMap)[second].push_back(first);
+    if (first < static_cast<uint32_t>(kFuzzyTableSize) && second < static_cast<uint32_t>(kFuzzyTableSize)) {
+      m_fuzzyTable[first].set(second);
+      m_fuzzyTable[second].set(first);
+    }
   }
   if (m_pDoublePYTire) m_pDoublePYTire->SetPYFuzzyConfig(fh, rl, cch, ssh, zzh, uanUang);
   if (m_pDoubleTire) m_pDoubleTire->SetPYFuzzyConfig(fh, rl, cch, ssh, zzh, uanUang);
 }
 
-bool CPinYinManager::CheckIsLegalFuzzy(int a, int b) const {
+bool CPinYinManager::CheckIsLegalFuzzyInMap(int a, int b) const {
   if (!m_pFuzzyMap || a < 0 || b < 0) return false;
   auto it = m_pFuzzyMap->find(static_cast<uint32_t>(a));
   if (it == m_pFuzzyMap->end()) return false;

@@ -4,6 +4,8 @@
 // configuration that the dictionary matchers consult.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -73,7 +75,14 @@ class CPinYinManager {
 
   // Rebuilds the fuzzy relation and both tries from options such as "z=zh".
   void SetFuzzyConfig(const std::list<std::string>& options);
-  bool CheckIsLegalFuzzy(int a, int b) const;
+  // Asked for nearly every node of every dictionary walk, so it reads a bit
+  // table rather than the relation's map.
+  bool CheckIsLegalFuzzy(int a, int b) const {
+    if (a < 0 || b < 0) return false;
+    if (a < kFuzzyTableSize && b < kFuzzyTableSize)
+      return m_fuzzyTable[static_cast<size_t>(a)].test(static_cast<size_t>(b));
+    return CheckIsLegalFuzzyInMap(a, b);
+  }
 
   void Save9GSpilt(std::string split);
   void Clear();
@@ -86,7 +95,11 @@ class CPinYinManager {
   std::unique_ptr<MapParameter<CSinglePYInfo>> m_pSinglePYMap;
   std::unique_ptr<MapParameter<CSingleSMInfo>> m_pSingleSMMap;
   std::unique_ptr<MapParameter<CSingleYMInfo>> m_pSingleYMMap;
+  bool CheckIsLegalFuzzyInMap(int a, int b) const;
+  // Initial and final codes stay below this; m_fuzzyTable mirrors m_pFuzzyMap for them.
+  static constexpr int kFuzzyTableSize = 256;
   std::unique_ptr<std::map<uint32_t, std::vector<uint32_t>>> m_pFuzzyMap;
+  std::array<std::bitset<kFuzzyTableSize>, kFuzzyTableSize> m_fuzzyTable{};
   std::unique_ptr<DoubleTire> m_pDoubleTire;
   std::unique_ptr<DoublePYTire> m_pDoublePYTire;
   // Owners of the initial and final records, which the maps only point at.

@@ -45,11 +45,39 @@ CCandNode* DeepCopy(const CCandNode* source) {
   return copy;
 }
 
+// True when DeepCopy would reproduce every part of the sentence tree below
+// `node` as it is: no part is null or carries a dictionary text or a row id,
+// which Copy leaves out. The joins build only such trees, so they can hand a
+// tree on instead of copying it; a copy per join made a long sentence cost
+// time and allocations growing with the square of its length.
+bool PartsCopyAsTheyAre(const CCandNode* node) {
+  const CandList* parts = node->Parts();
+  if (parts == nullptr) return true;
+  for (const CCandNode* part : *parts) {
+    if (part == nullptr || !part->m_sDictText.empty() || part->m_nID != 0 || !PartsCopyAsTheyAre(part))
+      return false;
+  }
+  return true;
+}
+
 // A copy made by DeepCopy equals its original in every field unless the
-// original is a sentence (null parts are left out of the copy) or carries a
-// dictionary text or a row id, which Copy does not take over.
+// original carries a dictionary text or a row id, which Copy does not take
+// over, or holds a sentence part that a copy would change.
 bool CopyEqualsOriginal(const CCandNode* node) {
-  return node->m_nType != MB_PY_SENTENCE && node->m_sDictText.empty() && node->m_nID == 0;
+  return node->m_sDictText.empty() && node->m_nID == 0 && PartsCopyAsTheyAre(node);
+}
+
+// What DeepCopy(node) returns, made by moving the node's parts into the new
+// node instead of copying them; `node` keeps its own fields and no parts.
+CCandNode* CopyTakingParts(CCandNode* node) {
+  if (!PartsCopyAsTheyAre(node)) return DeepCopy(node);
+  auto* copy = new CCandNode();
+  copy->Copy(node, false);
+  if (node->Parts() != nullptr) {
+    copy->m_pData = node->m_pData;
+    node->m_pData = nullptr;
+  }
+  return copy;
 }
 
 // The i-th candidate of `list` for another list: when `take` (the list is
@@ -453,7 +481,7 @@ void CPinYinMultipleManager::InsertQueryResult(CandList* source, CandList* sourc
     }
   } else {
     CCandNode* head = results->front();
-    CCandNode* left = DeepCopy(head);
+    CCandNode* left = CopyTakingParts(head);
     CCandNode* right = TakeOrCopy(*source, 0, clear);
     head->ClearExtraData();
     head->m_pData = new CandList{left, right};

@@ -11,6 +11,7 @@
 #include "engine/pinyin/PinYinManager.h"
 #include "engine/pinyin/PinYinQueryManager.h"
 #include "engine/pinyin/PinYinSingleManager.h"
+#include "engine/pinyin/PinYinTables.h"
 #include "engine/store/LatelyUserPhraseManager.h"
 #include "engine/store/PhoneBookManager.h"
 #include "engine/store/PinYin9GUserPhraseManager.h"
@@ -31,6 +32,48 @@ void InsertAt(CandList& list, size_t index, CCandNode* node) {
   } else {
     list.push_back(node);
   }
+}
+
+// A stable sort by keys read once per candidate into one block: the nine-key
+// lists hold hundreds of candidates, and a comparison through the candidates'
+// pointers costs a cache miss per side. `before` must order the keys as the
+// candidates' comparator orders the candidates.
+template <typename Key, typename KeyOf, typename Before>
+void StableSortByKey(CandList& list, KeyOf keyOf, Before before) {
+  if (list.size() < 2) return;
+  std::vector<std::pair<Key, CCandNode*>> keyed;
+  keyed.reserve(list.size());
+  for (CCandNode* node : list) keyed.emplace_back(keyOf(node), node);
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+  for (size_t i = 0; i < list.size(); ++i) list[i] = keyed[i].second;
+}
+
+// The keys of MatchSinglePinYinOrderLength: use count and frequency falling,
+// pinyin length rising.
+struct SingleOrderKey {
+  int32_t freq;
+  size_t pinyinSize;
+  int32_t totalFreq;
+};
+
+void SortLikeSinglePinYinOrderLength(CandList& list) {
+  StableSortByKey<SingleOrderKey>(
+      list,
+      [](const CCandNode* c) {
+        return SingleOrderKey{c->m_nFreq, c->m_sPinYin.size(), c->m_nTotalFreq};
+      },
+      [](const SingleOrderKey& a, const SingleOrderKey& b) {
+        if (a.freq != b.freq) return a.freq > b.freq;
+        if (a.pinyinSize != b.pinyinSize) return a.pinyinSize < b.pinyinSize;
+        return a.totalFreq > b.totalFreq;
+      });
+}
+
+// MatchPinYinOrderForComp: composite frequency falling.
+void SortLikePinYinOrderForComp(CandList& list) {
+  StableSortByKey<int32_t>(
+      list, [](const CCandNode* c) { return c->m_nCompFreq; }, [](int32_t a, int32_t b) { return a > b; });
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -282,9 +325,24 @@ int PinYinQuery::QuerySelect9GData(const std::string& chosen, const std::string&
       }
     }
   }
-  DoQuery9GData(firstSingle, &readings);
+  DoQuery9GData(firstSingle, &readings, IsKeyboardFixedPinYin(chosen) ? SIZE_MAX : kMaxReadingsAfterOddFixed);
   Fill9GResult();
   return 1;
+}
+
+bool PinYinQuery::IsKeyboardFixedPinYin(const std::string& fixed) {
+  const CPinYinManager* model = SolSingleton<CPinYinManager>::Singleton();
+  size_t start = 0;
+  while (start <= fixed.size()) {
+    const size_t end = std::min(fixed.find('\'', start), fixed.size());
+    const std::string piece = fixed.substr(start, end - start);
+    if (!piece.empty() && model->GetSinglePYInfo(piece.c_str()) == nullptr &&
+        FindInitialIndex(piece.c_str()) == 0) {
+      return false;
+    }
+    start = end + 1;
+  }
+  return true;
 }
 
 int32_t PinYinQuery::NineKeyQueryCap(int32_t maxCandidates, int32_t readings) {
@@ -293,7 +351,8 @@ int32_t PinYinQuery::NineKeyQueryCap(int32_t maxCandidates, int32_t readings) {
   return std::min(maxCandidates, maxCandidates / readings + 10);
 }
 
-void PinYinQuery::DoQuery9GData(const std::string& firstSingle, std::vector<std::string>* readings) {
+void PinYinQuery::DoQuery9GData(const std::string& firstSingle, std::vector<std::string>* readings,
+                                size_t maxReadings) {
   if (readings == nullptr) return;
   if (!firstSingle.empty()) {
     // The reading of the first single is queried first: it decides which sentence survives.
@@ -301,6 +360,7 @@ void PinYinQuery::DoQuery9GData(const std::string& firstSingle, std::vector<std:
                               [&](const std::string& r) { return StartsWith(r, firstSingle); });
     if (first != readings->end()) std::rotate(readings->begin(), first, first + 1);
   }
+  if (readings->size() > maxReadings) readings->resize(std::max<size_t>(maxReadings, 1));
   if (!readings->empty()) {
     const int32_t cap = NineKeyQueryCap(m_nMaxCandSize, static_cast<int32_t>(readings->size()));
     SolSingleton<CPinYinDataManager>::Singleton()->SetQueryMaxSize(cap);
@@ -321,7 +381,7 @@ int PinYinQuery::Fill9GResult() {
   m_pResultList->clear();
   m_pMergeList->clear();
   m_pWordMap->clear();
-  std::stable_sort(m_pPhraseSame->begin(), m_pPhraseSame->end(), MatchPinYinOrderForComp);
+  SortLikePinYinOrderForComp(*m_pPhraseSame);
 
   Append(m_pMergeList, m_pUserList);
   if (m_pSingleSame->empty()) {
@@ -332,7 +392,7 @@ int PinYinQuery::Fill9GResult() {
     DoOrderVectorCandNode(m_pMergeList, MatchPinYinCandNodeOrder, false);
     DoOrderVectorCandNode(m_pPhraseLong, nullptr, false);
   } else {
-    std::stable_sort(m_pSingleSame->begin(), m_pSingleSame->end(), MatchSinglePinYinOrderLength);
+    SortLikeSinglePinYinOrderLength(*m_pSingleSame);
     Append(m_pMergeList, m_pSingleSame);
     FillMultipleToSingle(m_pPhraseSame);
     DoOrderVectorCandNode(m_pMergeList, nullptr, false);

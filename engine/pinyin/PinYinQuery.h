@@ -34,8 +34,10 @@ class PinYinQuery : public BaseQuery {
   void Init();
   void ResetObject();
 
-  // The per-reading dictionary and contact queries of the nine-key pad.
-  void DoQuery9GData(const std::string& firstSingle, std::vector<std::string>* readings);
+  // The per-reading dictionary and contact queries of the nine-key pad; past
+  // `maxReadings` the readings after the first are dropped.
+  void DoQuery9GData(const std::string& firstSingle, std::vector<std::string>* readings,
+                     size_t maxReadings = SIZE_MAX);
   // The nine-key ordering.
   int Fill9GResult();
 
@@ -53,6 +55,13 @@ class PinYinQuery : public BaseQuery {
   // How many candidates each dictionary may return per reading when the
   // nine-key digits have `readings` readings.
   static int32_t NineKeyQueryCap(int32_t maxCandidates, int32_t readings);
+  // True when every piece between apostrophes of `fixed` is one syllable or
+  // one initial, as the pad's reading choices join them.
+  static bool IsKeyboardFixedPinYin(const std::string& fixed);
+  // Readings composed after fixed text of another shape: each reading makes a
+  // sentence of the whole fixed text, whose letters split into many partial
+  // syllables, so that dozens of readings cost tens of milliseconds.
+  static constexpr size_t kMaxReadingsAfterOddFixed = 4;
 
  protected:
   // The word map entry of `node`: entered when absent; repointed to `node`

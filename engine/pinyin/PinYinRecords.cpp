@@ -23,7 +23,12 @@ void CSinglePYInfo::Init(const char* text) {
 }
 
 void CSingleWordInfo::AddPYCode(const char* pinyin) {
-  if (!m_vPinYin) Init();
+  if (!m_vPinYin) {
+    // Leaves the shared list: this record's list now differs from the line's.
+    m_vPinYin = m_pShared ? std::make_unique<std::vector<std::string>>(*m_pShared)
+                          : std::make_unique<std::vector<std::string>>();
+    m_pShared = nullptr;
+  }
   m_vPinYin->emplace_back(pinyin ? pinyin : "");
 }
 
@@ -33,9 +38,17 @@ int CPinYinWordList::Init(const char* characters) {
 
 int CPinYinWordList::Init(const std::string& characters) {
   m_vWords.clear();
+  m_vPinYin.clear();
   m_nCount = 0;
   // The text ends at its first NUL, as a C string would.
   const size_t end = std::min(characters.find('\0'), characters.size());
+  // Counting first lets the records sit in one block.
+  size_t count = 0;
+  for (size_t i = 0; i < end; ++i) {
+    const auto byte = static_cast<unsigned char>(characters[i]);
+    if (byte < 0x80 || (byte & 0xe0) == 0xc0 || (byte & 0xf0) == 0xe0 || (byte & 0xf8) == 0xf0) ++count;
+  }
+  m_vWords.reserve(count);
   for (size_t i = 0; i < end;) {
     const auto lead = static_cast<unsigned char>(characters[i]);
     size_t length = 0;
@@ -52,10 +65,7 @@ int CPinYinWordList::Init(const std::string& characters) {
       continue;
     }
     length = std::min(length, end - i);
-    auto word = std::make_unique<CSingleWordInfo>();
-    word->Init();
-    word->SetWord(characters.substr(i, length));
-    m_vWords.push_back(std::move(word));
+    m_vWords.emplace_back(&m_vPinYin).SetWord(characters.data() + i, length);
     ++m_nCount;
     i += length;
   }
@@ -64,9 +74,12 @@ int CPinYinWordList::Init(const std::string& characters) {
 
 void CPinYinWordList::SetPinYin(const char* pinyin) {
   m_sPinYin = pinyin ? pinyin : "";
-  for (auto& word : m_vWords) word->AddPYCode(m_sPinYin.c_str());
+  m_vPinYin.push_back(m_sPinYin);
+  for (auto& word : m_vWords) {
+    if (word.OwnsPinYinList()) word.AddPYCode(m_sPinYin.c_str());
+  }
 }
 
 CSingleWordInfo* CPinYinWordList::GetSingleWordInfoOfIndex(uint32_t index) const {
-  return index < m_nCount ? m_vWords[index].get() : nullptr;
+  return index < m_nCount ? &m_vWords[index] : nullptr;
 }

@@ -62,36 +62,65 @@ class CSingleYMInfo {
 // One character of the table with every pinyin whose line holds it, in file order.
 class CSingleWordInfo {
  public:
-  void Init() { m_vPinYin = std::make_unique<std::vector<std::string>>(); }
+  CSingleWordInfo() = default;
+  // The records of a list share the list's pinyin vector: the table holds
+  // tens of thousands of characters, and a vector each would be that many
+  // allocations at every start.
+  explicit CSingleWordInfo(const std::vector<std::string>* shared) : m_pShared(shared) {}
+  CSingleWordInfo(const CSingleWordInfo&) = delete;
+  CSingleWordInfo& operator=(const CSingleWordInfo&) = delete;
+  CSingleWordInfo(CSingleWordInfo&&) = default;
+  CSingleWordInfo& operator=(CSingleWordInfo&&) = default;
+
+  void Init() {
+    m_vPinYin = std::make_unique<std::vector<std::string>>();
+    m_pShared = nullptr;
+  }
   void SetWord(const char* word) { m_sWord = word ? word : ""; }
   void SetWord(const std::string& word) { m_sWord = word; }
+  void SetWord(const char* word, size_t length) { m_sWord.assign(word, length); }
   const char* GetWord() const { return m_sWord.c_str(); }
+  const std::string& GetWordString() const { return m_sWord; }
   void AddPYCode(const char* pinyin);
   // The pinyin list; null before Init.
-  const std::vector<std::string>* GetVectorPinYinList() const { return m_vPinYin.get(); }
+  const std::vector<std::string>* GetVectorPinYinList() const {
+    return m_vPinYin ? m_vPinYin.get() : m_pShared;
+  }
+  bool OwnsPinYinList() const { return m_vPinYin != nullptr; }
 
  private:
   std::string m_sWord;
+  // Own list once one is added to this record alone; until then the list's.
   std::unique_ptr<std::vector<std::string>> m_vPinYin;
+  const std::vector<std::string>* m_pShared = nullptr;
 };
 
 // The characters of one line of the table; a character's position is its
 // character index, which the dictionary files store.
 class CPinYinWordList {
  public:
+  CPinYinWordList() = default;
+  // The records point at m_vPinYin, so the list stays where it was made.
+  CPinYinWordList(const CPinYinWordList&) = delete;
+  CPinYinWordList& operator=(const CPinYinWordList&) = delete;
+
   // One record per UTF-8 character of `characters`; a byte that cannot start
   // a character is skipped and makes none. Returns 1.
   int Init(const char* characters);
   int Init(const std::string& characters);
   void SetPinYin(const char* pinyin);
   const char* GetPinYin() const { return m_sPinYin.c_str(); }
+  const std::string& GetPinYinString() const { return m_sPinYin; }
   uint32_t GetCount() const { return m_nCount; }
   // The record at `index`, or null when the index is not below the count.
   CSingleWordInfo* GetSingleWordInfoOfIndex(uint32_t index) const;
-  const std::vector<std::unique_ptr<CSingleWordInfo>>& GetSingleWordInfoVector() const { return m_vWords; }
+  const std::vector<CSingleWordInfo>& GetSingleWordInfoVector() const { return m_vWords; }
 
  private:
   std::string m_sPinYin;
   uint32_t m_nCount = 0;
-  std::vector<std::unique_ptr<CSingleWordInfo>> m_vWords;
+  // Every pinyin given by SetPinYin since Init: the records' shared list.
+  std::vector<std::string> m_vPinYin;
+  // Filled once by Init and never grown after, so record addresses hold.
+  mutable std::vector<CSingleWordInfo> m_vWords;
 };

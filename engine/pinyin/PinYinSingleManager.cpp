@@ -50,7 +50,7 @@ void CPinYinSingleManager::QuerySplitWord(SplitPinYinVector& split, CandList* sa
   if (word == nullptr) return;
   auto* candidate = new CCandNode();
   candidate->m_sCode = key;
-  candidate->m_sWord = word->GetWord();
+  candidate->m_sWord = word->GetWordString();
   candidate->m_sPinYin = split.front().m_szPinYin;
   same->push_back(candidate);
 }
@@ -147,8 +147,8 @@ int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path,
                                    CandList* list) {
   if (node == nullptr || list == nullptr || path.empty()) return 1;
   const std::string pair = IndexPair(path.front());
-  const CPinYinWordList* words =
-      SolSingleton<CSingleWordManager>::Singleton()->GetPinYinWordListOfIndex(pair);
+  const CPinYinWordList* words = SolSingleton<CSingleWordManager>::Singleton()->GetPinYinWordListOfPair(
+      path.front().m_nSMIndex, path.front().m_nYMIndex);
   for (int32_t k = 0; k < m_nQueryMaxSize && k < count; ++k) {
     unsigned char* entry = node + 4 + kSingleEntrySize * static_cast<size_t>(k);
     const CSingleWordInfo* word = words ? words->GetSingleWordInfoOfIndex(LoadTreeU16(entry)) : nullptr;
@@ -163,8 +163,8 @@ int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path,
     candidate->m_nTotalFreq = static_cast<int32_t>(LoadTreeU32(entry + 4) + LoadTreeU32(entry + 8));
     candidate->m_pData = entry;
     candidate->m_sCode = pair;
-    candidate->m_sWord = word->GetWord();
-    candidate->m_sPinYin = words->GetPinYin();
+    candidate->m_sWord = word->GetWordString();
+    candidate->m_sPinYin = words->GetPinYinString();
     list->push_back(candidate);
   }
   return 1;

@@ -1,6 +1,8 @@
 #include "engine/pinyin/SingleWordManager.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -53,43 +55,72 @@ CSingleWordManager::CSingleWordManager() = default;
 CSingleWordManager::~CSingleWordManager() = default;
 
 int CSingleWordManager::Init(const char* path) {
-  m_pPinYinMap = std::make_unique<MapParameter<CPinYinWordList>>();
-  m_pIndexMap = std::make_unique<MapParameter<CPinYinWordList>>();
+  m_bReady = true;
+  m_mPinYin.clear();
   m_vPairRows.clear();
-  m_pDefaultMap = std::make_unique<MapParameter<CSingleWordInfo>>();
-  m_pWordMap = std::make_unique<std::map<std::string, CSingleWordInfo*>>();
+  m_vDefaultRows.clear();
+  m_vWordIndex.clear();
   LoadPY(path);
   LoadSM();
   return 1;
 }
 
 int CSingleWordManager::LoadPY(const char* path) {
-  if (!m_pPinYinMap) return 0;
+  if (!m_bReady) return 0;
   std::ifstream in(path ? path : "", std::ios::binary);
   if (!in) {
     std::cerr << "Open " << (path ? path : "") << " error!" << std::endl;
     return 0;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size > 0) {
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0, std::ios::beg);
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+  } else {
+    // Not a seekable file: read it as a stream.
+    in.clear();
+    in.seekg(0, std::ios::beg);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   if (bytes.empty()) return 0;
+  // The table holds about one character per three bytes.
+  m_vWordIndex.reserve(m_vWordIndex.size() + bytes.size() / 3);
   // Only CR LF ends a line; whatever follows the last one is not a line.
   size_t start = 0;
   for (size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
-    LoadLine(bytes.substr(start, end - start));
+    LoadLine(bytes.data() + start, end - start);
     start = end + 2;
   }
+  SealWordIndex();
   LoadIUV("i");
   LoadIUV("u");
   LoadIUV("v");
   return 1;
 }
 
-bool CSingleWordManager::LoadLine(const std::string& line) {
-  const size_t tab = line.find('\t');
-  if (tab == std::string::npos) return false;
-  const std::string pinyin = line.substr(0, tab);
-  std::string characters = line.substr(tab + 1);
-  characters = characters.substr(0, characters.find('\0'));
+bool CSingleWordManager::PackWord(const char* bytes, size_t length, uint64_t& key) {
+  if (length == 0 || length > 4) return false;
+  uint64_t packed = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    packed = (packed << 8) | (i < length ? static_cast<unsigned char>(bytes[i]) : 0u);
+  }
+  key = (packed << 8) | length;
+  return true;
+}
+
+bool CSingleWordManager::LoadLine(const char* line, size_t length) {
+  const auto* tabAt = static_cast<const char*>(std::memchr(line, '\t', length));
+  if (tabAt == nullptr) return false;
+  const size_t tab = static_cast<size_t>(tabAt - line);
+  const std::string pinyin(line, tab);
+  const char* text = line + tab + 1;
+  const size_t rest = length - tab - 1;
+  const auto* nulAt = static_cast<const char*>(std::memchr(text, '\0', rest));
+  const std::string characters(text, nulAt ? static_cast<size_t>(nulAt - text) : rest);
   // A line must name a syllable of the model: its index pair keys the list.
   const CSinglePYInfo* syllable =
       IsPinYinText(pinyin) ? SolSingleton<CPinYinManager>::Singleton()->GetSinglePYInfo(pinyin.c_str())
@@ -97,12 +128,27 @@ bool CSingleWordManager::LoadLine(const std::string& line) {
   if (syllable == nullptr || !IsValidUtf8(characters)) return false;
 
   CPinYinWordList* list = AddList(pinyin, characters);
-  const std::string pair = MakeIndexPair(syllable->GetSMIndex(), syllable->GetYMIndex());
-  InsertIndex(pair, list);
+  InsertIndex(syllable->GetSMIndex(), syllable->GetYMIndex(), list);
   CSingleWordInfo* first = list->GetSingleWordInfoOfIndex(0);
-  if (first != nullptr) m_pDefaultMap->Insert(pair, first);
-  for (const auto& word : list->GetSingleWordInfoVector()) m_pWordMap->emplace(word->GetWord(), word.get());
+  if (first != nullptr) InsertDefault(syllable->GetSMIndex(), syllable->GetYMIndex(), first);
+  for (uint32_t i = 0; i < list->GetCount(); ++i) {
+    CSingleWordInfo* word = list->GetSingleWordInfoOfIndex(i);
+    uint64_t key = 0;
+    if (PackWord(word->GetWordString().data(), word->GetWordString().size(), key)) {
+      m_vWordIndex.emplace_back(key, word);
+    }
+  }
   return true;
+}
+
+void CSingleWordManager::SealWordIndex() {
+  // Stable, so that of equal characters the earliest line comes first and stays.
+  std::stable_sort(m_vWordIndex.begin(), m_vWordIndex.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  m_vWordIndex.erase(std::unique(m_vWordIndex.begin(), m_vWordIndex.end(),
+                                 [](const auto& a, const auto& b) { return a.first == b.first; }),
+                     m_vWordIndex.end());
+  m_vWordIndex.shrink_to_fit();
 }
 
 CPinYinWordList* CSingleWordManager::AddList(const std::string& pinyin, const std::string& characters) {
@@ -111,58 +157,82 @@ CPinYinWordList* CSingleWordManager::AddList(const std::string& pinyin, const st
   list->SetPinYin(pinyin.c_str());
   CPinYinWordList* raw = list.get();
   m_vLists.push_back(std::move(list));
-  m_pPinYinMap->Insert(pinyin, raw);
+  m_mPinYin.emplace(pinyin, raw);
   return raw;
 }
 
-void CSingleWordManager::InsertIndex(const std::string& pair, CPinYinWordList* list) {
-  // The map keeps the first list of a pair; so do the rows.
-  if (!m_pIndexMap->Insert(pair, list) || pair.size() != 2) return;
+namespace {
+
+template <typename T>
+T*& PairCell(std::vector<std::array<T*, 256>>& rows, uint32_t initialIndex, uint32_t finalIndex) {
+  const uint32_t row = initialIndex & 0xff;
+  if (rows.size() <= row) rows.resize(row + 1u);
+  return rows[row][finalIndex & 0xff];
+}
+
+template <typename T>
+T* FindPair(const std::vector<std::array<T*, 256>>& rows, const std::string& pair) {
+  if (pair.size() != 2) return nullptr;
   const auto row = static_cast<unsigned char>(pair[0]);
-  if (m_vPairRows.size() <= row) m_vPairRows.resize(row + 1u);
-  m_vPairRows[row][static_cast<unsigned char>(pair[1])] = list;
+  return row < rows.size() ? rows[row][static_cast<unsigned char>(pair[1])] : nullptr;
+}
+
+}  // namespace
+
+void CSingleWordManager::InsertIndex(uint32_t initialIndex, uint32_t finalIndex, CPinYinWordList* list) {
+  CPinYinWordList*& cell = PairCell(m_vPairRows, initialIndex, finalIndex);
+  if (cell == nullptr) cell = list;
+}
+
+void CSingleWordManager::InsertDefault(uint32_t initialIndex, uint32_t finalIndex, CSingleWordInfo* word) {
+  CSingleWordInfo*& cell = PairCell(m_vDefaultRows, initialIndex, finalIndex);
+  if (cell == nullptr) cell = word;
 }
 
 void CSingleWordManager::LoadIUV(const char* letter) {
-  if (!m_pPinYinMap || letter == nullptr) return;
+  if (!m_bReady || letter == nullptr) return;
   const int initial = FindInitialIndex(letter);
   if (initial == 0) return;
-  const std::string pair = MakeIndexPair(static_cast<uint32_t>(initial), 101);
-  if (m_pPinYinMap->IsExist(letter) || m_pIndexMap->IsExist(pair)) return;
+  const auto initialIndex = static_cast<uint32_t>(initial);
+  if (m_mPinYin.count(letter) != 0 || GetPinYinWordListOfPair(initialIndex, 101) != nullptr) return;
   CPinYinWordList* list = AddList(letter, letter);
-  InsertIndex(pair, list);
-  m_pDefaultMap->Insert(pair, list->GetSingleWordInfoOfIndex(0));
+  InsertIndex(initialIndex, 101, list);
+  CSingleWordInfo* first = list->GetSingleWordInfoOfIndex(0);
+  if (first != nullptr) InsertDefault(initialIndex, 101, first);
 }
 
 void CSingleWordManager::LoadSM() {
-  if (!m_pPinYinMap) return;
+  if (!m_bReady) return;
   CPinYinManager* manager = SolSingleton<CPinYinManager>::Singleton();
   for (size_t row = 0; row < kInitialCount; ++row) {
     const CSingleSMInfo* initial = manager->GetSingleSMInfo(gl_vSM[row + 1]);
     if (initial == nullptr) continue;
-    const CPinYinWordList* list = m_pPinYinMap->Get(gl_vSMMatchPinYin[row]);
-    CSingleWordInfo* first = list ? list->GetSingleWordInfoOfIndex(0) : nullptr;
-    if (first != nullptr) m_pDefaultMap->Insert(MakeIndexPair(initial->GetSMIndex(), 100), first);
+    const auto it = m_mPinYin.find(gl_vSMMatchPinYin[row]);
+    CSingleWordInfo* first = it != m_mPinYin.end() ? it->second->GetSingleWordInfoOfIndex(0) : nullptr;
+    if (first != nullptr) InsertDefault(initial->GetSMIndex(), 100, first);
   }
 }
 
 CPinYinWordList* CSingleWordManager::GetPinYinWordListOfIndex(const std::string& indexPair) const {
-  return m_pIndexMap ? m_pIndexMap->Get(indexPair) : nullptr;
+  return FindPair(m_vPairRows, indexPair);
 }
 
 CSingleWordInfo* CSingleWordManager::GetSingleWordInfoOfIndex(const std::string& indexPair) const {
-  return m_pDefaultMap ? m_pDefaultMap->Get(indexPair) : nullptr;
+  return FindPair(m_vDefaultRows, indexPair);
 }
 
 std::string CSingleWordManager::GetIndexByWord(const std::string& word) const {
-  if (!m_pWordMap || word.empty()) return {};
+  if (!m_bReady || word.empty()) return {};
   std::vector<std::string> characters;
   CommonUtil::CutUTF8ToSingleWord(word.c_str(), characters);
   CPinYinManager* manager = SolSingleton<CPinYinManager>::Singleton();
   std::string code;
   for (const std::string& character : characters) {
-    auto it = m_pWordMap->find(character);
-    if (it == m_pWordMap->end()) return {};
+    uint64_t key = 0;
+    if (!PackWord(character.data(), character.size(), key)) return {};
+    const auto it = std::lower_bound(m_vWordIndex.begin(), m_vWordIndex.end(), key,
+                                     [](const auto& entry, uint64_t k) { return entry.first < k; });
+    if (it == m_vWordIndex.end() || it->first != key) return {};
     const auto* pinyins = it->second->GetVectorPinYinList();
     if (pinyins == nullptr || pinyins->empty()) return {};
     const CSinglePYInfo* syllable = manager->GetSinglePYInfo(pinyins->front().c_str());

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/MapParameter.h"
 #include "engine/pinyin/PinYinRecords.h"
 
 class CSingleWordManager {
@@ -43,20 +42,29 @@ class CSingleWordManager {
   std::string GetIndexByWord(const std::string& word) const;
 
  private:
+  // A character of at most four bytes packed with its length: the table's
+  // characters are valid UTF-8, so none is longer.
+  static bool PackWord(const char* bytes, size_t length, uint64_t& key);
   // Loads one line; false (and nothing changed) for a line that cannot be loaded.
-  bool LoadLine(const std::string& line);
+  bool LoadLine(const char* line, size_t length);
   CPinYinWordList* AddList(const std::string& pinyin, const std::string& characters);
-  // Enters a list under its index pair in the map and in the pair rows.
-  void InsertIndex(const std::string& pair, CPinYinWordList* list);
+  // Enters a list under its index pair in the pair rows; the first list of a pair stays.
+  void InsertIndex(uint32_t initialIndex, uint32_t finalIndex, CPinYinWordList* list);
+  // Enters the default character of a pair; the first one stays.
+  void InsertDefault(uint32_t initialIndex, uint32_t finalIndex, CSingleWordInfo* word);
+  // Sorts the character entries by key and keeps each key's earliest line.
+  void SealWordIndex();
 
-  std::unique_ptr<MapParameter<CPinYinWordList>> m_pPinYinMap;
-  std::unique_ptr<MapParameter<CPinYinWordList>> m_pIndexMap;
-  std::unique_ptr<MapParameter<CSingleWordInfo>> m_pDefaultMap;
-  std::unique_ptr<std::map<std::string, CSingleWordInfo*>> m_pWordMap;
+  bool m_bReady = false;
+  std::map<std::string, CPinYinWordList*> m_mPinYin;
   // Every list created, which owns its character records.
   std::vector<std::unique_ptr<CPinYinWordList>> m_vLists;
-  // Row per initial byte, column per final byte: what m_pIndexMap holds.
+  // Row per initial byte, column per final byte: the list of each index pair.
   std::vector<std::array<CPinYinWordList*, 256>> m_vPairRows;
+  // The same rows for the default character of a pair.
+  std::vector<std::array<CSingleWordInfo*, 256>> m_vDefaultRows;
+  // (packed character, record) sorted by character; one entry per character.
+  std::vector<std::pair<uint64_t, CSingleWordInfo*>> m_vWordIndex;
 };
 
 // Two-byte key of a syllable.

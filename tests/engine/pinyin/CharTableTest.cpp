@@ -10,7 +10,7 @@ using CharTable = LexiconTest;
 std::string Line(const CPinYinWordList* list) {
   std::string text;
   if (list == nullptr) return "<none>";
-  for (const auto& word : list->GetSingleWordInfoVector()) text += word->GetWord();
+  for (const auto& word : list->GetSingleWordInfoVector()) text += word.GetWord();
   return text;
 }
 

@@ -244,3 +244,30 @@ TEST_F(FullDictionaryQueryTest, CommonWordsComeFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QueryOrderTest, FixedTextShapeDecidesHowManyReadingsAreComposed) {
+  struct Case {
+    const char* fixed;
+    bool keyboard;
+  };
+  const Case cases[] = {{"", true},      {"ni", true},          {"zhong'guo", true},
+                        {"k'f't", true}, {"x'y''z'", true},     {"nihao", false},
+                        {"kftq", false}, {"ni'hao'xyz", false}, {"ni'\xff", false}};
+  for (const Case& c : cases) EXPECT_EQ(PinYinQuery::IsKeyboardFixedPinYin(c.fixed), c.keyboard) << c.fixed;
+
+  // Every reading of the digits makes one sentence record after fixed
+  // syllables; after fixed text of another shape only the first few do.
+  const auto composed = [&](const char* fixed) {
+    const size_t before = Composer()->GetSentenceCache()->size();
+    query_->QuerySelect9GData(fixed, "94664");
+    return Composer()->GetSentenceCache()->size() - before;
+  };
+  EXPECT_GT(composed("ni'hao"), PinYinQuery::kMaxReadingsAfterOddFixed);
+  EXPECT_LE(composed("nihao"), PinYinQuery::kMaxReadingsAfterOddFixed);
+  EXPECT_GE(composed("nihao"), 1u);
+  EXPECT_FALSE(Result().empty());
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // Syllable records, the syllable model's conversions and its fuzzy relation.
 #include <set>
+#include <string>
+#include <vector>
 
 #include "LexiconFixture.h"
 #include "engine/base/PinYinServices.h"
@@ -66,6 +68,20 @@ TEST(CharacterList, CutsUtf8ByLeadBytes) {
   list.Init("中\xe5\x9b");
   ASSERT_EQ(list.GetCount(), 2u);
   EXPECT_STREQ(list.GetSingleWordInfoOfIndex(1)->GetWord(), "\xe5\x9b");
+}
+
+TEST(CharacterList, PinYinAddedToOneRecordStaysItsOwn) {
+  CPinYinWordList list;
+  list.Init("中国");
+  list.SetPinYin("zhong");
+  list.GetSingleWordInfoOfIndex(0)->AddPYCode("zhong4");
+  list.SetPinYin("guo");
+  using Readings = std::vector<std::string>;
+  EXPECT_EQ(*list.GetSingleWordInfoOfIndex(0)->GetVectorPinYinList(), (Readings{"zhong", "zhong4", "guo"}));
+  EXPECT_EQ(*list.GetSingleWordInfoOfIndex(1)->GetVectorPinYinList(), (Readings{"zhong", "guo"}));
+  // A new text starts every record without any pinyin.
+  list.Init("中");
+  EXPECT_TRUE(list.GetSingleWordInfoOfIndex(0)->GetVectorPinYinList()->empty());
 }
 
 using SyllableModel = LexiconTest;
