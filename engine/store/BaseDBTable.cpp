@@ -3,6 +3,8 @@
 #include "engine/store/BaseDBTable.h"
 
 #include "engine/base/PinYinServices.h"
+#include "engine/base/SolSingleton.h"
+#include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCheckTableIsExistV1 =
     "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?;";
@@ -188,4 +190,10 @@ bool CBaseDBTable::MakeQueryCondition(std::string& pattern, std::string& initial
   pattern = outPattern;
   initials = outInitials;
   return result;
+}
+
+void CBaseDBTable::InitShared(const char* baseName, int32_t version, bool& exists) {
+  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
+  const std::string tableName = std::string(baseName) + "V" + std::to_string(version);
+  Init(baseName, db->GetSqliteCommand(), db->GetSqliteDataReader(), exists, tableName.c_str());
 }

@@ -68,6 +68,9 @@ class CBaseDBTable {
   // version above 1). On return `exists` tells whether the table was there.
   void Init(const char* baseName, ISqlCommand* command, ISqlDataReader* reader, bool& exists,
             const char* tableName);
+  // Init on the shared database's command and reader, for the table
+  // "<baseName>V<version>".
+  void InitShared(const char* baseName, int32_t version, bool& exists);
 
   // Number of tables called `name` (0 or 1); 0 when the query cannot run.
   int CountTableNum(const std::string& name);

@@ -14,11 +14,8 @@ const char* const lpszInsertEnglishUserTableV1 = "insert into EnglishUserV1 valu
 const char* const lpszUpdateEnglishUserTableV1 = "update EnglishUserV1 set Freq=? where ID= ?;";
 
 int CEnglishUserPhraseManager::Init() {
-  std::string tableName = "EnglishUser" + std::string("V") + std::to_string(ENGLISH_USER_TABLE_VERSION);
-  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
   bool exists = false;
-  CBaseDBTable::Init("EnglishUser", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
-                     tableName.c_str());
+  InitShared("EnglishUser", ENGLISH_USER_TABLE_VERSION, exists);
   return 1;
 }
 

@@ -19,11 +19,8 @@ const char* const lpszInsertLatelyUserPhraseTableForImeV1 =
 const char* const lpszUpdateLatelyUserPhraseTableV1 = "update LatelyUserPhraseV1 set Freq=? where ID=?";
 
 int CLatelyUserPhraseManager::Init(const char*) {
-  std::string tableName = "LatelyUserPhrase" + std::string("V") + std::to_string(LATELY_USER_TABLE_VERSION);
-  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
   bool exists = false;
-  CBaseDBTable::Init("LatelyUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
-                     tableName.c_str());
+  InitShared("LatelyUserPhrase", LATELY_USER_TABLE_VERSION, exists);
   return 1;
 }
 

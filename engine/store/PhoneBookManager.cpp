@@ -24,11 +24,8 @@ const char* const kCountPhoneBookNamesV1 = "select count(ID) from PhoneBookV1;";
 
 int CPhoneBookManager::Init() {
   m_nNameCount = -1;
-  std::string tableName = "PhoneBook" + std::string("V") + std::to_string(PHONE_BOOK_TABLE_VERSION);
-  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
   bool exists = false;
-  CBaseDBTable::Init("PhoneBook", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
-                     tableName.c_str());
+  InitShared("PhoneBook", PHONE_BOOK_TABLE_VERSION, exists);
   return 1;
 }
 

@@ -56,11 +56,8 @@ bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& old
 }
 
 int CPinYinUserPhraseManager::Init(const char*) {
-  std::string tableName = "PinYinUserPhrase" + std::string("V") + std::to_string(PIN_YIN_USER_TABLE_VERSION);
-  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
   bool exists = false;
-  CBaseDBTable::Init("PinYinUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
-                     tableName.c_str());
+  InitShared("PinYinUserPhrase", PIN_YIN_USER_TABLE_VERSION, exists);
   return 1;
 }
 

@@ -44,10 +44,7 @@ bool IsWholeCharacter(const std::string& piece) {
 }  // namespace
 
 int CWuBiCustomPhraseManager::Init(const char*) {
-  std::string tableName = "WuBiCustomPhrase" + std::string("V") + std::to_string(WU_BI_CUSTOM_TABLE_VERSION);
-  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
-  CBaseDBTable::Init("WuBiCustomPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), m_bTableExists,
-                     tableName.c_str());
+  InitShared("WuBiCustomPhrase", WU_BI_CUSTOM_TABLE_VERSION, m_bTableExists);
   return 1;
 }
 

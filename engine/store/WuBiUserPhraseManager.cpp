@@ -32,20 +32,13 @@ CCandNode* MakeCandidate(ISqlDataReader& row, int32_t type) {
   return node;
 }
 
-std::string FullName(const char* baseName, int32_t version) {
-  return std::string(baseName) + "V" + std::to_string(version);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------- user phrases
 
 int CWuBiUserPhraseManager::Init(const char*) {
-  std::string tableName = FullName("WuBiUserPhrase", WU_BI_USER_TABLE_VERSION);
-  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
   bool exists = false;
-  CBaseDBTable::Init("WuBiUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
-                     tableName.c_str());
+  InitShared("WuBiUserPhrase", WU_BI_USER_TABLE_VERSION, exists);
   return 1;
 }
 
@@ -114,11 +107,8 @@ int CWuBiUserPhraseManager::DoUpdate(CCandNode* candidate) {
 // ------------------------------------------------------------ short phrases
 
 int CDuanYuUserPhraseManager::Init(const char*) {
-  std::string tableName = FullName("DuanYuUserPhrase", DUAN_YU_TABLE_VERSION);
-  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
   bool exists = false;
-  CBaseDBTable::Init("DuanYuUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
-                     tableName.c_str());
+  InitShared("DuanYuUserPhrase", DUAN_YU_TABLE_VERSION, exists);
   return 1;
 }
 
