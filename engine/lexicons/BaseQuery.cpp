@@ -41,7 +41,9 @@ void BaseQuery::Init() {
   m_pLXList = std::make_unique<CandList>();
   m_pEnglishList = std::make_unique<CandList>();
   m_pResultList = std::make_unique<CandList>();
-  m_pWordMap = std::make_unique<std::map<std::string, CCandNode*>>();
+  m_pWordMap = std::make_unique<std::unordered_map<std::string, CCandNode*>>();
+  // Sized once for a full result, so filling it never rehashes.
+  m_pWordMap->reserve(static_cast<size_t>(m_nMaxCandSize) * 2);
   m_p9GPyParse = std::make_unique<std::vector<std::string>>();
 }
 

@@ -13,9 +13,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/CandNode.h"
@@ -95,8 +95,9 @@ class BaseQuery {
   std::unique_ptr<CandList> m_pPhraseList2;
   std::unique_ptr<CandList> m_pLXList;
   std::unique_ptr<CandList> m_pEnglishList;
-  std::unique_ptr<CandList> m_pResultList;                        // not owning its nodes
-  std::unique_ptr<std::map<std::string, CCandNode*>> m_pWordMap;  // not owning its nodes
+  std::unique_ptr<CandList> m_pResultList;  // not owning its nodes
+  // Only looked up, never walked: the result list keeps the order.
+  std::unique_ptr<std::unordered_map<std::string, CCandNode*>> m_pWordMap;  // not owning its nodes
   int32_t m_nMaxCandSize = 100;
   int32_t m_nSplitSize = 0;
   std::unique_ptr<std::vector<std::string>> m_p9GPyParse;

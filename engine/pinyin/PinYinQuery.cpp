@@ -116,8 +116,10 @@ void PinYinQuery::Init() {
 }
 
 void PinYinQuery::ResetObject() {
-  for (CandList* owned : {m_pSingleSame, m_pSingleMatch, m_pPhraseLong, m_pUserList, m_pPhoneList1,
-                          m_pPhoneList2, m_pAssociationList}) {
+  CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
+  singles->Recycle(m_pSingleSame);
+  singles->Recycle(m_pSingleMatch);
+  for (CandList* owned : {m_pPhraseLong, m_pUserList, m_pPhoneList1, m_pPhoneList2, m_pAssociationList}) {
     ClearVectorObject2(owned);
   }
   for (CandList* borrowed : {m_pPhraseSame, m_pPhraseMatch, m_pPhraseAbnormal, m_pPhraseAbnormalMatch}) {

@@ -1,10 +1,46 @@
 #include "engine/pinyin/PinYinSingleManager.h"
 
+#include <sanitizer/asan_interface.h>
+
 #include <cstring>
 
 #include "engine/base/SolSingleton.h"
 #include "engine/pinyin/PinYinFuzzyManager.h"
 #include "engine/pinyin/SingleWordManager.h"
+
+// Spare nodes are poisoned while they wait, so that under AddressSanitizer a
+// stale pointer to a recycled candidate is still reported as a use after free.
+CPinYinSingleManager::~CPinYinSingleManager() {
+  for (CCandNode* node : m_spare) {
+    ASAN_UNPOISON_MEMORY_REGION(node, sizeof(CCandNode));
+    delete node;
+  }
+}
+
+CCandNode* CPinYinSingleManager::NewCand() {
+  if (m_spare.empty()) return new CCandNode();
+  CCandNode* node = m_spare.back();
+  m_spare.pop_back();
+  ASAN_UNPOISON_MEMORY_REGION(node, sizeof(CCandNode));
+  return node;
+}
+
+void CPinYinSingleManager::Recycle(CandList* list) {
+  if (list == nullptr) return;
+  for (CCandNode* node : *list) {
+    if (node == nullptr) continue;
+    // Only plain nodes come back: a sentence owns its parts.
+    if (node->m_nType == MB_PY_SENTENCE || m_spare.size() >= kMaxSpareNodes) {
+      delete node;
+      continue;
+    }
+    node->clear();
+    node->m_sDictText.clear();
+    ASAN_POISON_MEMORY_REGION(node, sizeof(CCandNode));
+    m_spare.push_back(node);
+  }
+  list->clear();
+}
 
 int CPinYinSingleManager::Init(const char* folder) {
   m_tree.Reset();
@@ -48,7 +84,7 @@ void CPinYinSingleManager::QuerySplitWord(SplitPinYinVector& split, CandList* sa
   }
   const CSingleWordInfo* word = SolSingleton<CSingleWordManager>::Singleton()->GetSingleWordInfoOfIndex(key);
   if (word == nullptr) return;
-  auto* candidate = new CCandNode();
+  CCandNode* candidate = NewCand();
   candidate->m_sCode = key;
   candidate->m_sWord = word->GetWordString();
   candidate->m_sPinYin = split.front().m_szPinYin;
@@ -153,7 +189,7 @@ int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path,
     unsigned char* entry = node + 4 + kSingleEntrySize * static_cast<size_t>(k);
     const CSingleWordInfo* word = words ? words->GetSingleWordInfoOfIndex(LoadTreeU16(entry)) : nullptr;
     if (word == nullptr) continue;
-    auto* candidate = new CCandNode();
+    CCandNode* candidate = NewCand();
     candidate->m_cMark = 0xFF;
     candidate->m_bPart = 0;
     candidate->m_nType = MB_PY_SINGLE;

@@ -18,7 +18,9 @@ constexpr uint32_t kSingleDictVersion = 20001;
 class CPinYinSingleManager : public CBasePinYinManager {
  public:
   CPinYinSingleManager() = default;
-  ~CPinYinSingleManager() override = default;
+  ~CPinYinSingleManager() override;
+  CPinYinSingleManager(const CPinYinSingleManager&) = delete;
+  CPinYinSingleManager& operator=(const CPinYinSingleManager&) = delete;
 
   // Maps folder + "py.s.idx"; 0 when it is missing, unmappable or not a
   // single-character dictionary (wrong marker or version).
@@ -39,6 +41,10 @@ class CPinYinSingleManager : public CBasePinYinManager {
   // Raises the chosen character's use count in the file, up to kMaxUseCount.
   void SelectData(CCandNode* candidate);
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
+  // Takes back the nodes of a list this manager filled and empties it: the
+  // nine-key pad builds and drops hundreds of characters per keystroke, and
+  // reusing their nodes spares an allocation and a free for each.
+  void Recycle(CandList* list);
 
  private:
   // One node and its subtree; `path` is the parent's path, restored on return.
@@ -49,7 +55,14 @@ class CPinYinSingleManager : public CBasePinYinManager {
                const std::vector<SplitPinYinVector>& inputs, InputMask alive, ErgodicPath& path,
                std::vector<CandList>& found, size_t depth);
 
+  // A node as a fresh one would be, from the spares when there are any.
+  CCandNode* NewCand();
+
+  // Bounds what a single huge query leaves held after it.
+  static constexpr size_t kMaxSpareNodes = 4096;
+
   PinYinTreeFile m_tree;
+  CandList m_spare;
   std::string m_sFilePath;
   int32_t m_nQueryMaxSize = 0;
 };

@@ -99,6 +99,54 @@ TEST_F(SingleDict, CandidateFieldsAndDefaultCharacter) {
   EXPECT_EQ(fallback.list[0]->m_pData, nullptr);
 }
 
+TEST_F(SingleDict, RecycledNodesComeBackAsFreshOnes) {
+  CPinYinSingleManager* reader = Reader(SingleDictFile());
+  Candidates used;
+  SplitPinYinVector ba{Typed("ba")};
+  reader->QueryWord(ba, &used.list, nullptr);
+  ASSERT_EQ(used.list.size(), 4u);
+  // Fields the readers never set must not leak from a node's earlier life.
+  for (CCandNode* node : used.list) {
+    node->m_nWeight = 9;
+    node->m_nChildType = MB_SENTENCE_CHILD;
+    node->m_nCompFreq = 123;
+    node->m_nID = 77;
+    node->m_sDictText = "old";
+  }
+  // A sentence owns its parts: it is freed, never kept for reuse.
+  auto* sentence = new CCandNode();
+  sentence->m_nType = MB_PY_SENTENCE;
+  sentence->m_pData = new CandList{new CCandNode()};
+  used.list.push_back(sentence);
+  used.list.push_back(nullptr);
+  reader->Recycle(&used.list);
+  EXPECT_TRUE(used.list.empty());
+
+  Candidates fallback;
+  SplitPinYinVector guo{Typed("guo")};
+  reader->QuerySplitWord(guo, &fallback.list, nullptr);
+  Candidates again;
+  reader->QueryWord(ba, &again.list, nullptr);
+  ASSERT_EQ(fallback.list.size(), 1u);
+  ASSERT_EQ(again.list.size(), 4u);
+  const CCandNode* stand_in = fallback.list[0];
+  EXPECT_EQ(stand_in->m_sWord, "国");
+  EXPECT_EQ(stand_in->m_nType, MB_NONE);
+  EXPECT_EQ(stand_in->m_nFreq, 0);
+  EXPECT_EQ(stand_in->m_nTotalFreq, 0);
+  EXPECT_EQ(stand_in->m_cMark, 255);
+  EXPECT_EQ(stand_in->m_pData, nullptr);
+  for (const CCandNode* node : {stand_in, static_cast<const CCandNode*>(again.list.front())}) {
+    EXPECT_EQ(node->m_nWeight, 0);
+    EXPECT_EQ(node->m_nChildType, 0);
+    EXPECT_EQ(node->m_nCompFreq, 0);
+    EXPECT_EQ(node->m_nID, 0);
+    EXPECT_TRUE(node->m_sDictText.empty());
+  }
+  EXPECT_EQ(again.Words(), (V{"八", "吧", "把", "爸"}));
+  EXPECT_EQ(again.list.front()->m_nTotalFreq, 37);
+}
+
 TEST_F(SingleDict, UseCountsPersistAndStopAtTheCap) {
   for (uint32_t start : {7u, 65520u, 65521u}) {
     CPinYinSingleManager* reader = Reader(SingleDictFile(20001, start));
