@@ -147,6 +147,25 @@ TEST_F(SingleDict, RecycledNodesComeBackAsFreshOnes) {
   EXPECT_EQ(again.list.front()->m_nTotalFreq, 37);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// A spare candidate stays off limits: a pointer kept past a reset is caught.
+TEST_F(SingleDict, StalePointerToASpareCandidateIsReported) {
+  CPinYinSingleManager* reader = Reader(SingleDictFile());
+  Candidates used;
+  SplitPinYinVector ba{Typed("ba")};
+  reader->QueryWord(ba, &used.list, nullptr);
+  ASSERT_FALSE(used.list.empty());
+  const CCandNode* stale = used.list.front();
+  reader->Recycle(&used.list);
+  EXPECT_DEATH(
+      {
+        volatile int32_t freq = stale->m_nTotalFreq;
+        (void)freq;
+      },
+      "use-after-poison");
+}
+#endif
+
 TEST_F(SingleDict, UseCountsPersistAndStopAtTheCap) {
   for (uint32_t start : {7u, 65520u, 65521u}) {
     CPinYinSingleManager* reader = Reader(SingleDictFile(20001, start));
