@@ -34,6 +34,24 @@ CodeTableEntry ReadEntry(const CMappedView& entries, size_t index) {
   return entry;
 }
 
+// A candidate for one entry: its frequencies, position and the address of
+// its frequency pair in the mapping, through which a pick raises the count.
+CCandNode* NewEntryCandidate(const CMappedView& entries, const CodeTableEntry& entry, const std::string& code,
+                             int32_t type, uint8_t matchFlag) {
+  auto* node = new CCandNode();
+  node->m_cMark = 255;
+  node->m_bPart = matchFlag;
+  node->m_nPos = entry.position;
+  node->m_nType = type;
+  node->m_nBaseFreq = entry.baseFreq;
+  node->m_nFreq = entry.usageFreq;
+  node->m_nTotalFreq = entry.Total();
+  node->m_pData = const_cast<unsigned char*>(entries.data() + entry.at + 4);
+  node->m_sCode = code;
+  node->m_sPinYin = code;
+  return node;
+}
+
 bool IsWildcardType(uint8_t type) {
   return type == MB_WB_DICT || type == MB_CODE_TABLE;
 }
@@ -202,17 +220,7 @@ void CBaseDataManager::FillWubiCandidates(const CMappedView& entries, const std:
     const CodeTableEntry entry = ReadEntry(entries, i);
     if (!ReadWordUnits(entry.wordOffset, units) || units.empty()) continue;
 
-    auto* node = new CCandNode();
-    node->m_cMark = 255;
-    node->m_bPart = matchFlag;
-    node->m_nPos = entry.position;
-    node->m_nType = m_nCandType;
-    node->m_nBaseFreq = entry.baseFreq;
-    node->m_nFreq = entry.usageFreq;
-    node->m_nTotalFreq = entry.Total();
-    node->m_pData = const_cast<unsigned char*>(entries.data() + entry.at + 4);
-    node->m_sCode = code;
-    node->m_sPinYin = code;
+    CCandNode* node = NewEntryCandidate(entries, entry, code, m_nCandType, matchFlag);
     CommonUtil::Ucs2LEToUtf8(units, node->m_sWord);
     (units.size() == 2 ? single : longer)->push_back(node);
   }
@@ -229,17 +237,7 @@ void CBaseDataManager::FillEnglishCandidate(const CMappedView& entries, const st
     if (!ReadWordUnits(entry.wordOffset, units) || units.empty()) continue;
 
     if (node == nullptr) {
-      node = new CCandNode();
-      node->m_cMark = 255;
-      node->m_bPart = matchFlag;
-      node->m_nPos = entry.position;
-      node->m_nType = MB_EN_DICT;
-      node->m_nBaseFreq = entry.baseFreq;
-      node->m_nFreq = entry.usageFreq;
-      node->m_nTotalFreq = entry.Total();
-      node->m_pData = const_cast<unsigned char*>(entries.data() + entry.at + 4);
-      node->m_sCode = code;
-      node->m_sPinYin = code;
+      node = NewEntryCandidate(entries, entry, code, MB_EN_DICT, matchFlag);
       node->m_sWord = code;
       target->push_back(node);
     } else if (entry.baseFreq >= 1) {

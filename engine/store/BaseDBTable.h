@@ -110,6 +110,17 @@ class CBaseDBTable {
     m_pReader->Close();
     return bound;
   }
+  // ReadRows over the rows whose pinyin fits `indexCode`: by initials (also
+  // the folded initials when the code allows both, with `foldedSql`) and by
+  // the code pattern.
+  template <typename OnRow>
+  bool ReadRowsByPinYin(const std::string& indexCode, const char* plainSql, const char* foldedSql,
+                        OnRow onRow) {
+    std::string pattern, initials;
+    const bool withFolded = MakeQueryCondition(pattern, initials, indexCode);
+    return withFolded ? ReadRows(foldedSql, {initials, initials, pattern}, onRow)
+                      : ReadRows(plainSql, {initials, pattern}, onRow);
+  }
   // Integer of the first column of the first row; `defaultValue` without one.
   int32_t QueryInt(const std::string& sql, const SqlParams& params, int32_t defaultValue);
 

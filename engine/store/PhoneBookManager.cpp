@@ -40,22 +40,18 @@ int CPhoneBookManager::DoCreateTable() {
 }
 
 void CPhoneBookManager::Query(const std::string& indexCode, CandList* list, bool atLeastOne) {
-  std::string pattern, initials;
-  bool withFolded = MakeQueryCondition(pattern, initials, indexCode);
-  const char* sql =
-      withFolded ? lpszQueryPhoneBookTableByHSMCodeAndCodeV1 : lpszQueryPhoneBookTableBySMCodeAndCodeV1;
-  SqlParams values = withFolded ? SqlParams{initials, initials, pattern} : SqlParams{initials, pattern};
-  ReadRows(sql, values, [&](ISqlDataReader& row) {
-    auto* node = new CCandNode();
-    node->m_nID = row.GetIntField(0, 0);
-    node->m_sWord = row.GetStringField(2, "");
-    node->m_sPinYin = row.GetStringField(1, "");
-    node->m_sCode = GetPinYinServices().GetPYIndex(node->m_sPinYin);
-    node->m_nType = MB_PHONE_BOOK;
-    int32_t freq = row.GetIntField(5, 0);
-    node->m_nFreq = atLeastOne && freq < 1 ? 1 : freq;
-    list->push_back(node);
-  });
+  ReadRowsByPinYin(indexCode, lpszQueryPhoneBookTableBySMCodeAndCodeV1,
+                   lpszQueryPhoneBookTableByHSMCodeAndCodeV1, [&](ISqlDataReader& row) {
+                     auto* node = new CCandNode();
+                     node->m_nID = row.GetIntField(0, 0);
+                     node->m_sWord = row.GetStringField(2, "");
+                     node->m_sPinYin = row.GetStringField(1, "");
+                     node->m_sCode = GetPinYinServices().GetPYIndex(node->m_sPinYin);
+                     node->m_nType = MB_PHONE_BOOK;
+                     int32_t freq = row.GetIntField(5, 0);
+                     node->m_nFreq = atLeastOne && freq < 1 ? 1 : freq;
+                     list->push_back(node);
+                   });
 }
 
 int CPhoneBookManager::QueryData(const char* code, CandList* firstList, CandList* secondList) {

@@ -107,21 +107,18 @@ void CPinYinUserPhraseManager::DoQueryDataByCodeForPinYin(const char* code, Cand
   if (code == nullptr || list == nullptr) return;
   std::string syllables;
   std::string indexCode = GetPinYinServices().GetPYIndex(code, syllables);
-  std::string pattern, initials;
-  bool withFolded = MakeQueryCondition(pattern, initials, indexCode);
-  std::string sql = withFolded ? lpszQueryDataByHSMCodeAndCodeV2 : lpszQueryDataBySMCodeAndCodeV2;
-  SqlParams values = withFolded ? SqlParams{initials, initials, pattern} : SqlParams{initials, pattern};
-  ReadRows(sql, values, [&](ISqlDataReader& row) {
-    auto* node = new CCandNode();
-    node->m_nID = row.GetIntField(0, 0);
-    node->m_sWord = row.GetStringField(2, "");
-    node->m_sPinYin = row.GetStringField(1, "");
-    node->m_sCode = GetPinYinServices().GetPYIndex(node->m_sPinYin);
-    node->m_nType = MB_PY_USER;
-    int32_t freq = row.GetIntField(3, 0);
-    node->m_nFreq = freq < 1 ? 1 : freq;
-    list->push_back(node);
-  });
+  ReadRowsByPinYin(indexCode, lpszQueryDataBySMCodeAndCodeV2, lpszQueryDataByHSMCodeAndCodeV2,
+                   [&](ISqlDataReader& row) {
+                     auto* node = new CCandNode();
+                     node->m_nID = row.GetIntField(0, 0);
+                     node->m_sWord = row.GetStringField(2, "");
+                     node->m_sPinYin = row.GetStringField(1, "");
+                     node->m_sCode = GetPinYinServices().GetPYIndex(node->m_sPinYin);
+                     node->m_nType = MB_PY_USER;
+                     int32_t freq = row.GetIntField(3, 0);
+                     node->m_nFreq = freq < 1 ? 1 : freq;
+                     list->push_back(node);
+                   });
 }
 
 int CPinYinUserPhraseManager::InsertData(CCandNode* candidate) {

@@ -99,17 +99,20 @@ PickResult ConsoleModel::Pick(const std::string& word) {
   return CurrentPad() == Pad::NineKey ? PickNineKey(word) : PickLetters(word);
 }
 
+PickResult ConsoleModel::Commit(const std::string& text) {
+  PickResult result;
+  result.committed = true;
+  result.text = text;
+  result.assoc = CLexiconWrapper::getThinkVectorCandNode(text);
+  Reset();
+  return result;
+}
+
 PickResult ConsoleModel::PickNineKey(const std::string& word) {
   PickResult result;
   const bool committed = CLexiconWrapper::selectCand(word, m_t9SPSelected, m_t9SelectedPY);
   const std::string earlier = Joined(m_t9SPSelected);
-  if (committed) {
-    result.committed = true;
-    result.text = earlier + word;
-    result.assoc = CLexiconWrapper::getThinkVectorCandNode(result.text);
-    Reset();
-    return result;
-  }
+  if (committed) return Commit(earlier + word);
   m_t9SPSelected.push_back(word);
   const std::string pinyin = CLexiconWrapper::getSelectCandPinYin(word);
   m_t9SPPY.push_back(pinyin);
@@ -136,13 +139,7 @@ PickResult ConsoleModel::PickLetters(const std::string& word) {
   PickResult result;
   const bool committed = CLexiconWrapper::selectCand(word, m_abcSPSelected, m_abcSelectedPY);
   const std::string earlier = Joined(m_abcSPSelected);
-  if (committed) {
-    result.committed = true;
-    result.text = earlier + word;
-    result.assoc = CLexiconWrapper::getThinkVectorCandNode(result.text);
-    Reset();
-    return result;
-  }
+  if (committed) return Commit(earlier + word);
   m_abcSPSelected.push_back(word);
   const std::string split = CLexiconWrapper::getCandSplit();
   const std::string pinyin = CLexiconWrapper::getSelectCandPinYin(word);

@@ -43,6 +43,8 @@ class ConsoleModel {
  private:
   PickResult PickNineKey(const std::string& word);
   PickResult PickLetters(const std::string& word);
+  // The composition is done: the committed text, its association words, and a reset.
+  PickResult Commit(const std::string& text);
 
   int m_inputMethod = 1;
   std::string m_split;

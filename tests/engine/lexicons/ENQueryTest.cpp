@@ -6,13 +6,10 @@
 
 using dictbytes::Entry;
 using dictbytes::Node;
+using querytest::E;
 using querytest::Words;
 
 namespace {
-
-Entry E(const std::u16string& word, int32_t base, int32_t usage = 0) {
-  return Entry{word, base, usage, 0};
-}
 
 // go gone good he hell hello help helps (helps is hidden: usage 65535)
 std::vector<Node> SmallEnglish() {

@@ -52,6 +52,11 @@ class KeypadServices : public PinYinServices {
   std::string GetIndexByWord(const std::string&) override { return {}; }
 };
 
+// A dictionary entry at position 0.
+inline dictbytes::Entry E(const std::u16string& word, int32_t base, int32_t usage = 0) {
+  return dictbytes::Entry{word, base, usage, 0};
+}
+
 inline std::vector<std::string> Words(const CandList* list) {
   std::vector<std::string> words;
   if (list == nullptr) return words;

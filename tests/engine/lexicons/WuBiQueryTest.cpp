@@ -8,13 +8,10 @@
 
 using dictbytes::Entry;
 using dictbytes::Node;
+using querytest::E;
 using querytest::Words;
 
 namespace {
-
-Entry E(const std::u16string& word, int32_t base, int32_t usage = 0) {
-  return Entry{word, base, usage, 0};
-}
 
 // a(啊) { ab { abc(工 式 地区 区) { abcd(戈 工), abce(花园 34) } } }
 std::vector<Node> SmallWubi() {
