@@ -8,6 +8,9 @@ tavrini_install_deps() {
     libopencc-dev opencc
     rime-data-luna-pinyin rime-data-pinyin-simp rime-data-wubi rime-prelude
     wamerican scowl unicode-data
+    libcairo2-dev libpango1.0-dev librsvg2-dev libicu-dev
+    fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
+    libgtk-4-dev xvfb xauth xdotool imagemagick
   )
   local missing=()
   local package
