@@ -1,0 +1,61 @@
+// Whole-file reads and atomic writes with POSIX calls, so that the data is on
+// disk before the rename makes it visible.
+#include "platform/foundation/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace tavrini::platform {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::string& error) {
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  if (ec) {
+    error = "cannot create " + path.parent_path().string() + ": " + ec.message();
+    return false;
+  }
+  std::string temporary = path.string() + ".tmp-XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot create a temporary file beside " + path.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  bool ok = true;
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      ok = false;
+      break;
+    }
+    data += written;
+    left -= static_cast<size_t>(written);
+  }
+  if (ok) ok = ::fsync(fd) == 0;
+  const int savedErrno = errno;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  error = "cannot write " + path.string() + ": " + std::strerror(ok ? errno : savedErrno);
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+}  // namespace tavrini::platform

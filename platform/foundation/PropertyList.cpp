@@ -1,0 +1,292 @@
+// Conversion between PlistValue and libplist's nodes, and property-list files.
+#include "platform/foundation/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+
+#include "platform/foundation/Files.h"
+
+namespace tavrini::platform {
+
+namespace {
+
+struct NodeFree {
+  void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using Node = std::unique_ptr<void, NodeFree>;
+
+// libplist hands out text and data buffers that the caller frees.
+struct BufferFree {
+  void operator()(char* buffer) const { std::free(buffer); }
+};
+using Buffer = std::unique_ptr<char, BufferFree>;
+
+// Nesting deeper than this is not a property list anyone writes for us, and
+// recursing on it could exhaust the stack.
+constexpr int kMaxDepth = 64;
+
+std::optional<PlistValue> FromNode(plist_t node, int depth) {
+  if (node == nullptr || depth > kMaxDepth) return std::nullopt;
+  switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+      uint8_t value = 0;
+      plist_get_bool_val(node, &value);
+      return PlistValue(value != 0);
+    }
+    case PLIST_UINT: {
+      // libplist keeps signed integers in the same 64 bits.
+      uint64_t value = 0;
+      plist_get_uint_val(node, &value);
+      return PlistValue(static_cast<long long>(value));
+    }
+    case PLIST_REAL: {
+      double value = 0;
+      plist_get_real_val(node, &value);
+      return PlistValue(value);
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+      char* text = nullptr;
+      if (plist_get_node_type(node) == PLIST_STRING) {
+        plist_get_string_val(node, &text);
+      } else {
+        plist_get_key_val(node, &text);
+      }
+      Buffer owned(text);
+      return PlistValue(std::string(text != nullptr ? text : ""));
+    }
+    case PLIST_DATA: {
+      char* bytes = nullptr;
+      uint64_t length = 0;
+      plist_get_data_val(node, &bytes, &length);
+      Buffer owned(bytes);
+      PlistValue::Data data;
+      if (bytes != nullptr) data.assign(bytes, bytes + length);
+      return PlistValue(std::move(data));
+    }
+    case PLIST_DATE: {
+      int32_t seconds = 0;
+      int32_t microseconds = 0;
+      plist_get_date_val(node, &seconds, &microseconds);
+      return PlistValue(PlistValue::Date{seconds + microseconds / 1e6});
+    }
+    case PLIST_UID: {
+      uint64_t value = 0;
+      plist_get_uid_val(node, &value);
+      return PlistValue(static_cast<long long>(value));
+    }
+    case PLIST_ARRAY: {
+      PlistValue::Array array;
+      const uint32_t size = plist_array_get_size(node);
+      for (uint32_t i = 0; i < size; ++i) {
+        std::optional<PlistValue> item = FromNode(plist_array_get_item(node, i), depth + 1);
+        if (!item) return std::nullopt;
+        array.push_back(std::move(*item));
+      }
+      return PlistValue(std::move(array));
+    }
+    case PLIST_DICT: {
+      PlistValue::Dictionary dictionary;
+      plist_dict_iter iter = nullptr;
+      plist_dict_new_iter(node, &iter);
+      std::unique_ptr<void, decltype(&std::free)> ownedIter(iter, &std::free);
+      for (;;) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(node, iter, &key, &item);
+        Buffer ownedKey(key);
+        if (item == nullptr) break;
+        std::optional<PlistValue> value = FromNode(item, depth + 1);
+        if (!value) return std::nullopt;
+        dictionary[key != nullptr ? key : ""] = std::move(*value);
+      }
+      return PlistValue(std::move(dictionary));
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+Node ToNode(const PlistValue& value) {
+  if (value.isBool()) return Node(plist_new_bool(value.boolValue() ? 1 : 0));
+  if (value.isInteger()) return Node(plist_new_uint(static_cast<uint64_t>(value.integerValue())));
+  if (value.isReal()) return Node(plist_new_real(value.realValue()));
+  if (value.isString()) return Node(plist_new_string(value.stringValue().c_str()));
+  if (value.isData()) {
+    const PlistValue::Data& data = value.dataValue();
+    return Node(plist_new_data(reinterpret_cast<const char*>(data.data()), data.size()));
+  }
+  if (value.isDate()) {
+    const double seconds = value.dateValue().seconds;
+    const auto whole = static_cast<int32_t>(seconds);
+    return Node(plist_new_date(whole, static_cast<int32_t>((seconds - whole) * 1e6)));
+  }
+  if (value.isArray()) {
+    Node array(plist_new_array());
+    for (const PlistValue& item : value.arrayValue()) {
+      Node child = ToNode(item);
+      if (child == nullptr) return nullptr;
+      plist_array_append_item(array.get(), child.release());
+    }
+    return array;
+  }
+  if (value.isDictionary()) {
+    Node dictionary(plist_new_dict());
+    for (const auto& [key, item] : value.dictionaryValue()) {
+      Node child = ToNode(item);
+      if (child == nullptr) return nullptr;
+      plist_dict_set_item(dictionary.get(), key.c_str(), child.release());
+    }
+    return dictionary;
+  }
+  return nullptr;
+}
+
+// The number at the start of `text` (after blanks), or 0.
+std::int64_t LeadingInteger(const std::string& text) {
+  const size_t begin = text.find_first_not_of(" \t\n");
+  if (begin == std::string::npos) return 0;
+  const char* first = text.data() + begin;
+  if (*first == '+') ++first;
+  std::int64_t value = 0;
+  std::from_chars(first, text.data() + text.size(), value);
+  return value;
+}
+
+const std::string kEmptyString;
+const PlistValue::Data kEmptyData;
+const PlistValue::Array kEmptyArray;
+const PlistValue::Dictionary kEmptyDictionary;
+
+}  // namespace
+
+bool PlistValue::boolValue() const {
+  if (const bool* value = std::get_if<bool>(&m_value)) return *value;
+  if (const std::int64_t* value = std::get_if<std::int64_t>(&m_value)) return *value != 0;
+  if (const double* value = std::get_if<double>(&m_value)) return *value != 0;
+  if (const std::string* text = std::get_if<std::string>(&m_value)) {
+    const size_t begin = text->find_first_not_of(" \t\n");
+    if (begin == std::string::npos) return false;
+    const char first = (*text)[begin];
+    return first == 'Y' || first == 'y' || first == 'T' || first == 't' || LeadingInteger(*text) != 0;
+  }
+  return false;
+}
+
+std::int64_t PlistValue::integerValue() const {
+  if (const std::int64_t* value = std::get_if<std::int64_t>(&m_value)) return *value;
+  if (const bool* value = std::get_if<bool>(&m_value)) return *value ? 1 : 0;
+  if (const double* value = std::get_if<double>(&m_value)) {
+    // Out-of-range reals would make the cast undefined.
+    constexpr double kLimit = 9.2e18;
+    if (!(*value > -kLimit && *value < kLimit)) return 0;
+    return static_cast<std::int64_t>(*value);
+  }
+  if (const std::string* text = std::get_if<std::string>(&m_value)) return LeadingInteger(*text);
+  return 0;
+}
+
+double PlistValue::realValue() const {
+  if (const double* value = std::get_if<double>(&m_value)) return *value;
+  if (isInteger() || isBool()) return static_cast<double>(integerValue());
+  if (const std::string* text = std::get_if<std::string>(&m_value))
+    return std::strtod(text->c_str(), nullptr);
+  return 0;
+}
+
+const std::string& PlistValue::stringValue() const {
+  const std::string* text = std::get_if<std::string>(&m_value);
+  return text != nullptr ? *text : kEmptyString;
+}
+
+const PlistValue::Data& PlistValue::dataValue() const {
+  const Data* data = std::get_if<Data>(&m_value);
+  return data != nullptr ? *data : kEmptyData;
+}
+
+PlistValue::Date PlistValue::dateValue() const {
+  const Date* date = std::get_if<Date>(&m_value);
+  return date != nullptr ? *date : Date{};
+}
+
+const PlistValue::Array& PlistValue::arrayValue() const {
+  const Array* array = std::get_if<Array>(&m_value);
+  return array != nullptr ? *array : kEmptyArray;
+}
+
+const PlistValue::Dictionary& PlistValue::dictionaryValue() const {
+  const Dictionary* dictionary = std::get_if<Dictionary>(&m_value);
+  return dictionary != nullptr ? *dictionary : kEmptyDictionary;
+}
+
+PlistValue::Array& PlistValue::mutableArray() {
+  if (!isArray()) m_value = Array();
+  return std::get<Array>(m_value);
+}
+
+PlistValue::Dictionary& PlistValue::mutableDictionary() {
+  if (!isDictionary()) m_value = Dictionary();
+  return std::get<Dictionary>(m_value);
+}
+
+const PlistValue* PlistValue::find(const std::string& key) const {
+  const Dictionary* dictionary = std::get_if<Dictionary>(&m_value);
+  if (dictionary == nullptr) return nullptr;
+  const auto found = dictionary->find(key);
+  return found != dictionary->end() ? &found->second : nullptr;
+}
+
+const PlistValue* PlistValue::at(std::size_t index) const {
+  const Array* array = std::get_if<Array>(&m_value);
+  return array != nullptr && index < array->size() ? &(*array)[index] : nullptr;
+}
+
+std::optional<PlistValue> ParsePropertyList(const std::string& bytes) {
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  plist_t root = nullptr;
+  plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+  Node owned(root);
+  return FromNode(root, 0);
+}
+
+std::optional<std::string> EncodePropertyList(const PlistValue& value, PlistFormat format) {
+  Node root = ToNode(value);
+  if (root == nullptr) return std::nullopt;
+  char* buffer = nullptr;
+  uint32_t length = 0;
+  if (format == PlistFormat::Xml) {
+    plist_to_xml(root.get(), &buffer, &length);
+  } else {
+    plist_to_bin(root.get(), &buffer, &length);
+  }
+  Buffer owned(buffer);
+  if (buffer == nullptr) return std::nullopt;
+  return std::string(buffer, length);
+}
+
+std::optional<PlistValue> ReadPropertyList(const std::filesystem::path& path, std::string& error) {
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) {
+    error = "cannot read " + path.string();
+    return std::nullopt;
+  }
+  std::optional<PlistValue> value = ParsePropertyList(*bytes);
+  if (!value) error = path.string() + " is not a property list";
+  return value;
+}
+
+bool WritePropertyList(const std::filesystem::path& path, const PlistValue& value, PlistFormat format,
+                       std::string& error) {
+  const std::optional<std::string> bytes = EncodePropertyList(value, format);
+  if (!bytes) {
+    error = "nothing to write to " + path.string();
+    return false;
+  }
+  return WriteFileAtomically(path, *bytes, error);
+}
+
+}  // namespace tavrini::platform

@@ -1,0 +1,121 @@
+// Property lists: values survive both file formats, a hand-written XML file
+// reads as expected, and damaged input is refused without a crash.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using tavrini::platform::EncodePropertyList;
+using tavrini::platform::ParsePropertyList;
+using tavrini::platform::PlistFormat;
+using tavrini::platform::PlistValue;
+using tavrini::platform::ReadPropertyList;
+using tavrini::platform::WritePropertyList;
+
+PlistValue Sample() {
+  PlistValue::Dictionary dictionary;
+  dictionary["negative"] = -1;
+  dictionary["large"] = 1LL << 40;
+  dictionary["flag"] = true;
+  dictionary["ratio"] = 0.25;
+  dictionary["text"] = "清空 ✓";
+  dictionary["bytes"] = PlistValue::Data{0, 1, 0xFF};
+  dictionary["when"] = PlistValue::Date{86400};
+  dictionary["list"] = PlistValue::Array{"a", 2, PlistValue::Array{}, PlistValue::Dictionary{}};
+  return dictionary;
+}
+
+TEST(PropertyListTest, ValuesSurviveBothFormatsAndFiles) {
+  for (PlistFormat format : {PlistFormat::Xml, PlistFormat::Binary}) {
+    const std::optional<std::string> bytes = EncodePropertyList(Sample(), format);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(ParsePropertyList(*bytes), Sample());
+  }
+  tavrini::test::TempDir dir;
+  std::string error;
+  ASSERT_TRUE(WritePropertyList(dir.path() / "a" / "b.plist", Sample(), PlistFormat::Binary, error)) << error;
+  EXPECT_EQ(ReadPropertyList(dir.path() / "a" / "b.plist", error), Sample());
+  EXPECT_FALSE(EncodePropertyList(PlistValue(), PlistFormat::Xml));
+}
+
+TEST(PropertyListTest, HandWrittenXmlGivesTypedAccess) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\"><array>\n"
+      "  <dict><key>name</key><string>表情</string>\n"
+      "        <key>items</key><array><string>😀</string><string>👍🏽</string></array>\n"
+      "        <key>count</key><integer>-7</integer><key>on</key><true/></dict>\n"
+      "</array></plist>\n";
+  const std::optional<PlistValue> root = ParsePropertyList(xml);
+  ASSERT_TRUE(root);
+  ASSERT_TRUE(root->isArray());
+  const PlistValue* category = root->at(0);
+  ASSERT_NE(category, nullptr);
+  EXPECT_EQ(category->find("name")->stringValue(), "表情");
+  EXPECT_EQ(category->find("items")->arrayValue().size(), 2u);
+  EXPECT_EQ(category->find("items")->at(1)->stringValue(), "👍🏽");
+  EXPECT_EQ(category->find("count")->integerValue(), -7);
+  EXPECT_TRUE(category->find("on")->boolValue());
+  EXPECT_EQ(category->find("missing"), nullptr);
+  EXPECT_EQ(root->at(1), nullptr);
+  // Asking for the wrong type gives that type's empty value.
+  EXPECT_TRUE(category->find("name")->arrayValue().empty());
+  EXPECT_EQ(category->find("items")->stringValue(), "");
+}
+
+TEST(PropertyListTest, ConversionsBetweenScalarTypes) {
+  const struct {
+    PlistValue value;
+    std::int64_t integer;
+    bool flag;
+  } cases[] = {
+      {PlistValue(true), 1, true},
+      {PlistValue(0), 0, false},
+      {PlistValue(3.9), 3, true},
+      {PlistValue("12abc"), 12, true},
+      {PlistValue("YES"), 0, true},
+      {PlistValue("no"), 0, false},
+      {PlistValue(1e300), 0, true},
+      {PlistValue(), 0, false},
+      {PlistValue(PlistValue::Array{1}), 0, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.value.integerValue(), c.integer);
+    EXPECT_EQ(c.value.boolValue(), c.flag);
+  }
+}
+
+TEST(PropertyListTest, DamagedInputIsRefused) {
+  const std::string binary = *EncodePropertyList(Sample(), PlistFormat::Binary);
+  const std::string xml = *EncodePropertyList(Sample(), PlistFormat::Xml);
+  const std::string cases[] = {
+      "",
+      "not a property list",
+      xml.substr(0, xml.size() / 2),
+      binary.substr(0, binary.size() / 2),
+      "bplist00" + std::string(40, '\xFF'),
+      "<plist><dict><key>a</key></dict></plist>",
+      std::string(200, '<'),
+  };
+  for (const std::string& bytes : cases) {
+    const std::optional<PlistValue> value = ParsePropertyList(bytes);
+    // Either refused or some value; the point is that nothing crashes and no
+    // damaged file reads as the original.
+    if (value) {
+      EXPECT_NE(*value, Sample());
+    }
+  }
+  EXPECT_FALSE(ParsePropertyList(""));
+  EXPECT_FALSE(ParsePropertyList("not a property list"));
+  std::string error;
+  EXPECT_FALSE(ReadPropertyList("/nonexistent/file.plist", error));
+  EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

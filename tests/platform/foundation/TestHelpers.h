@@ -1,0 +1,72 @@
+// Helpers for tests of code that reads the environment or unpacks archives:
+// an environment variable set for one scope, and a small zip writer.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platformtest {
+
+// Sets (or, with nothing, unsets) an environment variable and puts the old
+// value back at the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    Set(value);
+  }
+  ~ScopedEnv() { Set(m_old); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  void Set(const std::optional<std::string>& value) const {
+    if (value) {
+      setenv(m_name.c_str(), value->c_str(), 1);
+    } else {
+      unsetenv(m_name.c_str());
+    }
+  }
+  std::string m_name;
+  std::optional<std::string> m_old;
+};
+
+struct ZipEntry {
+  std::string name;   // ending in "/" for a folder
+  std::string bytes;  // for a link: the link's target
+  bool link = false;
+};
+
+// Writes a zip archive of `entries`; links are marked as Unix symbolic links.
+inline void MakeZip(const std::filesystem::path& path, const std::vector<ZipEntry>& entries) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const ZipEntry& entry : entries) {
+    zip_fileinfo info{};
+    const unsigned long mode = entry.link                  ? (S_IFLNK | 0777)
+                               : entry.name.ends_with("/") ? (S_IFDIR | 0755)
+                                                           : (S_IFREG | 0644);
+    info.external_fa = mode << 16;
+    constexpr uLong kMadeOnUnix = (3u << 8) | 20u;
+    ASSERT_EQ(
+        zipOpenNewFileInZip4(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6,
+                             0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeOnUnix, 0),
+        ZIP_OK);
+    if (!entry.bytes.empty()) {
+      ASSERT_EQ(zipWriteInFileInZip(zip, entry.bytes.data(), static_cast<unsigned>(entry.bytes.size())),
+                ZIP_OK);
+    }
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+}  // namespace platformtest
