@@ -1,0 +1,369 @@
+// The composition model: start-up, queries, picks and backspace.
+#include "keyboard/model/IMEModel.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/facade/LexiconWrapper.h"
+#include "keyboard/model/Settings.h"
+#include "keyboard/model/StringExtensions.h"
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/SharedInstance.h"
+#include "platform/foundation/Zip.h"
+
+namespace tavrini::keyboard {
+
+namespace {
+
+constexpr long kMaxCandidates = 180;
+// A Wubi code is at most four letters; a fifth starts the next code.
+constexpr long kWubiCodeLength = 4;
+// The stack entry that stands for a candidate pick.
+constexpr char kPickStep[] = "888";
+
+platform::SharedInstance<IMEModel>& Shared() {
+  static platform::SharedInstance<IMEModel> instance;
+  return instance;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += part;
+  return text;
+}
+
+// The syllable letters of a pinyin text: everything but the "'" between syllables.
+std::string Letters(const std::string& pinyin) {
+  std::string letters;
+  letters.reserve(pinyin.size());
+  for (char c : pinyin) {
+    if (c != '\'') letters += c;
+  }
+  return letters;
+}
+
+// Digits and the pick marker read as integers; syllables do not.
+bool IsNumeric(const std::string& entry) {
+  size_t start = !entry.empty() && (entry[0] == '-' || entry[0] == '+') ? 1 : 0;
+  if (start == entry.size()) return false;
+  return std::all_of(entry.begin() + static_cast<long>(start), entry.end(),
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+IMEModel::Startup IMEModel::standardStartup() {
+  Startup startup;
+  startup.documents = platform::DocumentsFolder();
+  startup.archive = platform::BundleFolder() / "assets.zip";
+  startup.dictFolder = startup.documents.string() + "/assets/dict/";
+  startup.userFolder = startup.documents.string() + "/assets/user/";
+  return startup;
+}
+
+IMEModel& IMEModel::sharedInstance() {
+  return Shared().get();
+}
+
+void IMEModel::releaseSharedInstance() {
+  Shared().reset();
+}
+
+IMEModel::IMEModel() : IMEModel(standardStartup()) {}
+
+IMEModel::IMEModel(const Startup& startup) {
+  start(startup);
+}
+
+IMEModel::~IMEModel() {
+  release();
+}
+
+void IMEModel::start(const Startup& startup) {
+  if (!startup.archive.empty()) {
+    std::string error;
+    // The dictionary folder appears only once the whole archive is in place,
+    // so its presence means that the installation finished.
+    if (!platform::InstallArchive(startup.archive, startup.documents, "assets/dict", error)) {
+      // The engine runs without the dictionaries it cannot find.
+      std::fprintf(stderr, "tavrini: no dictionaries: %s\n", error.c_str());
+    }
+  }
+  CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder);
+  m_engineStarted = true;
+
+  long characterSet = toRaw(CharacterSet::Simplified);
+  if (startup.storedCharacterSet) {
+    Settings& settings = Settings::sharedInstance();
+    const long stored = settings.currentCharacterSet();
+    if (stored != 0) {
+      characterSet = stored;  // the engine reads any other value as Simplified
+    } else {
+      settings.storeCharacterSet(characterSet);
+    }
+  }
+  CLexiconWrapper::setCharacterSet(characterSet);
+  CLexiconWrapper::setMaxCandSize(kMaxCandidates);
+}
+
+void IMEModel::release() {
+  if (!m_engineStarted) return;
+  m_engineStarted = false;
+  CLexiconWrapper::release();
+}
+
+void IMEModel::addressToLexicon(const std::vector<std::string>& names) {
+  CLexiconWrapper::clearPhoneBook();
+  CLexiconWrapper::doImportPhoneBook(names);
+}
+
+void IMEModel::setInputMethod(InputMethod method) {
+  CLexiconWrapper::setInputMethod(toRaw(method));
+}
+
+void IMEModel::setCharacterSet(long set) {
+  CLexiconWrapper::setCharacterSet(set);
+}
+
+void IMEModel::setMaxCandSize(long size) {
+  CLexiconWrapper::setMaxCandSize(size);
+}
+
+std::string IMEModel::getCandSplit() {
+  return CLexiconWrapper::getCandSplit();
+}
+
+void IMEModel::resetT9Abc() {
+  t9Select.clear();
+  t9Code.clear();
+  t9AfterSelectCode.clear();
+  t9LeftCode.clear();
+  inputShows.clear();
+  t9SelectedPY.clear();
+  t9SPSelected.clear();
+  t9SPPY.clear();
+  t9SPParsed.clear();
+  inputStack.clear();
+}
+
+void IMEModel::reset26() {
+  abcCode.clear();
+  abcAfterSPCode.clear();
+  abcSP.clear();
+  abcSPSelected.clear();
+  abcSPPY.clear();
+  abcCand.clear();
+  abcSelectedPY.clear();
+  inputShows.clear();
+  inputStack.clear();
+}
+
+std::vector<std::string> IMEModel::getT9Words() {
+  std::vector<std::string> result = CLexiconWrapper::querySelect(t9Select, t9LeftCode);
+  candSplit = getCandSplit();
+  inputShows = Joined(t9SPSelected) + candSplit;
+  return result;
+}
+
+std::vector<std::string> IMEModel::getABCWords() {
+  const long wubi = toRaw(InputMethod::WB_26);
+  if (CLexiconWrapper::getInputMethod() == wubi && characterCount(abcCode) > kWubiCodeLength) {
+    abcCode = substringFromIndex(abcCode, kWubiCodeLength);
+  }
+  std::vector<std::string> result = CLexiconWrapper::queryNormal(abcCode);
+  codeLeft = abcCode;
+  if (CLexiconWrapper::getInputMethod() != wubi) {
+    abcCand = Joined(abcSPSelected) + getCandSplit();
+    inputShows = abcCand;
+  } else {
+    inputShows = abcCode;
+    // A full Wubi code without a word starts over with just that code.
+    if (result.empty() && characterCount(abcCode) >= kWubiCodeLength) {
+      reset26();
+      inputShows = codeLeft;
+      abcCode = codeLeft;
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> IMEModel::getThinks(const std::string& text) {
+  return CLexiconWrapper::getThinkVectorCandNode(text);
+}
+
+std::vector<std::string> IMEModel::getFirst9GPyParse() {
+  return CLexiconWrapper::getFirst9GPyParse();
+}
+
+IMEModel::PickResult IMEModel::getT9SpWord(const std::string& word) {
+  const bool committed = CLexiconWrapper::selectCand(word, t9SPSelected, t9SelectedPY);
+  const std::string earlier = Joined(t9SPSelected);
+  PickResult result;
+  if (committed) {
+    result.committed = true;
+    result.text = earlier + word;
+    result.shown = result.text;
+    result.thinks = getThinks(result.text);
+    resetT9Abc();
+    return result;
+  }
+  t9SPSelected.push_back(word);
+  const std::string pinyin = CLexiconWrapper::getSelectCandPinYin(word);
+  t9SPPY.push_back(pinyin);
+  t9SelectedPY += pinyin;
+  const long all = characterCount(pinyin);
+  const long letters = characterCount(Letters(pinyin));
+  const std::string rest = substringFromIndex(candSplit, all);
+  const long selected = characterCount(t9Select);
+  // One entry per pick, also for a pick that took no selection letters, so
+  // that backspace undoes each pick with its own share.
+  if (t9Select.empty()) {
+    t9SPParsed.emplace_back();
+    t9LeftCode = substringFromIndex(t9LeftCode, letters);
+  } else if (letters > selected) {
+    t9SPParsed.push_back(t9Select);
+    t9Select.clear();
+    t9LeftCode = substringFromIndex(t9LeftCode, letters - selected);
+  } else {
+    t9SPParsed.push_back(substringToIndex(t9Select, letters));
+    t9Select = substringFromIndex(t9Select, letters);
+  }
+  inputShows = earlier + word + rest;
+  result.text = earlier;
+  result.shown = inputShows;
+  return result;
+}
+
+IMEModel::PickResult IMEModel::getSpWord() {
+  const bool committed = CLexiconWrapper::selectCand(abcSP, abcSPSelected, abcSelectedPY);
+  const std::string earlier = Joined(abcSPSelected);
+  PickResult result;
+  if (committed) {
+    result.committed = true;
+    result.text = earlier + abcSP;
+    result.shown = result.text;
+    result.thinks = getThinks(result.text);
+    reset26();
+    return result;
+  }
+  abcSPSelected.push_back(abcSP);
+  const std::string split = getCandSplit();
+  const std::string pinyin = CLexiconWrapper::getSelectCandPinYin(abcSP);
+  abcSPPY.push_back(pinyin);
+  abcSelectedPY += pinyin;
+  codeLeft = Letters(substringFromIndex(split, characterCount(pinyin)));
+  if (!codeLeft.empty()) abcCode = codeLeft;
+  result.text = earlier;
+  return result;
+}
+
+std::string IMEModel::getAfterSelectCode() {
+  const std::string& source = t9LeftCode.empty() ? t9Code : t9LeftCode;
+  t9AfterSelectCode = substringFromIndex(source, characterCount(t9Select));
+  t9LeftCode = t9AfterSelectCode;
+  return t9LeftCode;
+}
+
+std::string IMEModel::codeBack(const std::string& code) const {
+  return substringToIndex(code, characterCount(code) - 1);
+}
+
+void IMEModel::t9Back() {
+  if (inputStack.empty()) return;
+  const std::string entry = inputStack.back();
+  if (IsNumeric(entry)) {
+    if (!t9SPSelected.empty()) {
+      t9BackCand();
+    } else if (t9Select.empty()) {
+      t9LeftCode = codeBack(t9LeftCode);
+      t9Code = t9LeftCode;
+    } else {
+      t9LeftCode = codeBack(t9LeftCode);
+      t9Code = codeBack(t9Code);
+    }
+  } else {
+    // A syllable of the pad's list gives its digits back in front of the rest.
+    const long length = characterCount(entry);
+    t9LeftCode = substringFromIndex(t9Code, characterCount(t9Code) - characterCount(t9LeftCode) - length);
+    t9Select = substringToIndex(t9Select, characterCount(t9Select) - length);
+  }
+  inputStack.pop_back();
+}
+
+void IMEModel::t9BackCand() {
+  if (t9SPSelected.empty()) return;
+  t9SPSelected.pop_back();
+  std::string pinyin;
+  if (!t9SPPY.empty()) {
+    pinyin = t9SPPY.back();
+    t9SPPY.pop_back();
+  }
+  t9SelectedPY = Joined(t9SPPY);
+  std::string parsed;
+  if (!t9SPParsed.empty()) {
+    parsed = t9SPParsed.back();
+    t9SPParsed.pop_back();
+  }
+  const long letters = characterCount(Letters(pinyin));
+  const long fromSelection = characterCount(parsed);
+  t9Select = parsed + t9Select;
+  if (fromSelection < letters) {
+    // The digits the pick covered come back in front of the digits left.
+    const long given = letters - fromSelection;
+    t9LeftCode = substringFromIndex(t9Code, characterCount(t9Code) - characterCount(t9LeftCode) - given);
+  }
+}
+
+void IMEModel::abc26Back() {
+  if (abcSPSelected.empty()) {
+    abcCode = codeBack(abcCode);
+  } else {
+    getBackCand();
+  }
+}
+
+void IMEModel::getBackCand() {
+  if (abcSPSelected.empty()) return;
+  abcSPSelected.pop_back();
+  std::string pinyin;
+  if (!abcSPPY.empty()) {
+    pinyin = abcSPPY.back();
+    abcSPPY.pop_back();
+  }
+  abcSelectedPY = Joined(abcSPPY);
+  abcCand = Joined(abcSPSelected) + pinyin + codeLeft;
+  codeLeft = Letters(pinyin) + codeLeft;
+  abcCode = codeLeft;
+}
+
+bool IMEModel::t9TypeDigit(const std::string& digit) {
+  if (characterCount(t9Code) >= kMaxT9Code) return false;
+  t9Code += digit;
+  t9LeftCode += digit;
+  inputStack.push_back(digit);
+  t9CurCode = digit;
+  return true;
+}
+
+void IMEModel::t9SelectSyllable(const std::string& syllable) {
+  const long length = characterCount(syllable);
+  if (characterCount(t9Select) < characterCount(t9Code) && !t9LeftCode.empty()) {
+    inputStack.push_back(syllable);
+    t9Select += syllable;
+    t9LeftCode = substringFromIndex(t9LeftCode, length);
+    return;
+  }
+  // No digit left: the syllable takes the place of the last step.
+  long replaced = 0;
+  if (!inputStack.empty()) {
+    replaced = characterCount(inputStack.back());
+    inputStack.pop_back();
+  }
+  inputStack.push_back(syllable);
+  t9Select = substringToIndex(t9Select, characterCount(t9Select) - replaced) + syllable;
+  const long left = characterCount(t9LeftCode) + replaced;
+  t9LeftCode = substringFromIndex(t9Code, characterCount(t9Code) - left);
+  t9LeftCode = substringFromIndex(t9LeftCode, length);
+}
+
+}  // namespace tavrini::keyboard

@@ -1,0 +1,130 @@
+// The keyboard's composition model: what has been typed and chosen on the
+// nine-key pad and on the letter keyboard, and the only code that talks to the
+// engine (through CLexiconWrapper). There is one per process
+// (`sharedInstance`); creating it installs the dictionaries on first start and
+// starts the engine.
+//
+// The fields are public because the controller reads and writes many of them
+// between calls. Every string field is always present (empty for nothing).
+// Each partial pick adds one entry to the pick list of its pad and one to the
+// pinyin list beside it (and, on the nine-key pad, one to `t9SPParsed`), so
+// backspace can take picks back one at a time.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "keyboard/model/Enums.h"
+
+namespace tavrini::keyboard {
+
+class IMEModel {
+ public:
+  // Where the engine starts.
+  struct Startup {
+    std::filesystem::path documents;  // "assets.zip" is installed here on first start
+    std::filesystem::path archive;    // the bundle's "assets.zip"; empty: install nothing
+    std::string dictFolder;           // the engine's folders, each ending with "/"
+    std::string userFolder;
+    // Take the character set from Settings (storing Simplified when none is
+    // stored yet); false starts in Simplified and leaves Settings alone.
+    bool storedCharacterSet = true;
+  };
+  // The keyboard's start-up: the platform's Documents folder with
+  // "/assets/dict/" and "/assets/user/", and the bundle's "/assets.zip".
+  static Startup standardStartup();
+
+  // The process's model, started on first use with standardStartup().
+  static IMEModel& sharedInstance();
+  // Destroys the process's model, which releases the engine; the next
+  // `sharedInstance` starts again (for tests, which start each case afresh).
+  static void releaseSharedInstance();
+
+  IMEModel();
+  explicit IMEModel(const Startup& startup);
+  ~IMEModel();
+  IMEModel(const IMEModel&) = delete;
+  IMEModel& operator=(const IMEModel&) = delete;
+
+  // What a pick did.
+  struct PickResult {
+    bool committed = false;
+    std::string text;                 // committed: the whole text; partial: the words picked before
+    std::string shown;                // committed: the text; nine-key partial: the new inputShows; else ""
+    std::vector<std::string> thinks;  // association words of a committed text
+  };
+
+  // Nine-key pad.
+  std::string t9Select;                   // syllables picked in the pad's list, not yet taken by a pick
+  std::string t9Code;                     // every digit typed
+  std::string t9LeftCode;                 // digits not covered by syllables or picks
+  std::string t9CurCode;                  // the controller's last digit
+  std::vector<std::string> t9SPSelected;  // partial picks, in order
+  std::vector<std::string> t9SPParsed;    // per partial pick: the letters it took from t9Select ("" for none)
+  std::string t9SelectedPY;               // pinyin of the partial picks, joined
+  std::vector<std::string> t9SPPY;        // pinyin of each partial pick
+  std::vector<std::string> t9tblCands;    // readings in the pad's list (the controller's)
+  std::string t9AfterSelectCode;
+  std::vector<std::string> words;       // kept for the controller; no operation uses it
+  std::string candSplit;                // split text of the best nine-key candidate
+  std::string inputShows;               // composition text shown above the candidates
+  std::string codeLeft;                 // letters of the last letter-keyboard query
+  std::vector<std::string> inputStack;  // nine-key input steps: a digit, a syllable, or "888" for a pick
+  // Letter keyboard.
+  std::string abcCode;  // the letters the next query runs on
+  std::string abcAfterSPCode;
+  std::string abcSP;  // the word to pick, set before getSpWord
+  std::vector<std::string> abcSPSelected;
+  std::string abcCand;  // picked words followed by the split text
+  std::string abcSelectedPY;
+  std::vector<std::string> abcSPPY;
+  bool abcThinkMode = false;  // the strip shows association words
+  InputState inputState = InputState::Initial;
+
+  // The engine.
+  void release();  // stops the engine; also done by the destructor
+  void addressToLexicon(const std::vector<std::string>& names);
+  void setInputMethod(InputMethod method);
+  void setCharacterSet(long set);
+  void setMaxCandSize(long size);
+  std::string getCandSplit();
+
+  void resetT9Abc();
+  void reset26();
+
+  // Queries.
+  std::vector<std::string> getT9Words();
+  std::vector<std::string> getABCWords();
+  std::vector<std::string> getThinks(const std::string& text);
+  std::vector<std::string> getFirst9GPyParse();
+
+  // Picks.
+  PickResult getT9SpWord(const std::string& word);
+  PickResult getSpWord();
+  std::string getAfterSelectCode();
+
+  // Backspace.
+  std::string codeBack(const std::string& code) const;
+  void t9Back();
+  void t9BackCand();
+  void abc26Back();
+  void getBackCand();
+
+  // The controller's steps for the nine-key pad, here so that every driver of
+  // the model takes them alike.
+  static constexpr long kMaxT9Code = 41;
+  // A digit key: appends the digit to the codes and the stack. False, changing
+  // nothing, once the code holds kMaxT9Code digits.
+  bool t9TypeDigit(const std::string& digit);
+  // A syllable chosen in the pad's list: appended to the selection (its digits
+  // leave the front of t9LeftCode) while digits are left, otherwise it
+  // replaces the last step.
+  void t9SelectSyllable(const std::string& syllable);
+
+ private:
+  void start(const Startup& startup);
+  bool m_engineStarted = false;
+};
+
+}  // namespace tavrini::keyboard

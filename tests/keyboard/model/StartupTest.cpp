@@ -1,0 +1,166 @@
+// Start-up of the model: installing "assets.zip" on first start, starting
+// without dictionaries when the archive is missing or damaged, finishing an
+// interrupted installation, keeping what the user taught the engine, and the
+// character set the engine starts with.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "keyboard/model/Settings.h"
+#include "platform/foundation/Folders.h"
+#include "tests/keyboard/model/ModelFixture.h"
+
+namespace {
+
+using namespace modeltest;
+using tavrini::keyboard::Settings;
+using tavrini::platform::UserDefaults;
+
+bool HasTemporaryFolder(const fs::path& documents) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(documents, ec)) {
+    if (entry.path().filename().string().starts_with(".extract-")) return true;
+  }
+  return false;
+}
+
+// The number of rows of the tables whose name starts with `prefix` in a user
+// database, read with a connection of the test's own; -1 when it cannot be read.
+int DatabaseRows(const fs::path& database, const std::string& prefix = "") {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return -1;
+  }
+  std::vector<std::string> tables;
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db, "select name from sqlite_master where type = 'table'", -1, &statement, nullptr);
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (name.starts_with(prefix)) tables.push_back(std::move(name));
+  }
+  sqlite3_finalize(statement);
+  int rows = tables.empty() ? -1 : 0;
+  for (const std::string& table : tables) {
+    if (sqlite3_prepare_v2(db, ("select count(*) from " + table).c_str(), -1, &statement, nullptr) !=
+        SQLITE_OK) {
+      continue;
+    }
+    if (sqlite3_step(statement) == SQLITE_ROW) rows += sqlite3_column_int(statement, 0);
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+TEST_F(ModelTest, FirstStartInstallsTheArchiveAndStartsTheEngineOnIt) {
+  ASSERT_FALSE(fs::exists(Documents()));
+  Model();
+  EXPECT_TRUE(fs::exists(DictFolder() / "py.s.dat"));
+  EXPECT_TRUE(fs::exists(UserDatabase()));
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+  EXPECT_EQ(TypeLetters("nihao").front(), "你好");
+  // The same model on every use.
+  EXPECT_EQ(&Model(), &IMEModel::sharedInstance());
+}
+
+TEST_F(ModelTest, StartsWithoutDictionariesWhenTheArchiveCannotBeInstalled) {
+  const struct {
+    const char* what;
+    const char* archive;  // bytes of "assets.zip"; null for no archive
+    bool emptyDictFolder;
+    bool reported;
+  } cases[] = {
+      {"missing archive", nullptr, false, true},
+      {"damaged archive", "PK\x03\x04 damaged", false, true},
+      {"dictionary folder present but empty", nullptr, true, false},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Documents());
+    fs::remove(Bundle() / "assets.zip");
+    if (c.archive != nullptr) tavrini::test::WriteFile(Bundle() / "assets.zip", c.archive);
+    if (c.emptyDictFolder) fs::create_directories(DictFolder());
+    testing::internal::CaptureStderr();
+    Model();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("no dictionaries") != std::string::npos, c.reported) << c.what << ": " << errors;
+    EXPECT_FALSE(Contains(TypeLetters("nihao"), "你好")) << c.what;
+    EXPECT_FALSE(Contains(TypeDigits("64426").getT9Words(), "你好")) << c.what;
+    EXPECT_FALSE(HasTemporaryFolder(Documents())) << c.what;
+    Restart(false);
+  }
+}
+
+TEST_F(ModelTest, InterruptedInstallationIsFinishedAtTheNextStart) {
+  // What a start that stopped half way leaves: its temporary folder and the
+  // user folder moved already, but no dictionary folder.
+  fs::create_directories(Documents() / ".extract-Ab12Cd" / "assets" / "dict");
+  tavrini::test::WriteFile(Documents() / ".extract-Ab12Cd" / "assets" / "dict" / "py.s.dat", "half");
+  fs::create_directories(Documents() / "assets" / "user" / "MB");
+  Model();
+  EXPECT_EQ(TypeLetters("nihao").front(), "你好");
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+}
+
+TEST_F(ModelTest, LearnedRowsSurviveAStartOverAnExistingUserFolder) {
+  // 好人 is no phrase of the dictionary: picking it syllable by syllable
+  // teaches the engine a user phrase, kept in the user database.
+  IMEModel& model = Model();
+  TypeLetters("haoren");
+  model.abcSP = "好";
+  ASSERT_FALSE(model.getSpWord().committed);
+  model.getABCWords();
+  model.abcSP = "人";
+  ASSERT_TRUE(model.getSpWord().committed);
+  Restart(false);
+  const int learned = DatabaseRows(UserDatabase());
+  ASSERT_GT(learned, 0);
+
+  // A newer archive, which also ships a blank user database: the dictionary
+  // folder goes, the user folder stays, and the next start installs the
+  // archive around it.
+  std::vector<platformtest::ZipEntry> entries = {{"assets/user/MB/UserData.db", ""}};
+  for (const fs::directory_entry& file : fs::directory_iterator(dir_.path() / "source")) {
+    entries.push_back(
+        {"assets/dict/" + file.path().filename().string(), tavrini::test::ReadFile(file.path())});
+  }
+  fs::remove(Bundle() / "assets.zip");
+  platformtest::MakeZip(Bundle() / "assets.zip", entries);
+  fs::remove_all(DictFolder());
+  EXPECT_EQ(TypeLetters("haoren").front(), "好人");
+  EXPECT_TRUE(fs::exists(DictFolder() / "py.s.dat"));
+  EXPECT_GE(DatabaseRows(UserDatabase()), learned);
+}
+
+TEST_F(ModelTest, EngineStartsWithTheStoredCharacterSet) {
+  const struct {
+    long stored;  // 0: nothing stored
+    const char* first;
+    long storedAfter;
+  } cases[] = {
+      {0, "中国", 1},
+      {2, "中國", 2},
+      {3, "中国", 3},  // not a character set: the engine takes simplified, the setting stays
+  };
+  for (const auto& c : cases) {
+    UserDefaults::resetStandard();
+    fs::remove(tavrini::platform::UserDefaultsFile());
+    if (c.stored != 0) Settings::sharedInstance().storeCharacterSet(c.stored);
+    UserDefaults::resetStandard();
+    EXPECT_EQ(TypeLetters("zhongguo").front(), c.first) << c.stored;
+    UserDefaults::resetStandard();
+    EXPECT_EQ(Settings::sharedInstance().currentCharacterSet(), c.storedAfter) << c.stored;
+    Restart(false);
+  }
+}
+
+TEST_F(ModelTest, ContactNamesReplaceThePhoneBook) {
+  IMEModel& model = Model();
+  model.addressToLexicon({"中国人", "行人"});
+  EXPECT_EQ(DatabaseRows(UserDatabase(), "PhoneBook"), 2);
+  model.addressToLexicon({"马时"});
+  EXPECT_EQ(DatabaseRows(UserDatabase(), "PhoneBook"), 1);
+  model.addressToLexicon({});
+  EXPECT_EQ(DatabaseRows(UserDatabase(), "PhoneBook"), 0);
+}
+
+}  // namespace
