@@ -1,6 +1,9 @@
-// Command parsing and output of the engine console.
+// Command parsing and output of the engine console. The console takes the
+// controller's part: it feeds keys, list choices, picks and backspaces to the
+// model and prints what the model answers.
 #include "tools/engine/Console.h"
 
+#include <algorithm>
 #include <charconv>
 #include <istream>
 #include <ostream>
@@ -8,16 +11,17 @@
 
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
-#include "engine/facade/LexiconWrapper.h"
 #include "engine/pinyin/PinYinManager.h"
 
 namespace tavrini::console {
 
 namespace {
 
-constexpr long kMaxCandidates = 180;
-// The keyboard ignores digits past this length of the nine-key code.
-constexpr size_t kMaxNineKeyCode = 41;
+using keyboard::IMEModel;
+using keyboard::InputMethod;
+
+// The stack entry that stands for a candidate pick on the nine-key pad.
+constexpr char kPickStep[] = "888";
 
 std::string Trim(const std::string& text) {
   const size_t begin = text.find_first_not_of(" \t\r\n");
@@ -35,6 +39,12 @@ bool IsCode(const std::string& code, bool digits) {
   return true;
 }
 
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += word;
+  return text;
+}
+
 void Error(std::ostream& out, const std::string& message) {
   out << "error\t" << message << '\n';
 }
@@ -50,9 +60,9 @@ void SilenceDigitTrie() {
 }  // namespace
 
 int InputMethodOf(const std::string& name) {
-  if (name == "py26") return 1;
-  if (name == "py9") return 2;
-  if (name == "wb26") return 3;
+  if (name == "py26") return keyboard::toRaw(InputMethod::PY_26);
+  if (name == "py9") return keyboard::toRaw(InputMethod::PY_9G);
+  if (name == "wb26") return keyboard::toRaw(InputMethod::WB_26);
   return 0;
 }
 
@@ -60,6 +70,8 @@ const char* Console::Help() {
   return "commands, one per line:\n"
          "  type CODE                 query a whole code (digits 2-9 on py9, letters otherwise)\n"
          "  pick N                    choose candidate N (from 0) of the last list\n"
+         "  row TEXT                  choose the reading TEXT of the list beside the pad (py9)\n"
+         "  back                      one backspace: take back the last digit, letter, reading or pick\n"
          "  method py9|py26|wb26      switch the input method\n"
          "  traditional on|off        traditional or simplified characters\n"
          "  reset                     drop the composition\n"
@@ -68,16 +80,39 @@ const char* Console::Help() {
 }
 
 Console::Console(const Options& options) : m_options(options) {
-  CLexiconWrapper::initDBSystem(options.dictFolder, options.userFolder);
+  IMEModel::Startup startup;
+  startup.documents = options.documents;
+  startup.archive = options.archive;
+  startup.dictFolder = options.dictFolder;
+  startup.userFolder = options.userFolder;
+  // The console has its own character-set option and leaves the keyboard's settings alone.
+  startup.storedCharacterSet = false;
+  m_model = std::make_unique<IMEModel>(startup);
   SilenceDigitTrie();
-  CLexiconWrapper::setCharacterSet(options.traditional ? 2 : 1);
-  CLexiconWrapper::setMaxCandSize(kMaxCandidates);
+  m_model->setCharacterSet(options.traditional ? 2 : 1);
   const int method = InputMethodOf(options.method);
-  m_model.SetInputMethod(method != 0 ? method : 1);
+  SetMethod(keyboard::fromRaw<InputMethod>(method).value_or(InputMethod::PY_26));
 }
 
-Console::~Console() {
-  CLexiconWrapper::release();
+Console::~Console() = default;
+
+bool Console::Composing() const {
+  return NineKey() ? !m_model->t9Code.empty() : !m_model->abcCode.empty();
+}
+
+void Console::SetMethod(InputMethod method) {
+  m_method = method;
+  m_model->setInputMethod(method);
+  Reset();
+}
+
+void Console::Reset() {
+  m_model->resetT9Abc();
+  m_model->reset26();
+  m_model->t9tblCands.clear();
+  m_model->abcThinkMode = false;
+  m_list.clear();
+  m_listKind = ListKind::None;
 }
 
 void Console::PrintWords(const char* tag, const std::vector<std::string>& words, std::ostream& out) const {
@@ -86,26 +121,58 @@ void Console::PrintWords(const char* tag, const std::vector<std::string>& words,
   out << '\n';
 }
 
-void Console::PrintCandidates(const std::vector<std::string>& words, std::ostream& out) {
-  m_list = words;
-  m_listKind = words.empty() ? ListKind::None : ListKind::Candidates;
-  PrintWords("cands", words, out);
-  if (!m_model.IsPinYin()) return;
-  out << "split\t" << m_model.Split() << '\n';
-  if (m_model.CurrentPad() == Pad::NineKey) {
+void Console::ShowCandidates(std::ostream& out) {
+  std::string split;
+  if (NineKey()) {
+    m_list = m_model->getT9Words();
+    m_model->t9tblCands = m_model->getFirst9GPyParse();
+    split = m_model->candSplit;
+  } else {
+    m_list = m_model->getABCWords();
+    // The model shows the picked words in front of the split.
+    const std::string picked = Joined(m_model->abcSPSelected);
+    split = m_model->abcCand.substr(std::min(picked.size(), m_model->abcCand.size()));
+  }
+  m_listKind = m_list.empty() ? ListKind::None : ListKind::Candidates;
+  m_model->abcThinkMode = false;
+  PrintWords("cands", m_list, out);
+  if (!PinYin()) return;
+  out << "split\t" << split << '\n';
+  if (NineKey()) {
     out << "readings";
-    for (const std::string& reading : m_model.Readings()) out << '\t' << reading;
+    for (const std::string& reading : m_model->t9tblCands) out << '\t' << reading;
     out << '\n';
   }
 }
 
+void Console::ShowAssociation(const std::vector<std::string>& words, std::ostream& out) {
+  m_list = words;
+  m_listKind = m_list.empty() ? ListKind::None : ListKind::Association;
+  m_model->abcThinkMode = !m_list.empty();
+  PrintWords("assoc", m_list, out);
+}
+
+void Console::Idle(std::ostream& out) {
+  out << "idle\n";
+}
+
 void Console::DoType(const std::string& code, std::ostream& out) {
-  const bool nineKey = m_model.CurrentPad() == Pad::NineKey;
-  if (!IsCode(code, nineKey)) {
-    Error(out, nineKey ? "type needs digits 2-9 on py9" : "type needs lower-case letters");
+  if (!IsCode(code, NineKey())) {
+    Error(out, NineKey() ? "type needs digits 2-9 on py9" : "type needs lower-case letters");
     return;
   }
-  PrintCandidates(m_model.Type(nineKey ? code.substr(0, kMaxNineKeyCode) : code), out);
+  m_model->inputState = keyboard::InputState::Enter;
+  if (NineKey()) {
+    m_model->resetT9Abc();
+    // Digits past the model's limit are ignored, as the pad ignores them.
+    for (char digit : code) {
+      if (!m_model->t9TypeDigit(std::string(1, digit))) break;
+    }
+  } else {
+    m_model->reset26();
+    m_model->abcCode = code;
+  }
+  ShowCandidates(out);
 }
 
 void Console::DoPick(const std::string& argument, std::ostream& out) {
@@ -127,21 +194,63 @@ void Console::DoPick(const std::string& argument, std::ostream& out) {
   if (m_listKind == ListKind::Association) {
     // An association word goes straight to the text; nothing is learned.
     out << "commit\t" << word << '\n';
-    m_list = CLexiconWrapper::getThinkVectorCandNode(word);
-    m_listKind = m_list.empty() ? ListKind::None : ListKind::Association;
-    PrintWords("assoc", m_list, out);
+    ShowAssociation(m_model->getThinks(word), out);
     return;
   }
-  const PickResult result = m_model.Pick(word);
+  m_model->inputState = keyboard::InputState::Sp;
+  IMEModel::PickResult result;
+  if (NineKey()) {
+    m_model->inputStack.push_back(kPickStep);
+    result = m_model->getT9SpWord(word);
+  } else {
+    m_model->abcSP = word;
+    result = m_model->getSpWord();
+  }
   if (result.committed) {
     out << "commit\t" << result.text << '\n';
-    m_list = result.assoc;
-    m_listKind = m_list.empty() ? ListKind::None : ListKind::Association;
-    PrintWords("assoc", m_list, out);
+    ShowAssociation(result.thinks, out);
     return;
   }
-  out << "partial\t" << result.text << '\n';
-  PrintCandidates(m_model.Query(), out);
+  out << "partial\t" << Joined(NineKey() ? m_model->t9SPSelected : m_model->abcSPSelected) << '\n';
+  ShowCandidates(out);
+}
+
+void Console::DoRow(const std::string& reading, std::ostream& out) {
+  if (!NineKey()) {
+    Error(out, "row needs py9");
+    return;
+  }
+  if (!Composing()) {
+    Idle(out);
+    return;
+  }
+  const std::vector<std::string>& readings = m_model->t9tblCands;
+  if (std::find(readings.begin(), readings.end(), reading) == readings.end()) {
+    Error(out, reading.empty() ? "row needs a reading" : "no reading \"" + reading + "\" in the list");
+    return;
+  }
+  m_model->inputState = keyboard::InputState::Select;
+  m_model->t9SelectSyllable(reading);
+  ShowCandidates(out);
+}
+
+void Console::DoBack(std::ostream& out) {
+  if (!Composing()) {
+    Idle(out);
+    return;
+  }
+  if (NineKey()) {
+    m_model->t9Back();
+  } else {
+    m_model->abc26Back();
+  }
+  if (Composing()) {
+    ShowCandidates(out);
+    return;
+  }
+  // The last key is gone: the composition ends.
+  Reset();
+  Idle(out);
 }
 
 void Console::Execute(const std::string& rawLine, std::ostream& out) {
@@ -155,25 +264,29 @@ void Console::Execute(const std::string& rawLine, std::ostream& out) {
     DoType(argument, out);
   } else if (command == "pick") {
     DoPick(argument, out);
+  } else if (command == "row") {
+    DoRow(argument, out);
+  } else if (command == "back") {
+    if (!argument.empty()) {
+      Error(out, "back takes no argument");
+      return;
+    }
+    DoBack(out);
   } else if (command == "method") {
     const int method = InputMethodOf(argument);
     if (method == 0) {
       Error(out, "method needs py9, py26 or wb26");
       return;
     }
-    m_model.SetInputMethod(method);
-    m_list.clear();
-    m_listKind = ListKind::None;
+    SetMethod(*keyboard::fromRaw<InputMethod>(method));
   } else if (command == "traditional") {
     if (argument != "on" && argument != "off") {
       Error(out, "traditional needs on or off");
       return;
     }
-    CLexiconWrapper::setCharacterSet(argument == "on" ? 2 : 1);
+    m_model->setCharacterSet(argument == "on" ? 2 : 1);
   } else if (command == "reset") {
-    m_model.Reset();
-    m_list.clear();
-    m_listKind = ListKind::None;
+    Reset();
   } else if (command == "contacts") {
     std::vector<std::string> names;
     std::stringstream stream(argument);
@@ -181,8 +294,7 @@ void Console::Execute(const std::string& rawLine, std::ostream& out) {
       name = Trim(name);
       if (!name.empty()) names.push_back(name);
     }
-    CLexiconWrapper::clearPhoneBook();
-    CLexiconWrapper::doImportPhoneBook(names);
+    m_model->addressToLexicon(names);
   } else if (command == "help") {
     out << Help();
   } else {

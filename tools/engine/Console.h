@@ -1,27 +1,37 @@
 // The engine console's commands: one line each, read from standard input or
-// given as arguments, answered with tab-separated lines:
+// given as arguments, answered with tab-separated lines. The console drives the
+// keyboard's own model (IMEModel), so it shows exactly what the keyboard would:
 //
 //   type CODE            cands<TAB>w1<TAB>w2...   (then split<TAB>TEXT for pinyin,
 //                                                  readings<TAB>r1... on the nine-key pad)
 //   pick N               commit<TAB>TEXT and assoc<TAB>w1...   or
 //                        partial<TAB>TEXT and the lines of `type` for the rest
+//   row TEXT             the lines of `type` after choosing a reading (nine-key pad)
+//   back                 the lines of `type` after one backspace
 //   method py9|py26|wb26, traditional on|off, reset, contacts NAME1,NAME2,...
 //   help
 //
-// A bad command prints error<TAB>message and the console goes on.
+// `row` and `back` answer idle when nothing is being composed. A bad command
+// prints error<TAB>message and the console goes on.
 #pragma once
 
+#include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "tools/engine/ConsoleModel.h"
+#include "keyboard/model/IMEModel.h"
 
 namespace tavrini::console {
 
 struct Options {
   std::string dictFolder;  // each ends with "/"
   std::string userFolder;
+  // When an archive is named, it is installed into `documents` first, as the
+  // keyboard does on its first start.
+  std::filesystem::path documents;
+  std::filesystem::path archive;
   std::string method = "py26";
   bool traditional = false;
   size_t maxShown = 10;
@@ -32,9 +42,9 @@ int InputMethodOf(const std::string& name);
 
 class Console {
  public:
-  // Starts the engine on the options' folders.
+  // Starts the model, and with it the engine, on the options' folders.
   explicit Console(const Options& options);
-  // Releases the engine.
+  // Releases the model and the engine.
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
@@ -47,13 +57,24 @@ class Console {
  private:
   enum class ListKind { None, Candidates, Association };
 
-  void PrintCandidates(const std::vector<std::string>& words, std::ostream& out);
+  bool NineKey() const { return m_method == keyboard::InputMethod::PY_9G; }
+  bool PinYin() const { return m_method != keyboard::InputMethod::WB_26; }
+  bool Composing() const;
+  void SetMethod(keyboard::InputMethod method);
+  void Reset();
+  // Queries what is composed and prints the answer lines.
+  void ShowCandidates(std::ostream& out);
+  void ShowAssociation(const std::vector<std::string>& words, std::ostream& out);
   void PrintWords(const char* tag, const std::vector<std::string>& words, std::ostream& out) const;
   void DoType(const std::string& code, std::ostream& out);
   void DoPick(const std::string& argument, std::ostream& out);
+  void DoRow(const std::string& reading, std::ostream& out);
+  void DoBack(std::ostream& out);
+  void Idle(std::ostream& out);
 
   Options m_options;
-  ConsoleModel m_model;
+  std::unique_ptr<keyboard::IMEModel> m_model;
+  keyboard::InputMethod m_method = keyboard::InputMethod::PY_26;
   std::vector<std::string> m_list;
   ListKind m_listKind = ListKind::None;
 };

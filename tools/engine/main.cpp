@@ -1,5 +1,5 @@
-// tavrini-engine: the engine console. Feeds codes and picks to the engine
-// bridge the way the keyboard's model does and prints the lists it would show.
+// tavrini-engine: the engine console. Feeds codes, picks and backspaces to the
+// keyboard's model and prints the lists the keyboard would show.
 #include <unistd.h>
 
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/engine/Assets.h"
+#include "platform/foundation/Folders.h"
 #include "tools/engine/Console.h"
 
 namespace {
@@ -26,8 +26,10 @@ void Usage(std::FILE* out) {
       "                      [--max N] [COMMAND...]\n"
       "Without --dict the dictionaries come from the Documents folder ($TAVRINI_HOME, else\n"
       "$XDG_DATA_HOME/tavrini, else ~/.local/share/tavrini), where the bundle's assets.zip\n"
-      "($TAVRINI_BUNDLE, else the build's bundle folder) is extracted on first use; without\n"
-      "--user what is learned is kept there too.\n"
+      "($TAVRINI_BUNDLE, else the build's bundle folder) is installed on first use beside\n"
+      "what was learned, which it never replaces; without --user what is learned is kept\n"
+      "there too. The console drives the keyboard's input model, so its answers are what\n"
+      "the keyboard shows.\n"
       "Each COMMAND argument is one command; without any, commands are read from standard input.\n\n%s",
       Console::Help());
 }
@@ -85,17 +87,15 @@ int main(int argc, char** argv) {
     }
   }
 
-  const fs::path documents = tavrini::console::DocumentsFolder();
+  const fs::path documents = tavrini::platform::DocumentsFolder();
   if (dict.empty()) {
-    const fs::path archive = tavrini::console::BundleFolder() / "assets.zip";
-    std::string error;
-    if (!tavrini::console::PrepareAssets(archive, documents, error)) {
-      // The keyboard starts without dictionaries in this case; so does the console.
-      std::fprintf(stderr, "tavrini-engine: no dictionaries: %s\n", error.c_str());
-    }
-    dict = (documents / "assets" / "dict").string();
+    // As the keyboard does: the bundle's archive is installed on first use, and
+    // without it the engine runs without dictionaries.
+    options.documents = documents;
+    options.archive = tavrini::platform::BundleFolder() / "assets.zip";
+    dict = documents.string() + "/assets/dict/";
   }
-  if (user.empty()) user = (documents / "assets" / "user").string();
+  if (user.empty()) user = documents.string() + "/assets/user/";
   std::error_code ec;
   fs::create_directories(fs::path(user) / "MB", ec);
   if (ec) return Fail("cannot create " + (fs::path(user) / "MB").string() + ": " + ec.message());

@@ -96,6 +96,45 @@ TEST_F(ConsoleTest, EachPadAnswersInItsOwnShape) {
   EXPECT_EQ(lines.front(), "cands\t中國");
 }
 
+TEST_F(ConsoleTest, RowAndBackTakeStepsOnTheNineKeyPad) {
+  const std::vector<std::string> lines = Run({"method py9", "type 64426", "row ni", "back", "back"});
+  ASSERT_EQ(lines.size(), 12u);
+  EXPECT_EQ(lines[4], "split\tni'hao");  // the chosen reading narrows the query
+  EXPECT_EQ(IndexOf(lines[3], "你好"), 0);
+  EXPECT_EQ(IndexOf(lines[5], "hao"), 0);  // the list now reads the digits left
+  // Backspace over the reading gives back what typing showed.
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 6, lines.begin() + 9),
+            std::vector<std::string>(lines.begin(), lines.begin() + 3));
+  EXPECT_EQ(lines[10], "split\tni'ha");  // then the last digit goes
+}
+
+TEST_F(ConsoleTest, BackUndoesAPartialPickAndEndsInIdle) {
+  std::vector<std::string> lines = Run({"type zhongguoren"});
+  const int zhongguo = IndexOf(lines[0], "中国");
+  ASSERT_GE(zhongguo, 0);
+  lines = Run({"type zhongguoren", "pick " + std::to_string(zhongguo), "back", "back"});
+  ASSERT_EQ(lines.size(), 9u);
+  EXPECT_EQ(lines[2], "partial\t中国");
+  EXPECT_EQ(lines[5], lines[0]);  // the pick is taken back whole
+  EXPECT_EQ(lines[6], lines[1]);
+  EXPECT_EQ(lines[8], "split\tzhong'guo're");
+
+  lines = Run({"method py9", "back", "row ni", "type 6", "back", "back", "pick 0"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"idle", "idle", lines[2], lines[3], lines[4], "idle", "idle",
+                                             "error\tno candidates to pick from"}));
+}
+
+TEST_F(ConsoleTest, RowNeedsAReadingOfTheList) {
+  const std::vector<std::string> lines =
+      Run({"row ni", "method py9", "type 64426", "row nihao", "row", "back now", "row ni"});
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "error\trow needs py9");
+  EXPECT_EQ(lines[4], "error\tno reading \"nihao\" in the list");
+  EXPECT_EQ(lines[5], "error\trow needs a reading");
+  EXPECT_EQ(lines[6], "error\tback takes no argument");
+  EXPECT_EQ(lines[8], "split\tni'hao");
+}
+
 TEST_F(ConsoleTest, BadCommandsReportAnErrorAndTheConsoleGoesOn) {
   const std::vector<std::string> bad = {
       "frobnicate",  "pick 0", "type",        "type NiHao",
@@ -143,7 +182,7 @@ bool OnlyAnswerLines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) {
     const std::string tag = Fields(line).front();
     if (tag != "cands" && tag != "split" && tag != "readings" && tag != "commit" && tag != "assoc" &&
-        tag != "partial" && tag != "error") {
+        tag != "partial" && tag != "idle" && tag != "error") {
       return false;
     }
   }
@@ -164,6 +203,16 @@ TEST_F(ConsoleTest, ProgramTakesCommandsFromArgumentsOrStandardInput) {
   EXPECT_TRUE(lines[2].starts_with("error\t"));
 
   EXPECT_TRUE(RunProgram("--method qwerty").empty());
+
+  lines = Lines(RunProgram(
+      folders + " --method py9 'type 64426' 'row ni' 'back' 'back' 'back' 'back' 'back' 'back' 'back'"));
+  ASSERT_EQ(lines.size(), 23u);
+  EXPECT_TRUE(OnlyAnswerLines(lines));
+  EXPECT_EQ(lines[4], "split\tni'hao");
+  EXPECT_EQ(lines[7], "split\tni'hao");
+  EXPECT_EQ(lines[19], "split\tn");
+  EXPECT_EQ(lines[21], "idle");
+  EXPECT_EQ(lines[22], "idle");
 }
 
 TEST_F(ConsoleTest, ProgramExtractsTheBundledArchiveOnFirstStart) {
