@@ -172,13 +172,17 @@ void RunLoopTimer::invalidate() {
   // Cancelling drops the task's hold on this timer; keep it alive until here.
   std::shared_ptr<RunLoopTimer> keep = weak_from_this().lock();
   loop_.cancel(task);
+  // Let go of what the block holds, as a target is released on invalidation;
+  // fire() keeps its own copy while the block runs.
+  block_ = nullptr;
 }
 
 void RunLoopTimer::fire() {
   if (!valid_) return;
   std::shared_ptr<RunLoopTimer> keep = weak_from_this().lock();
+  Block block = block_;
   if (!repeats_) invalidate();
-  if (block_) block_(*this);
+  if (block) block(*this);
 }
 
 }  // namespace tavrini::platform
