@@ -1,0 +1,156 @@
+// Drawing primitives over cairo and Pango.
+#include "platform/ui/Graphics.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ui/TextLayout.h"
+
+namespace tavrini::ui {
+
+namespace {
+void setColor(cairo_t* cr, const Color& c) {
+  cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha);
+}
+}  // namespace
+
+void Graphics::save() {
+  cairo_save(cr_);
+}
+void Graphics::restore() {
+  cairo_restore(cr_);
+}
+void Graphics::translate(double dx, double dy) {
+  cairo_translate(cr_, dx, dy);
+}
+
+void Graphics::concat(const AffineTransform& t) {
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+  cairo_transform(cr_, &m);
+}
+
+void Graphics::roundedRectPath(const Rect& r, double radius) {
+  cairo_new_path(cr_);
+  radius = std::min({radius, r.width() / 2, r.height() / 2});
+  if (radius <= 0) {
+    cairo_rectangle(cr_, r.x(), r.y(), r.width(), r.height());
+    return;
+  }
+  double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
+  cairo_arc(cr_, x1 - radius, y0 + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr_, x1 - radius, y1 - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr_, x0 + radius, y1 - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr_, x0 + radius, y0 + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr_);
+}
+
+void Graphics::clip(const Rect& rect, double cornerRadius) {
+  roundedRectPath(rect, cornerRadius);
+  cairo_clip(cr_);
+}
+
+void Graphics::fillRect(const Rect& rect, const Color& color, double cornerRadius) {
+  if (color.isClear() || rect.isEmpty()) return;
+  setColor(cr_, color);
+  roundedRectPath(rect, cornerRadius);
+  cairo_fill(cr_);
+}
+
+void Graphics::strokeRect(const Rect& rect, const Color& color, double lineWidth, double cornerRadius) {
+  if (color.isClear() || lineWidth <= 0 || rect.isEmpty()) return;
+  setColor(cr_, color);
+  cairo_set_line_width(cr_, lineWidth);
+  roundedRectPath(rect.insetBy(lineWidth / 2, lineWidth / 2), std::max(0.0, cornerRadius - lineWidth / 2));
+  cairo_stroke(cr_);
+}
+
+void Graphics::strokeLine(Point from, Point to, const Color& color, double lineWidth) {
+  setColor(cr_, color);
+  cairo_set_line_width(cr_, lineWidth);
+  cairo_new_path(cr_);
+  cairo_move_to(cr_, from.x, from.y);
+  cairo_line_to(cr_, to.x, to.y);
+  cairo_stroke(cr_);
+}
+
+void Graphics::drawImage(const Image& image, const Rect& rect, double alpha) {
+  Size size = image.size();
+  if (rect.isEmpty() || size.width <= 0 || size.height <= 0) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, rect.x(), rect.y());
+  cairo_scale(cr_, rect.width() / size.width / image.scale(), rect.height() / size.height / image.scale());
+  cairo_set_source_surface(cr_, image.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  // Pad so that scaled edges do not fade into transparency.
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  if (alpha >= 1) {
+    cairo_paint(cr_);
+  } else {
+    cairo_paint_with_alpha(cr_, alpha);
+  }
+  cairo_restore(cr_);
+}
+
+void Graphics::tileImage(const Image& image, const Rect& rect) {
+  if (rect.isEmpty()) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
+  cairo_clip(cr_);
+  cairo_translate(cr_, rect.x(), rect.y());
+  cairo_scale(cr_, 1 / image.scale(), 1 / image.scale());
+  cairo_set_source_surface(cr_, image.surface(), 0, 0);
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_REPEAT);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+void Graphics::drawText(const std::string& text, const Font& font, const Color& color, const Rect& rect,
+                        const TextStyle& style) {
+  if (text.empty() || color.isClear() || rect.width() <= 0) return;
+  auto layout = detail::makeLayout(text, font, rect.width(), style);
+  PangoLayout* l = layout.get();
+  double height = detail::layoutSize(l).height;
+  // Lines beyond the allowed number are not drawn.
+  if (style.lines > 0 && pango_layout_get_line_count(l) > style.lines) {
+    PangoLayoutIter* iter = pango_layout_get_iter(l);
+    for (int i = 1; i < style.lines; ++i) pango_layout_iter_next_line(iter);
+    int y0 = 0, y1 = 0;
+    pango_layout_iter_get_line_yrange(iter, &y0, &y1);
+    pango_layout_iter_free(iter);
+    height = static_cast<double>(y1) / PANGO_SCALE;
+  }
+  double y = rect.y() + (rect.height() - height) / 2;
+  double x = rect.x();
+  if (pango_layout_get_width(l) < 0) {
+    // Unbounded single line: place it by the alignment ourselves.
+    double width = detail::layoutSize(l).width;
+    if (style.alignment == TextAlignment::Center) x += (rect.width() - width) / 2;
+    if (style.alignment == TextAlignment::Right) x += rect.width() - width;
+  }
+  cairo_save(cr_);
+  // Clipped to the rectangle's width and to the lines allowed, not to its
+  // height: a line taller than a short label still shows whole, as it does
+  // on the phone.
+  cairo_rectangle(cr_, rect.x(), y, rect.width(), height);
+  cairo_clip(cr_);
+  setColor(cr_, color);
+  cairo_move_to(cr_, x, y);
+  pango_cairo_show_layout(cr_, l);
+  cairo_restore(cr_);
+}
+
+void Graphics::beginTransparencyLayer() {
+  cairo_push_group(cr_);
+}
+
+void Graphics::endTransparencyLayer(double alpha) {
+  cairo_pop_group_to_source(cr_);
+  cairo_paint_with_alpha(cr_, std::clamp(alpha, 0.0, 1.0));
+}
+
+}  // namespace tavrini::ui

@@ -1,0 +1,51 @@
+// The root of a view tree and the way touches come in.
+//
+// A host (the simulated host application, the desktop window, a test) puts
+// its views into a Window and reports each finger as touchBegan, touchMoved,
+// touchEnded or touchCancelled with a position in the window's coordinates.
+// A new touch runs the layout pass, finds its view by hit testing, shows
+// itself first to the gesture recognisers of that view and its ancestors,
+// then to the view. Later phases of the touch go to the same view and
+// recognisers wherever the finger is, unless a recogniser cancelled the
+// touch in the view.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/View.h"
+
+namespace tavrini::ui {
+
+class Window : public View {
+ public:
+  explicit Window(const Rect& frame = {});
+  ~Window() override;
+
+  void touchBegan(Point location, int touchId = 0);
+  void touchMoved(Point location, int touchId = 0);
+  void touchEnded(Point location, int touchId = 0);
+  void touchCancelled(int touchId = 0);
+  // A whole tap at one point: began then ended.
+  void tap(Point location, int touchId = 0);
+
+  // The view that a touch at `location` would go to, after a layout pass.
+  View* viewAt(Point location);
+  std::size_t activeTouchCount() const { return touches_.size(); }
+
+ private:
+  struct Tracked {
+    Touch touch;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers;
+    bool cancelledInView = false;
+  };
+
+  void cancelInView(int touchId);
+  void deliver(Tracked& tracked, TouchPhase phase);
+
+  std::map<int, Tracked> touches_;
+};
+
+}  // namespace tavrini::ui

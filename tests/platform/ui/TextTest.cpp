@@ -1,0 +1,87 @@
+// Fonts by name, text measuring and labels that fit their width.
+#include <gtest/gtest.h>
+
+#include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
+
+namespace tavrini::ui {
+namespace {
+
+TEST(FontTest, DesignNamesMapOntoInstalledWeights) {
+  struct Case {
+    Font font;
+    int weight;
+  } cases[] = {
+      {Font::named("HelveticaNeue-Light", 18), Font::Light},
+      {Font::named("HelveticaNeue", 18), Font::Regular},
+      {Font::named("HelveticaNeue-Bold", 18), Font::Bold},
+      {Font::named("NoSuchFont", 18), Font::Regular},
+      {Font::systemFont(18), Font::Regular},
+      {Font::boldSystemFont(18), Font::Bold},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.font.weight(), c.weight) << c.font.family();
+    EXPECT_EQ(c.font.family(), "Noto Sans CJK SC");
+    EXPECT_EQ(c.font.pointSize(), 18);
+  }
+}
+
+TEST(FontTest, MeasuringGrowsWithTextAndSizeAndWrapsAtTheWidth) {
+  Font font = Font::systemFont(16);
+  Size one = font.sizeOfText("中");
+  Size two = font.sizeOfText("中文");
+  EXPECT_GT(one.width, 10);
+  EXPECT_NEAR(two.width, 2 * one.width, 0.5);
+  EXPECT_NEAR(font.withSize(32).sizeOfText("中文").width, 2 * two.width, 1);
+  EXPECT_EQ(font.sizeOfText("").width, 0);
+  EXPECT_EQ(font.sizeOfText("中文"), font.sizeOfText("中文"));  // stable
+
+  Size wrapped = font.sizeOfText("你好 世界 你好 世界", two.width + 1);
+  EXPECT_LE(wrapped.width, two.width + 1);
+  EXPECT_GT(wrapped.height, 3 * one.height);
+  EXPECT_NEAR(font.sizeOfText("你好 世界", 1000).height, one.height, 0.01);
+}
+
+TEST(LabelTest, AdjustingTheFontShrinksOnlyTextTooWideForOneLine) {
+  auto label = std::make_shared<Label>(Rect(0, 0, 40, 20));
+  label->setFont(Font::named("HelveticaNeue-Light", 20));
+  label->setText("abcdefghij");
+  EXPECT_EQ(label->effectiveFont().pointSize(), 20);  // not asked to fit
+
+  label->setAdjustsFontSizeToFitWidth(true);
+  double size = label->effectiveFont().pointSize();
+  EXPECT_LT(size, 20);
+  EXPECT_LE(label->effectiveFont().sizeOfText("abcdefghij").width, 40.01);
+
+  label->setMinimumScaleFactor(0.9);
+  EXPECT_DOUBLE_EQ(label->effectiveFont().pointSize(), 18);
+
+  label->setText("ab");
+  EXPECT_EQ(label->effectiveFont().pointSize(), 20);
+  label->setText("abcdefghij");
+  label->setNumberOfLines(2);
+  EXPECT_EQ(label->effectiveFont().pointSize(), 20);  // only one-line labels shrink
+}
+
+TEST(LabelTest, SizeToFitTakesTheTextsSizeAndKeepsTheOrigin) {
+  auto label = std::make_shared<Label>(Rect(5, 6, 1, 1));
+  label->setFont(Font::systemFont(14));
+  label->setText("拼音");
+  label->sizeToFit();
+  EXPECT_EQ(label->frame().origin, (Point{5, 6}));
+  EXPECT_EQ(label->frame().size, Font::systemFont(14).sizeOfText("拼音"));
+
+  label->setNumberOfLines(0);
+  label->setText("一二三 四五六 七八九");
+  Size wrapped = label->sizeThatFits({40, 0});
+  label->setNumberOfLines(2);
+  Size limited = label->sizeThatFits({40, 0});
+  EXPECT_LT(limited.height, wrapped.height);
+  EXPECT_GT(limited.height, Font::systemFont(14).lineHeight() * 1.5);
+
+  label->setText("");
+  EXPECT_EQ(label->sizeThatFits({40, 0}), (Size{0, 0}));
+}
+
+}  // namespace
+}  // namespace tavrini::ui
