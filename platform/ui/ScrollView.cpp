@@ -20,9 +20,13 @@ void ScrollView::setContentSize(Size size) {
   contentSize_ = {std::max(0.0, size.width), std::max(0.0, size.height)};
 }
 
-void ScrollView::setContentInset(const EdgeInsets& inset) { contentInset_ = inset; }
+void ScrollView::setContentInset(const EdgeInsets& inset) {
+  contentInset_ = inset;
+}
 
-Point ScrollView::minimumContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+Point ScrollView::minimumContentOffset() const {
+  return {-contentInset_.left, -contentInset_.top};
+}
 
 Point ScrollView::maximumContentOffset() const {
   Point low = minimumContentOffset();
@@ -48,15 +52,21 @@ void ScrollView::applyOffset(Point offset, bool animated) {
   if (delegate_) delegate_->scrollViewDidScroll(*this);
 }
 
-void ScrollView::setContentOffset(Point offset, bool animated) { applyOffset(offset, animated); }
+void ScrollView::setContentOffset(Point offset, bool animated) {
+  applyOffset(offset, animated);
+}
 
 void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
   Point offset = contentOffset();
   Size visible = bounds().size;
-  if (rect.minX() < offset.x) offset.x = rect.minX();
-  else if (rect.maxX() > offset.x + visible.width) offset.x = rect.maxX() - visible.width;
-  if (rect.minY() < offset.y) offset.y = rect.minY();
-  else if (rect.maxY() > offset.y + visible.height) offset.y = rect.maxY() - visible.height;
+  if (rect.minX() < offset.x)
+    offset.x = rect.minX();
+  else if (rect.maxX() > offset.x + visible.width)
+    offset.x = rect.maxX() - visible.width;
+  if (rect.minY() < offset.y)
+    offset.y = rect.minY();
+  else if (rect.maxY() > offset.y + visible.height)
+    offset.y = rect.maxY() - visible.height;
   applyOffset(clamped(offset), animated);
 }
 
