@@ -115,9 +115,10 @@ std::string TonelessSyllable(const std::string& marked) {
     } else if (c >= 0x300 && c <= 0x36f) {
       continue;  // a combining tone mark
     } else {
+      // Unihan writes its readings in lower case.
       static const std::pair<const char*, char> kMarked[] = {
-          {"āáǎàÀÁ", 'a'}, {"ēéěèêếềÉÈÊ", 'e'}, {"īíǐìÍÌ", 'i'}, {"ōóǒòÓÒ", 'o'},
-          {"ūúǔùÚÙ", 'u'}, {"üǖǘǚǜÜ", 'v'},     {"ńňǹ", 'n'},    {"ḿ", 'm'},
+          {"āáǎà", 'a'}, {"ēéěèêếề", 'e'}, {"īíǐì", 'i'}, {"ōóǒò", 'o'},
+          {"ūúǔù", 'u'}, {"üǖǘǚǜ", 'v'},   {"ńňǹ", 'n'},  {"ḿ", 'm'},
       };
       char plain = 0;
       for (const auto& [letters, letter] : kMarked) {

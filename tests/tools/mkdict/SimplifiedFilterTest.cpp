@@ -3,7 +3,6 @@
 // and the everyday lists of the full build.
 #include <bzlib.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <filesystem>
 #include <string>
@@ -197,27 +196,19 @@ TEST(MkdictRanking, UncommonCharactersCountBelowTheLeastCommon) {
 
 // The characters simplified text does not use: outside GB2312, or changed by t2s.
 std::vector<std::string> Uncommon(const std::vector<std::string>& words) {
-  std::vector<std::string> characters;
+  std::vector<CharReading> characters;
+  std::vector<std::string> split;
   for (const std::string& word : words) {
-    std::vector<std::string> split;
-    if (SplitCharacters(word, split)) characters.insert(characters.end(), split.begin(), split.end());
+    if (!SplitCharacters(word, split)) continue;
+    for (const std::string& character : split) characters.push_back({character, "", 0});
   }
-  std::vector<std::string> simplified = characters;
+  SimplifiedFilter filter;
   std::string error;
-  EXPECT_TRUE(ConvertToSimplified(simplified, error)) << error;
-  const iconv_t gb2312 = iconv_open("GB2312", "UTF-8");
+  EXPECT_TRUE(filter.Classify({}, characters, error)) << error;
   std::vector<std::string> uncommon;
-  for (size_t i = 0; i < characters.size(); ++i) {
-    std::string in = characters[i];
-    char out[8];
-    char* inPtr = in.data();
-    char* outPtr = out;
-    size_t inLeft = in.size(), outLeft = sizeof out;
-    iconv(gb2312, nullptr, nullptr, nullptr, nullptr);
-    const bool encodes = iconv(gb2312, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<size_t>(-1);
-    if (!encodes || simplified[i] != characters[i]) uncommon.push_back(characters[i]);
+  for (const CharReading& character : characters) {
+    if (!filter.IsCommon(character.character)) uncommon.push_back(character.character);
   }
-  iconv_close(gb2312);
   return uncommon;
 }
 
