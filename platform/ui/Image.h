@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
@@ -30,6 +31,8 @@ class Image {
   // build's bundle folder, unless a program or test sets another.
   static void setBundleFolder(const std::filesystem::path& folder);
   static std::filesystem::path bundleFolder();
+  // The folder used when none was set: $TAVRINI_BUNDLE, else the build's.
+  static std::filesystem::path defaultBundleFolder();
   // Forgets the images loaded by name (after the bundle folder changed).
   static void clearCache();
 
@@ -43,12 +46,22 @@ class Image {
   double scale() const { return scale_; }
   const std::string& name() const { return name_; }
   cairo_surface_t* surface() const { return surface_; }
+  // The image resampled to `width` x `height` pixels with a good filter,
+  // made once and kept (a few sizes per image): drawing a scaled image
+  // every frame would resample it every frame.
+  cairo_surface_t* scaledSurface(int width, int height) const;
 
  private:
   cairo_surface_t* surface_;
   double scale_;
   Size size_;
   std::string name_;
+  struct Scaled {
+    int width;
+    int height;
+    cairo_surface_t* surface;
+  };
+  mutable std::vector<Scaled> scaled_;
 };
 
 }  // namespace tavrini::ui
