@@ -1,17 +1,16 @@
 // The panels' costs on the keyboard's main thread: filling the candidate
 // strip from a list of 180 candidates (budget 2 ms), and opening the symbol
 // panel on a category, which reads the whole symbol list from the bundle
-// every time (budget 5 ms).
+// every time (budget 5 ms). Images and the symbol list come from the build's
+// bundle folder.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "keyboard/panels/SymbolsLayout.h"
 #include "keyboard/panels/VelWordPicker.h"
-#include "platform/ui/Image.h"
 
 namespace {
 
@@ -29,13 +28,7 @@ struct Candidates : VelWordPickerDataSource {
   std::vector<std::string> words;
 };
 
-void useBundle() {
-  setenv("TAVRINI_BUNDLE", TAVRINI_BENCH_BUNDLE_DIR, 1);
-  tavrini::ui::Image::setBundleFolder(TAVRINI_BENCH_BUNDLE_DIR);
-}
-
 void BM_FillStripWith180Candidates(benchmark::State& state) {
-  useBundle();
   Candidates data;
   auto strip = std::make_shared<VelWordPicker>(tavrini::ui::Rect(0, 0, 276, 35));
   strip->dataSource = &data;
@@ -48,7 +41,6 @@ void BM_FillStripWith180Candidates(benchmark::State& state) {
 BENCHMARK(BM_FillStripWith180Candidates)->Unit(benchmark::kMicrosecond);
 
 void BM_OpenSymbolPanel(benchmark::State& state, const char* category) {
-  useBundle();
   auto panel = std::make_shared<SymbolsLayout>(tavrini::ui::Rect(0, 0, 320, 251));
   for (auto _ : state) {
     panel->initLayout(std::string(category));
