@@ -280,6 +280,8 @@ int PinYinQuery::Query9GData(const std::string& digits) {
 int PinYinQuery::QuerySelect9GData(const std::string& chosen, const std::string& digits) {
   m_b9G = true;
   ResetObject();
+  // The readings beside the pad are those of these digits only.
+  m_p9GPyParse->clear();
   std::vector<std::string> digitReadings;
   CPinYinManager* model = SolSingleton<CPinYinManager>::Singleton();
   model->GetPYCodeBy9Gong(digits, &digitReadings, m_p9GPyParse.get());
