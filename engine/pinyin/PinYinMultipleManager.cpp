@@ -92,11 +92,42 @@ CCandNode* TakeOrCopy(CandList& list, size_t i, bool take) {
   return DeepCopy(node);
 }
 
-size_t CandidateCount(const SQueryVectorSplitPYParse* record) {
-  return record->m_pVectorCandNode->size() + record->m_pVectorMatchCandNode->size();
+// Heap bytes of a string beyond the object itself (short texts live inside it).
+size_t TextBytes(const std::string& text) {
+  return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+size_t ListBytes(const CandList* list) {
+  if (list == nullptr) return 0;
+  size_t bytes = sizeof(CandList) + list->capacity() * sizeof(CCandNode*);
+  for (const CCandNode* candidate : *list) bytes += CandidateBytes(candidate);
+  return bytes;
+}
+
+// An index entry: its key text and the hash node around it.
+size_t IndexEntryBytes(const std::string& key) {
+  return sizeof(std::pair<const std::string, void*>) + 2 * sizeof(void*) + TextBytes(key);
 }
 
 }  // namespace
+
+size_t CandidateBytes(const CCandNode* candidate) {
+  if (candidate == nullptr) return 0;
+  size_t bytes = sizeof(CCandNode) + TextBytes(candidate->m_sCode) + TextBytes(candidate->m_sWord) +
+                 TextBytes(candidate->m_sPinYin) + TextBytes(candidate->m_sDictText);
+  // Only a sentence owns what its record pointer points at.
+  if (const CandList* parts = candidate->Parts()) bytes += ListBytes(parts);
+  return bytes;
+}
+
+size_t RecordBytes(const SQueryVectorSplitPYParse* record) {
+  if (record == nullptr) return 0;
+  size_t bytes = sizeof(SQueryVectorSplitPYParse) + sizeof(SQueryVectorSplitPYParse*);
+  bytes += ListBytes(record->m_pVectorCandNode) + ListBytes(record->m_pVectorMatchCandNode);
+  if (record->m_pVectorSplitPY != nullptr)
+    bytes += sizeof(SplitPinYinVector) + record->m_pVectorSplitPY->capacity() * sizeof(CSplitPinYin);
+  return bytes;
+}
 
 SQueryVectorSplitPYParse::SQueryVectorSplitPYParse()
     : m_pVectorCandNode(new CandList()),
@@ -140,13 +171,16 @@ void CPinYinMultipleManager::SelectData() {
   ClearVectorObject(m_pLookupCache);
   m_sentenceIndex = CacheIndex();
   m_lookupIndex = CacheIndex();
-  m_missedRuns.clear();
 }
 
 void CPinYinMultipleManager::LimitCaches() {
-  Trim(m_pSentenceCache, m_sentenceIndex, kMaxSentenceRecords, SIZE_MAX);
-  Trim(m_pLookupCache, m_lookupIndex, SIZE_MAX, kMaxLookupCandidates);
-  if (m_missedRuns.size() > kMaxMissedRuns) m_missedRuns.clear();
+  Trim(m_pSentenceCache, m_sentenceIndex, m_nSentenceBudget);
+  Trim(m_pLookupCache, m_lookupIndex, m_nLookupBudget);
+}
+
+void CPinYinMultipleManager::SetCacheBudgets(size_t sentenceBytes, size_t lookupBytes) {
+  m_nSentenceBudget = sentenceBytes;
+  m_nLookupBudget = lookupBytes;
 }
 
 // ---- cache plumbing ------------------------------------------------------
@@ -161,52 +195,77 @@ std::string CPinYinMultipleManager::CacheKey(const SplitPinYinVector& split) {
   return key;
 }
 
-SQueryVectorSplitPYParse* CPinYinMultipleManager::Find(const SplitRecordList* cache, const CacheIndex& index,
-                                                       const SplitPinYinVector& key) const {
-  if (cache == nullptr) return nullptr;
-  const auto found = index.firstOfKey.find(CacheKey(key));
+std::string CPinYinMultipleManager::LookupKey(const SplitPinYinVector& run, bool singles) {
+  std::string key = CacheKey(run);
+  key += SolSingleton<CPinYinFuzzyManager>::Singleton()->GetIsUsedSuperShortning() ? '+' : '-';
+  key += std::to_string(singles ? SolSingleton<CPinYinSingleManager>::Singleton()->GetQueryMaxSize()
+                                : SolSingleton<CPinYinDataManager>::Singleton()->GetQueryMaxSize());
+  return key;
+}
+
+std::string CPinYinMultipleManager::SentenceKey(const SplitPinYinVector& split) {
+  std::string key = CacheKey(split);
+  key += SolSingleton<CPinYinFuzzyManager>::Singleton()->GetIsUsedSuperShortning() ? '+' : '-';
+  key += std::to_string(SolSingleton<CPinYinSingleManager>::Singleton()->GetQueryMaxSize());
+  key += '/';
+  key += std::to_string(SolSingleton<CPinYinDataManager>::Singleton()->GetQueryMaxSize());
+  return key;
+}
+
+SQueryVectorSplitPYParse* CPinYinMultipleManager::Find(const CacheIndex& index, const std::string& key) {
+  const auto found = index.firstOfKey.find(key);
   return found == index.firstOfKey.end() ? nullptr : found->second;
 }
 
 void CPinYinMultipleManager::Append(SplitRecordList* cache, CacheIndex& index,
-                                    SQueryVectorSplitPYParse* record) {
+                                    SQueryVectorSplitPYParse* record, std::string key) {
   if (cache == nullptr) {
     delete record;
     return;
   }
   cache->push_back(record);
-  index.firstOfKey.emplace(CacheKey(*record->m_pVectorSplitPY), record);  // the oldest of a key stays
-  index.candidates += CandidateCount(record);
+  index.bytes += RecordBytes(record);
+  if (!key.empty()) {
+    const size_t keyBytes = IndexEntryBytes(key);
+    if (index.firstOfKey.emplace(std::move(key), record).second) index.bytes += keyBytes;  // the oldest stays
+  }
 }
 
-void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, size_t keepRecords,
-                                  size_t keepCandidates) {
-  if (cache == nullptr || (cache->size() <= keepRecords && index.candidates <= keepCandidates)) return;
-  // Cut to half the bound so that trimming is rare; the newest records are
-  // the ones the next keystrokes ask for.
-  const size_t recordGoal = keepRecords == SIZE_MAX ? SIZE_MAX : keepRecords / 2;
-  const size_t candidateGoal = keepCandidates == SIZE_MAX ? SIZE_MAX : keepCandidates / 2;
+void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, size_t budget) {
+  if (cache == nullptr || index.bytes <= budget) return;
+  // Down to three quarters of the budget, so that the index is rebuilt now
+  // and then, not at every keystroke.
+  const size_t goal = budget / 4 * 3;
   size_t dropped = 0;
-  size_t remaining = index.candidates;
-  while (dropped < cache->size() && (cache->size() - dropped > recordGoal || remaining > candidateGoal)) {
-    remaining -= CandidateCount((*cache)[dropped]);
-    delete (*cache)[dropped];
+  size_t remaining = index.bytes;
+  while (dropped < cache->size() && remaining > goal) {
+    const size_t bytes = RecordBytes((*cache)[dropped]);
+    remaining -= std::min(remaining, bytes);
     ++dropped;
   }
+  std::unordered_map<const SQueryVectorSplitPYParse*, std::string> keys;
+  for (auto& [key, record] : index.firstOfKey) keys.emplace(record, key);
+  for (size_t i = 0; i < dropped; ++i) delete (*cache)[i];
   cache->erase(cache->begin(), cache->begin() + static_cast<std::ptrdiff_t>(dropped));
-  index = CacheIndex();
+  CacheIndex kept;
   for (SQueryVectorSplitPYParse* record : *cache) {
-    index.firstOfKey.emplace(CacheKey(*record->m_pVectorSplitPY), record);
-    index.candidates += CandidateCount(record);
+    kept.bytes += RecordBytes(record);
+    const auto key = keys.find(record);
+    if (key != keys.end()) {
+      kept.bytes += IndexEntryBytes(key->second);
+      kept.firstOfKey.emplace(key->second, record);
+    }
   }
+  index = std::move(kept);
 }
 
-void CPinYinMultipleManager::StoreLookup(const SplitPinYinVector& run, const CandList& found) {
+void CPinYinMultipleManager::StoreLookup(const std::string& key, const SplitPinYinVector& run,
+                                         const CandList& found) {
   auto* record = new SQueryVectorSplitPYParse();
   *record->m_pVectorSplitPY = run;
   record->m_pVectorCandNode->reserve(found.size());
   for (const CCandNode* candidate : found) record->m_pVectorCandNode->push_back(DeepCopy(candidate));
-  Append(m_pLookupCache, m_lookupIndex, record);
+  Append(m_pLookupCache, m_lookupIndex, record, key);
 }
 
 void CPinYinMultipleManager::CopyFirstAndBest(const CandList& all, CandList* results) {
@@ -219,9 +278,10 @@ void CPinYinMultipleManager::CopyFirstAndBest(const CandList& all, CandList* res
   if (best != all.front()) results->push_back(DeepCopy(best));
 }
 
-void CPinYinMultipleManager::StoreFound(const SplitPinYinVector& run, CandList* found, Need need) {
+void CPinYinMultipleManager::StoreFound(const std::string& key, const SplitPinYinVector& run, CandList* found,
+                                        Need need) {
   if (need == Need::kAll || found->size() <= 2) {
-    StoreLookup(run, *found);
+    StoreLookup(key, run, *found);
     return;
   }
   // The caller gets what a later cache hit would give it, and the cache takes
@@ -233,7 +293,7 @@ void CPinYinMultipleManager::StoreFound(const SplitPinYinVector& run, CandList* 
   record->m_pVectorCandNode->swap(*found);
   found->clear();
   CopyFirstAndBest(*record->m_pVectorCandNode, found);
-  Append(m_pLookupCache, m_lookupIndex, record);
+  Append(m_pLookupCache, m_lookupIndex, record, key);
 }
 
 // ---- small helpers -------------------------------------------------------
@@ -268,16 +328,37 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
   if (split.size() < 2) return;
   if (pGlobalsProcessSetSplitPinYinProc != nullptr) pGlobalsProcessSetSplitPinYinProc(&split);
 
+  SQueryVectorSplitPYParse* record = Compose(split, wholeOnly);
+  if (results != nullptr) {
+    results->insert(results->end(), record->m_pVectorCandNode->begin(), record->m_pVectorCandNode->end());
+  }
+  if (partials != nullptr) {
+    partials->insert(partials->end(), record->m_pVectorMatchCandNode->begin(),
+                     record->m_pVectorMatchCandNode->end());
+  }
+  // Without wholeOnly, or with a phrase that spells the split, the answers are
+  // those of a composition and may serve a longer split.
+  const bool complete = !wholeOnly || !record->m_pVectorCandNode->empty();
+  Append(m_pSentenceCache, m_sentenceIndex, record, complete ? SentenceKey(split) : std::string());
+}
+
+SQueryVectorSplitPYParse* CPinYinMultipleManager::SentenceOf(const SplitPinYinVector& split) {
+  std::string key = SentenceKey(split);
+  if (SQueryVectorSplitPYParse* cached = Find(m_sentenceIndex, key)) return cached;
+  SQueryVectorSplitPYParse* record = Compose(split, false);
+  Append(m_pSentenceCache, m_sentenceIndex, record, std::move(key));
+  return record;
+}
+
+SQueryVectorSplitPYParse* CPinYinMultipleManager::Compose(const SplitPinYinVector& split, bool wholeOnly) {
   auto* record = new SQueryVectorSplitPYParse();
   *record->m_pVectorSplitPY = split;
 
-  bool composed = false;
-  if (CheckSimilarity(&split) == 1) {
+  if (split.size() >= 2 && CheckSimilarity(&split) == 1) {
     // Repetitive input: take the sentence of all but the last two syllables
-    // from an earlier keystroke and compose only the last two.
-    const SplitPinYinVector head = SubSplit(split, 0, split.size() - 2);
-    SQueryVectorSplitPYParse* earlier = Find(m_pSentenceCache, m_sentenceIndex, head);
-    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty()) {
+    // and compose only the last two.
+    const SQueryVectorSplitPYParse* earlier = SentenceOf(SubSplit(split, 0, split.size() - 2));
+    if (!earlier->m_pVectorCandNode->empty()) {
       CandList first{earlier->m_pVectorCandNode->front()};
       InsertQueryResult(&first, earlier->m_pVectorMatchCandNode, record->m_pVectorCandNode,
                         record->m_pVectorMatchCandNode, false);
@@ -289,21 +370,11 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
         tail.erase(tail.begin() + 1, tail.end());
       }
       InsertQueryResult(&tail, nullptr, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, true);
-      composed = true;
+      return record;
     }
   }
-  if (!composed) {
-    DoQueryDictionary(split, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, false, wholeOnly);
-  }
-
-  if (results != nullptr) {
-    results->insert(results->end(), record->m_pVectorCandNode->begin(), record->m_pVectorCandNode->end());
-  }
-  if (partials != nullptr) {
-    partials->insert(partials->end(), record->m_pVectorMatchCandNode->begin(),
-                     record->m_pVectorMatchCandNode->end());
-  }
-  Append(m_pSentenceCache, m_sentenceIndex, record);
+  DoQueryDictionary(split, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, false, wholeOnly);
+  return record;
 }
 
 void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, CandList* results,
@@ -320,16 +391,17 @@ void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, C
   }
   if (wholeOnly) return;
 
-  // Prefix reuse: the sentence of the first five (or six) syllables, composed
-  // at an earlier keystroke, is kept and only the rest is composed.
+  // Prefix reuse: the sentence of the first five (or six) syllables is kept
+  // and only the rest is composed, so that the start of a long sentence stays
+  // as it was shown at the keystrokes before. Only a whole split does so;
+  // the runs that the cut search composes are composed afresh.
   size_t prefix = 0;
-  if (n >= 6) {
-    SQueryVectorSplitPYParse* earlier = Find(m_pSentenceCache, m_sentenceIndex, SubSplit(split, 0, 5));
+  if (n >= 6 && !useCache) {
+    SQueryVectorSplitPYParse* earlier = SentenceOf(SubSplit(split, 0, 5));
     size_t length = 5;
-    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty() &&
-        earlier->m_pVectorCandNode->front()->m_nWeight == 1) {
+    if (!earlier->m_pVectorCandNode->empty() && earlier->m_pVectorCandNode->front()->m_nWeight == 1) {
       // Two dictionary pieces over five syllables: the cut may move with the sixth.
-      earlier = n == 6 ? nullptr : Find(m_pSentenceCache, m_sentenceIndex, SubSplit(split, 0, 6));
+      earlier = n == 6 ? nullptr : SentenceOf(SubSplit(split, 0, 6));
       length = 6;
     }
     if (earlier != nullptr && !earlier->m_pVectorCandNode->empty() &&
@@ -517,8 +589,13 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
                                     : SubSplit(split, static_cast<size_t>(start), static_cast<size_t>(count));
   if (run.empty()) return 0;  // nothing to read; the dictionaries would answer everything
 
+  CPinYinFuzzyManager* fuzzy = SolSingleton<CPinYinFuzzyManager>::Singleton();
+  const bool singles = count == 1 || (count == 0 && split.size() == 1);
+  std::string key;
   if (useCache) {
-    if (const SQueryVectorSplitPYParse* hit = Find(m_pLookupCache, m_lookupIndex, run)) {
+    key = LookupKey(run, singles);
+    if (const SQueryVectorSplitPYParse* hit = Find(m_lookupIndex, key)) {
+      if (hit->m_bMissed) return 0;
       const CandList& cached = *hit->m_pVectorCandNode;
       if (need == Need::kAll || cached.size() <= 2) {
         for (const CCandNode* candidate : cached) results->push_back(DeepCopy(candidate));
@@ -530,8 +607,7 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
   }
 
   std::vector<SplitPinYinVector> combinations(1);
-  if (count == 1 || (count == 0 && split.size() == 1)) {
-    CPinYinFuzzyManager* fuzzy = SolSingleton<CPinYinFuzzyManager>::Singleton();
+  if (singles) {
     const bool shortening = fuzzy->GetIsUsedSuperShortning();
     // A lone vowel stands for itself, not for every syllable it begins.
     if (TextIs(run.front(), "a") || TextIs(run.front(), "e") || TextIs(run.front(), "o")) {
@@ -541,25 +617,26 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
     CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
     singles->GetWords(combinations, results);
     fuzzy->SetIsUsedSuperShortning(shortening);
-    if (useCache) StoreFound(run, results, need);
+    if (useCache) StoreFound(key, run, results, need);
     return 1;
   }
 
-  // Only cached lookups consult the misses: their partial matches are never
-  // kept, so skipping the walk changes no answer.
-  std::string missKey;
-  if (useCache) {
-    missKey = CacheKey(run);
-    if (m_missedRuns.count(missKey) != 0) return 0;
-  }
   for (size_t i = 0; i < run.size(); ++i) GetPinYinList(run[i], combinations, i < 4);
   CPinYinDataManager* phrases = SolSingleton<CPinYinDataManager>::Singleton();
   phrases->GetWords(combinations, results, partials);
   if (results->empty()) {
-    if (useCache) m_missedRuns.insert(std::move(missKey));
+    // A run that the dictionary does not spell is asked for again at every
+    // keystroke by the cut search; remembering that spares the walk. A hit
+    // adds no partial match, which is what every cached lookup asks for.
+    if (useCache) {
+      auto* missed = new SQueryVectorSplitPYParse();
+      *missed->m_pVectorSplitPY = run;
+      missed->m_bMissed = true;
+      Append(m_pLookupCache, m_lookupIndex, missed, std::move(key));
+    }
     return 0;
   }
-  if (useCache) StoreFound(run, results, need);
+  if (useCache) StoreFound(key, run, results, need);
   return 1;
 }
 

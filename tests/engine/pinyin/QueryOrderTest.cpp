@@ -189,7 +189,9 @@ TEST_F(QueryOrderTest, LongAndOddInputsKeyByKey) {
   const std::string digits = "9466448694664486946644869466448694664486";
   for (size_t keys = 1; keys <= digits.size(); ++keys) query_->Query9GData(digits.substr(0, keys));
   query_->QuerySelect9GData("zhong'guo", "0#");
-  EXPECT_LE(Composer()->GetSentenceCache()->size(), kMaxSentenceRecords);
+  Composer()->LimitCaches();
+  EXPECT_LE(Composer()->GetSentenceCacheBytes(), kSentenceCacheBudget);
+  EXPECT_LE(Composer()->GetLookupCacheBytes(), kLookupCacheBudget);
 }
 
 TEST_F(QueryOrderTest, AChoiceForgetsTheResultItPointedInto) {
