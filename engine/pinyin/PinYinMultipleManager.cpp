@@ -123,7 +123,9 @@ size_t CandidateBytes(const CCandNode* candidate) {
 size_t RecordBytes(const SQueryVectorSplitPYParse* record) {
   if (record == nullptr) return 0;
   size_t bytes = sizeof(SQueryVectorSplitPYParse) + sizeof(SQueryVectorSplitPYParse*);
-  bytes += ListBytes(record->m_pVectorCandNode) + ListBytes(record->m_pVectorMatchCandNode);
+  // A shared partial list counts in full in every record that holds it: the
+  // budget errs on the side of less memory.
+  bytes += ListBytes(record->m_pVectorCandNode) + ListBytes(record->m_pVectorMatchCandNode.get());
   if (record->m_pVectorSplitPY != nullptr)
     bytes += sizeof(SplitPinYinVector) + record->m_pVectorSplitPY->capacity() * sizeof(CSplitPinYin);
   return bytes;
@@ -131,12 +133,11 @@ size_t RecordBytes(const SQueryVectorSplitPYParse* record) {
 
 SQueryVectorSplitPYParse::SQueryVectorSplitPYParse()
     : m_pVectorCandNode(new CandList()),
-      m_pVectorMatchCandNode(new CandList()),
+      m_pVectorMatchCandNode(new CandList(), [](CandList* list) { DeleteVectorObject(list); }),
       m_pVectorSplitPY(new SplitPinYinVector()) {}
 
 SQueryVectorSplitPYParse::~SQueryVectorSplitPYParse() {
   DeleteVectorObject(m_pVectorCandNode);
-  DeleteVectorObject(m_pVectorMatchCandNode);
   delete m_pVectorSplitPY;
   m_pVectorSplitPY = nullptr;
 }
@@ -359,9 +360,13 @@ SQueryVectorSplitPYParse* CPinYinMultipleManager::Compose(const SplitPinYinVecto
     // and compose only the last two.
     const SQueryVectorSplitPYParse* earlier = SentenceOf(SubSplit(split, 0, split.size() - 2));
     if (!earlier->m_pVectorCandNode->empty()) {
+      // The earlier sentence's first answer, copied, and its partial matches
+      // in the order of their total frequency, shared.
       CandList first{earlier->m_pVectorCandNode->front()};
-      InsertQueryResult(&first, earlier->m_pVectorMatchCandNode, record->m_pVectorCandNode,
-                        record->m_pVectorMatchCandNode, false);
+      InsertQueryResult(&first, nullptr, record->m_pVectorCandNode, nullptr, false);
+      std::stable_sort(earlier->m_pVectorMatchCandNode->begin(), earlier->m_pVectorMatchCandNode->end(),
+                       MatchPinYinCandNodeOriginalOrder);
+      record->m_pVectorMatchCandNode = earlier->m_pVectorMatchCandNode;
       CandList tail;
       DoQueryDictionary(SubSplit(split, split.size() - 2, 2), &tail, nullptr, true, false);
       std::stable_sort(tail.begin(), tail.end(), MatchCandNodeAddupOrder);
@@ -369,11 +374,11 @@ SQueryVectorSplitPYParse* CPinYinMultipleManager::Compose(const SplitPinYinVecto
         for (size_t i = 1; i < tail.size(); ++i) delete tail[i];
         tail.erase(tail.begin() + 1, tail.end());
       }
-      InsertQueryResult(&tail, nullptr, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, true);
+      InsertQueryResult(&tail, nullptr, record->m_pVectorCandNode, nullptr, true);
       return record;
     }
   }
-  DoQueryDictionary(split, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, false, wholeOnly);
+  DoQueryDictionary(split, record->m_pVectorCandNode, record->m_pVectorMatchCandNode.get(), false, wholeOnly);
   return record;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,8 +33,11 @@ struct SQueryVectorSplitPYParse {
   SQueryVectorSplitPYParse(const SQueryVectorSplitPYParse&) = delete;
   SQueryVectorSplitPYParse& operator=(const SQueryVectorSplitPYParse&) = delete;
 
-  CandList* m_pVectorCandNode;          // whole-split answers, owned
-  CandList* m_pVectorMatchCandNode;     // partial matches, owned
+  CandList* m_pVectorCandNode;  // whole-split answers, owned
+  // Partial matches, owned with their candidates. Repetitive input takes the
+  // partial matches of all but its last two syllables as they are, so a record
+  // shares that list instead of holding thousands of copies of it.
+  std::shared_ptr<CandList> m_pVectorMatchCandNode;
   SplitPinYinVector* m_pVectorSplitPY;  // the syllables, owned
   // A lookup record of a run that the phrase dictionary does not spell: a hit
   // answers 0, as reading the run again would.

@@ -2,6 +2,7 @@
 // rules, the prefix and repetition shortcuts, the lookups and their caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,10 +174,15 @@ TEST_F(CompositionTest, SixSyllablesReuseTheSentenceOfTheirFirstFive) {
 
 TEST_F(CompositionTest, RepetitiveInputJoinsTheLastTwoOntoTheEarlierSentence) {
   Compose("ha'ha'ha'ha'ha");
+  CandList fivePartials = partials_;
+  std::stable_sort(fivePartials.begin(), fivePartials.end(), MatchPinYinCandNodeOriginalOrder);
   const CCandNode* seven = Compose("ha'ha'ha'ha'ha'ha'ha");
   ASSERT_NE(seven, nullptr);
   EXPECT_EQ(seven->m_sWord, "哈哈哈哈哈哈哈");
   EXPECT_EQ(PartWord(seven, 1), "哈哈");
+  // The partial matches are those of the five, by total frequency.
+  ASSERT_FALSE(fivePartials.empty());
+  EXPECT_EQ(Words(partials_), Words(fivePartials));
 }
 
 TEST_F(CompositionTest, CutRulesAndSyllableLists) {
