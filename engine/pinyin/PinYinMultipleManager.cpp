@@ -172,6 +172,8 @@ void CPinYinMultipleManager::SelectData() {
   ClearVectorObject(m_pLookupCache);
   m_sentenceIndex = CacheIndex();
   m_lookupIndex = CacheIndex();
+  m_inputFrames.clear();
+  m_composed.clear();
 }
 
 void CPinYinMultipleManager::LimitCaches() {
@@ -197,19 +199,33 @@ std::string CPinYinMultipleManager::CacheKey(const SplitPinYinVector& split) {
 }
 
 std::string CPinYinMultipleManager::LookupKey(const SplitPinYinVector& run, bool singles) {
+  const Settings settings = CurrentSettings();
   std::string key = CacheKey(run);
-  key += SolSingleton<CPinYinFuzzyManager>::Singleton()->GetIsUsedSuperShortning() ? '+' : '-';
-  key += std::to_string(singles ? SolSingleton<CPinYinSingleManager>::Singleton()->GetQueryMaxSize()
-                                : SolSingleton<CPinYinDataManager>::Singleton()->GetQueryMaxSize());
+  key += settings.completing ? '+' : '-';
+  key += std::to_string(singles ? settings.singleCap : settings.phraseCap);
   return key;
 }
 
-std::string CPinYinMultipleManager::SentenceKey(const SplitPinYinVector& split) {
+CPinYinMultipleManager::Settings CPinYinMultipleManager::CurrentSettings() {
+  Settings settings;
+  settings.completing = SolSingleton<CPinYinFuzzyManager>::Singleton()->GetIsUsedSuperShortning();
+  settings.singleCap = SolSingleton<CPinYinSingleManager>::Singleton()->GetQueryMaxSize();
+  settings.phraseCap = SolSingleton<CPinYinDataManager>::Singleton()->GetQueryMaxSize();
+  return settings;
+}
+
+void CPinYinMultipleManager::Apply(const Settings& settings) {
+  SolSingleton<CPinYinFuzzyManager>::Singleton()->SetIsUsedSuperShortning(settings.completing);
+  SolSingleton<CPinYinSingleManager>::Singleton()->SetQueryMaxSize(settings.singleCap);
+  SolSingleton<CPinYinDataManager>::Singleton()->SetQueryMaxSize(settings.phraseCap);
+}
+
+std::string CPinYinMultipleManager::SentenceKey(const SplitPinYinVector& split, const Settings& settings) {
   std::string key = CacheKey(split);
-  key += SolSingleton<CPinYinFuzzyManager>::Singleton()->GetIsUsedSuperShortning() ? '+' : '-';
-  key += std::to_string(SolSingleton<CPinYinSingleManager>::Singleton()->GetQueryMaxSize());
+  key += settings.completing ? '+' : '-';
+  key += std::to_string(settings.singleCap);
   key += '/';
-  key += std::to_string(SolSingleton<CPinYinDataManager>::Singleton()->GetQueryMaxSize());
+  key += std::to_string(settings.phraseCap);
   return key;
 }
 
@@ -329,6 +345,8 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
   if (split.size() < 2) return;
   if (pGlobalsProcessSetSplitPinYinProc != nullptr) pGlobalsProcessSetSplitPinYinProc(&split);
 
+  if (m_inputFrames.empty()) m_inputFrames.push_back(InputFrame());
+  const Settings settings = CurrentSettings();
   SQueryVectorSplitPYParse* record = Compose(split, wholeOnly);
   if (results != nullptr) {
     results->insert(results->end(), record->m_pVectorCandNode->begin(), record->m_pVectorCandNode->end());
@@ -339,14 +357,34 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
   }
   // Without wholeOnly, or with a phrase that spells the split, the answers are
   // those of a composition and may serve a longer split.
+  // The first composition of a split decides whether it serves.
   const bool complete = !wholeOnly || !record->m_pVectorCandNode->empty();
-  Append(m_pSentenceCache, m_sentenceIndex, record, complete ? SentenceKey(split) : std::string());
+  std::string texts = CacheKey(split);
+  if (m_composed.emplace(texts, Composed{complete, settings}).second) {
+    m_inputFrames.back().splits.push_back(std::move(texts));
+  }
+  Append(m_pSentenceCache, m_sentenceIndex, record, complete ? SentenceKey(split, settings) : std::string());
+}
+
+void CPinYinMultipleManager::BeginInput(const std::string& code) {
+  while (!m_inputFrames.empty() && !code.starts_with(m_inputFrames.back().code)) {
+    for (const std::string& texts : m_inputFrames.back().splits) m_composed.erase(texts);
+    m_inputFrames.pop_back();
+  }
+  if (m_inputFrames.empty() || m_inputFrames.back().code != code)
+    m_inputFrames.push_back(InputFrame{code, {}});
 }
 
 SQueryVectorSplitPYParse* CPinYinMultipleManager::SentenceOf(const SplitPinYinVector& split) {
-  std::string key = SentenceKey(split);
+  const auto composed = m_composed.find(CacheKey(split));
+  if (composed == m_composed.end() || !composed->second.serves) return nullptr;
+  const Settings& settings = composed->second.settings;
+  std::string key = SentenceKey(split, settings);
   if (SQueryVectorSplitPYParse* cached = Find(m_sentenceIndex, key)) return cached;
+  const Settings now = CurrentSettings();
+  Apply(settings);
   SQueryVectorSplitPYParse* record = Compose(split, false);
+  Apply(now);
   Append(m_pSentenceCache, m_sentenceIndex, record, std::move(key));
   return record;
 }
@@ -359,7 +397,7 @@ SQueryVectorSplitPYParse* CPinYinMultipleManager::Compose(const SplitPinYinVecto
     // Repetitive input: take the sentence of all but the last two syllables
     // and compose only the last two.
     const SQueryVectorSplitPYParse* earlier = SentenceOf(SubSplit(split, 0, split.size() - 2));
-    if (!earlier->m_pVectorCandNode->empty()) {
+    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty()) {
       // The earlier sentence's first answer, copied, and its partial matches
       // in the order of their total frequency, shared.
       CandList first{earlier->m_pVectorCandNode->front()};
@@ -396,15 +434,15 @@ void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, C
   }
   if (wholeOnly) return;
 
-  // Prefix reuse: the sentence of the first five (or six) syllables is kept
-  // and only the rest is composed, so that the start of a long sentence stays
-  // as it was shown at the keystrokes before. Only a whole split does so;
-  // the runs that the cut search composes are composed afresh.
+  // Prefix reuse: the sentence of the first five (or six) syllables, composed
+  // at an earlier keystroke, is kept and only the rest is composed, so that
+  // the start of a long sentence stays as it was shown.
   size_t prefix = 0;
-  if (n >= 6 && !useCache) {
+  if (n >= 6) {
     SQueryVectorSplitPYParse* earlier = SentenceOf(SubSplit(split, 0, 5));
     size_t length = 5;
-    if (!earlier->m_pVectorCandNode->empty() && earlier->m_pVectorCandNode->front()->m_nWeight == 1) {
+    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty() &&
+        earlier->m_pVectorCandNode->front()->m_nWeight == 1) {
       // Two dictionary pieces over five syllables: the cut may move with the sixth.
       earlier = n == 6 ? nullptr : SentenceOf(SubSplit(split, 0, 6));
       length = 6;

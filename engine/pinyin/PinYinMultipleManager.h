@@ -8,7 +8,9 @@
 // Both caches are bounded by the bytes they hold and give up their oldest
 // records first. What a query answers never depends on what they still hold:
 // a lookup record holds what reading the run again would give, and a sentence
-// that a longer split builds on is composed again when it is gone.
+// that a longer split builds on is composed again, as it was, when it is gone.
+// Which sentences a longer split may build on is kept apart from the cache:
+// the splits composed for the codes that the current code extends.
 //
 // Ownership: every record owns its candidates; lists handed in by a caller
 // only borrow what QueryDictionary appends to them. SelectData frees it all.
@@ -82,6 +84,11 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   CPinYinMultipleManager& operator=(const CPinYinMultipleManager&) = delete;
 
   int32_t Init(const char* text);
+  // Starts the queries of a typed code. A split builds on the sentences of
+  // splits composed for this code or for the codes it extends; those composed
+  // for any other code are forgotten here (typing goes back to them only by
+  // typing their keys again, which composes them again).
+  void BeginInput(const std::string& code);
   // Whole-split candidates into `results`, partial matches into `partials`;
   // both lists borrow them from the sentence cache.
   void QueryDictionary(SplitPinYinVector& split, CandList* results, CandList* partials, bool wholeOnly);
@@ -139,8 +146,15 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   // their completions and on how many entries of a dictionary node a query
   // reads, so those settings are part of its key.
   static std::string LookupKey(const SplitPinYinVector& run, bool singles);
-  // The sentence of a split is made of lookups: its key holds the same settings.
-  static std::string SentenceKey(const SplitPinYinVector& split);
+  // What a composition reads depends on the same settings.
+  struct Settings {
+    bool completing = true;
+    int32_t singleCap = 0;
+    int32_t phraseCap = 0;
+  };
+  static Settings CurrentSettings();
+  static void Apply(const Settings& settings);
+  static std::string SentenceKey(const SplitPinYinVector& split, const Settings& settings);
   static SQueryVectorSplitPYParse* Find(const CacheIndex& index, const std::string& key);
   // Appends the record; `key` empty leaves it out of the index (it is then
   // never found, only owned until it is given up).
@@ -154,9 +168,11 @@ class CPinYinMultipleManager : public CBasePinYinManager {
 
   // A new record of `split` as QueryDictionary answers it.
   SQueryVectorSplitPYParse* Compose(const SplitPinYinVector& split, bool wholeOnly);
-  // The record of `split` composed with wholeOnly off: the cached one, or one
-  // composed now and cached. The sentences that a longer split builds on are
-  // read here, so that they are the same whether or not they were given up.
+  // The sentence record of `split` for a longer split to build on, or null
+  // when `split` was not composed for the current input or its first
+  // composition gave no whole-split answer (wholeOnly). The record is the
+  // cached one, or one composed again with the settings of that first
+  // composition, so it is the same whether or not the cache gave it up.
   SQueryVectorSplitPYParse* SentenceOf(const SplitPinYinVector& split);
   // Copies of the first candidate and of the one a stable sort would put first.
   static void CopyFirstAndBest(const CandList& all, CandList* results);
@@ -175,4 +191,19 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   CacheIndex m_lookupIndex;
   size_t m_nSentenceBudget = kSentenceCacheBudget;
   size_t m_nLookupBudget = kLookupCacheBudget;
+
+  // The first composition of each split for the current input: whether it
+  // can serve a longer split, and the settings it was made with. Each input
+  // frame lists the splits first composed for its code; a code that does not
+  // extend a frame's code ends that frame.
+  struct Composed {
+    bool serves = false;
+    Settings settings;
+  };
+  struct InputFrame {
+    std::string code;
+    std::vector<std::string> splits;
+  };
+  std::vector<InputFrame> m_inputFrames;
+  std::unordered_map<std::string, Composed> m_composed;
 };

@@ -9,6 +9,7 @@
 #include "engine/lexicons/YingYuDataManager.h"
 #include "engine/pinyin/PinYinDataManager.h"
 #include "engine/pinyin/PinYinManager.h"
+#include "engine/pinyin/PinYinMultipleManager.h"
 #include "engine/pinyin/PinYinQueryManager.h"
 #include "engine/pinyin/PinYinSingleManager.h"
 #include "engine/pinyin/PinYinTables.h"
@@ -272,6 +273,7 @@ int PinYinQuery::Query9GData(const std::string& digits) {
     m_pWordMap->clear();
     return 1;
   }
+  SolSingleton<CPinYinMultipleManager>::Singleton()->BeginInput(digits);
   DoQuery9GData(m_p9GPyParse->front(), &readings);
   Fill9GResult();
   return 1;
@@ -329,6 +331,9 @@ int PinYinQuery::QuerySelect9GData(const std::string& chosen, const std::string&
       }
     }
   }
+  // The same code as Query9GData's while nothing is fixed.
+  SolSingleton<CPinYinMultipleManager>::Singleton()->BeginInput(chosen.empty() ? digits
+                                                                               : chosen + "'" + digits);
   DoQuery9GData(firstSingle, &readings, IsKeyboardFixedPinYin(chosen) ? SIZE_MAX : kMaxReadingsAfterOddFixed);
   Fill9GResult();
   return 1;

@@ -92,6 +92,7 @@ int CPinYinQueryManager::QueryData(const char* code, bool clearFirst) {
   SolSingleton<CPinYinManager>::Singleton()->DoQueryForNewVersion(code ? code : "", &splits);
   CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
   CPinYinMultipleManager* composer = SolSingleton<CPinYinMultipleManager>::Singleton();
+  composer->BeginInput(code ? code : "");
   CPinYinCellDictManager* cells = SolSingleton<CPinYinCellDictManager>::Singleton();
 
   for (size_t i = 0; i < splits.size(); ++i) {

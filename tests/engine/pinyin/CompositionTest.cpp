@@ -163,13 +163,20 @@ TEST_F(CompositionTest, SixSyllablesReuseTheSentenceOfTheirFirstFive) {
   EXPECT_EQ(PartWord(six, 1), "人");
   EXPECT_EQ(six->m_nWeight, 3);
 
-  // Without the earlier keystroke the answer is the same: the sentence of the
-  // first five is composed for it.
+  // Without the earlier keystroke the same six syllables are cut from the front.
   Composer()->SelectData();
   const CCandNode* fresh = Compose("ni'hao'wo'men'de'ren");
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->m_sWord, "你好我们的人");
-  EXPECT_EQ(PartWord(fresh, 0), "你好我们的");
+  EXPECT_EQ(PartWord(fresh, 0), "你好");
+
+  // Nor do the five composed for a code that the six do not extend serve.
+  Composer()->SelectData();
+  Composer()->BeginInput("nihaowomende");
+  Compose("ni'hao'wo'men'de");
+  Composer()->BeginInput("x");
+  Composer()->BeginInput("nihaowomenderen");
+  EXPECT_EQ(PartWord(Compose("ni'hao'wo'men'de'ren"), 0), "你好");
 }
 
 TEST_F(CompositionTest, RepetitiveInputJoinsTheLastTwoOntoTheEarlierSentence) {
