@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/base/SolSingleton.h"
 #include "engine/pinyin/PinYinDataManager.h"
@@ -198,7 +200,7 @@ std::string CPinYinMultipleManager::CacheKey(const SplitPinYinVector& split) {
   return key;
 }
 
-std::string CPinYinMultipleManager::LookupKey(const SplitPinYinVector& run, bool singles) {
+std::string CPinYinMultipleManager::LookupKey(const SplitPinYinVector& run, bool singles) const {
   const Settings settings = CurrentSettings();
   std::string key = CacheKey(run);
   key += settings.completing ? '+' : '-';
@@ -206,11 +208,12 @@ std::string CPinYinMultipleManager::LookupKey(const SplitPinYinVector& run, bool
   return key;
 }
 
-CPinYinMultipleManager::Settings CPinYinMultipleManager::CurrentSettings() {
+CPinYinMultipleManager::Settings CPinYinMultipleManager::CurrentSettings() const {
   Settings settings;
   settings.completing = SolSingleton<CPinYinFuzzyManager>::Singleton()->GetIsUsedSuperShortning();
   settings.singleCap = SolSingleton<CPinYinSingleManager>::Singleton()->GetQueryMaxSize();
   settings.phraseCap = SolSingleton<CPinYinDataManager>::Singleton()->GetQueryMaxSize();
+  settings.shownLimit = m_nShownLimit;
   return settings;
 }
 
@@ -218,6 +221,7 @@ void CPinYinMultipleManager::Apply(const Settings& settings) {
   SolSingleton<CPinYinFuzzyManager>::Singleton()->SetIsUsedSuperShortning(settings.completing);
   SolSingleton<CPinYinSingleManager>::Singleton()->SetQueryMaxSize(settings.singleCap);
   SolSingleton<CPinYinDataManager>::Singleton()->SetQueryMaxSize(settings.phraseCap);
+  m_nShownLimit = settings.shownLimit;
 }
 
 std::string CPinYinMultipleManager::SentenceKey(const SplitPinYinVector& split, const Settings& settings) {
@@ -226,6 +230,8 @@ std::string CPinYinMultipleManager::SentenceKey(const SplitPinYinVector& split, 
   key += std::to_string(settings.singleCap);
   key += '/';
   key += std::to_string(settings.phraseCap);
+  key += '/';
+  key += std::to_string(settings.shownLimit);
   return key;
 }
 
@@ -322,6 +328,39 @@ void CPinYinMultipleManager::ReduceToBest(CandList& list) {
   list.erase(list.begin() + 1, list.end());
 }
 
+void CPinYinMultipleManager::KeepReachable(CandList& partials, int32_t limit) {
+  // The query passes over candidates whose usage count is this one.
+  constexpr int32_t kHiddenUsage = 65535;
+  // Twice the limit: a partial match passed over as a recent word does not
+  // fill the list.
+  const size_t words = 2 * static_cast<size_t>(limit);
+  if (limit <= 0 || partials.size() <= words) return;
+  std::vector<size_t> shown(partials.size());
+  for (size_t i = 0; i < shown.size(); ++i) shown[i] = i;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [&](size_t a, size_t b) { return MatchPinYinCandNodeOrder(partials[a], partials[b]); });
+  std::unordered_set<std::string_view> seen;
+  size_t reach = shown.size();
+  for (size_t k = 0; k < shown.size() && reach == shown.size(); ++k) {
+    const CCandNode* candidate = partials[shown[k]];
+    if (candidate != nullptr && candidate->m_nFreq != kHiddenUsage) seen.insert(candidate->m_sWord);
+    if (seen.size() >= words) reach = k + 1;
+  }
+  if (reach == shown.size()) return;
+  std::vector<bool> kept(partials.size(), false);
+  for (size_t k = 0; k < reach; ++k) kept[shown[k]] = true;
+  size_t out = 0;
+  for (size_t i = 0; i < partials.size(); ++i) {
+    if (kept[i]) {
+      partials[out++] = partials[i];
+    } else {
+      delete partials[i];
+    }
+  }
+  partials.resize(out);
+  partials.shrink_to_fit();
+}
+
 CCandNode* CPinYinMultipleManager::NewLettersCandidate(const CSplitPinYin& syllable) {
   auto* candidate = new CCandNode();
   candidate->m_sCode = SolSingleton<CPinYinManager>::Singleton()->GetPYIndex(syllable.m_szPinYin);
@@ -375,6 +414,17 @@ void CPinYinMultipleManager::BeginInput(const std::string& code) {
     m_inputFrames.push_back(InputFrame{code, {}});
 }
 
+void CPinYinMultipleManager::SetShownLimit(int32_t words) {
+  words = std::max(words, 0);
+  // Sentences whose partial matches were cut for a shorter list must not
+  // serve a longer one.
+  if (m_nShownLimit != 0 && (words == 0 || words > m_nShownLimit)) {
+    m_inputFrames.clear();
+    m_composed.clear();
+  }
+  m_nShownLimit = words;
+}
+
 SQueryVectorSplitPYParse* CPinYinMultipleManager::SentenceOf(const SplitPinYinVector& split) {
   const auto composed = m_composed.find(CacheKey(split));
   if (composed == m_composed.end() || !composed->second.serves) return nullptr;
@@ -417,6 +467,7 @@ SQueryVectorSplitPYParse* CPinYinMultipleManager::Compose(const SplitPinYinVecto
     }
   }
   DoQueryDictionary(split, record->m_pVectorCandNode, record->m_pVectorMatchCandNode.get(), false, wholeOnly);
+  KeepReachable(*record->m_pVectorMatchCandNode, m_nShownLimit);
   return record;
 }
 

@@ -89,6 +89,9 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   // for any other code are forgotten here (typing goes back to them only by
   // typing their keys again, which composes them again).
   void BeginInput(const std::string& code);
+  // How many words the query shows (0: no limit). Partial matches that a list
+  // of that many words cannot reach are not kept: see KeepReachable.
+  void SetShownLimit(int32_t words);
   // Whole-split candidates into `results`, partial matches into `partials`;
   // both lists borrow them from the sentence cache.
   void QueryDictionary(SplitPinYinVector& split, CandList* results, CandList* partials, bool wholeOnly);
@@ -145,15 +148,16 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   // What a lookup reads also depends on whether partial syllables stand for
   // their completions and on how many entries of a dictionary node a query
   // reads, so those settings are part of its key.
-  static std::string LookupKey(const SplitPinYinVector& run, bool singles);
+  std::string LookupKey(const SplitPinYinVector& run, bool singles) const;
   // What a composition reads depends on the same settings.
   struct Settings {
     bool completing = true;
     int32_t singleCap = 0;
     int32_t phraseCap = 0;
+    int32_t shownLimit = 0;
   };
-  static Settings CurrentSettings();
-  static void Apply(const Settings& settings);
+  Settings CurrentSettings() const;
+  void Apply(const Settings& settings);
   static std::string SentenceKey(const SplitPinYinVector& split, const Settings& settings);
   static SQueryVectorSplitPYParse* Find(const CacheIndex& index, const std::string& key);
   // Appends the record; `key` empty leaves it out of the index (it is then
@@ -179,6 +183,12 @@ class CPinYinMultipleManager : public CBasePinYinManager {
 
   // Keeps only the most frequent candidate (stable: the first of equals).
   static void ReduceToBest(CandList& list);
+  // Drops, keeping the order of the rest, the partial matches that come
+  // after twice `limit` distinct words in the order the query shows partial
+  // matches in. The query fills its list of `limit` words from a stable sort
+  // of every split's partial matches, so none of those can reach the list;
+  // on the nine-key pad they were tens of thousands per keystroke.
+  static void KeepReachable(CandList& partials, int32_t limit);
   // A candidate that stands for a syllable with no reading: its letters.
   static CCandNode* NewLettersCandidate(const CSplitPinYin& syllable);
   static bool IsTone(const char* text);
@@ -191,6 +201,7 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   CacheIndex m_lookupIndex;
   size_t m_nSentenceBudget = kSentenceCacheBudget;
   size_t m_nLookupBudget = kLookupCacheBudget;
+  int32_t m_nShownLimit = 0;
 
   // The first composition of each split for the current input: whether it
   // can serve a longer split, and the settings it was made with. Each input

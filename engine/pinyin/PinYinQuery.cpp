@@ -144,6 +144,8 @@ int PinYinQuery::QueryData(const std::string& code) {
   ResetObject();
   SolSingleton<CPinYinDataManager>::Singleton()->SetQueryMaxSize(m_nMaxCandSize);
   SolSingleton<CPinYinSingleManager>::Singleton()->SetQueryMaxSize(m_nMaxCandSize);
+  // The query manager begins the composer's input with the code.
+  SolSingleton<CPinYinMultipleManager>::Singleton()->SetShownLimit(m_nMaxCandSize);
   SolSingleton<CLatelyUserPhraseManager>::Singleton()->QueryData(MB_PY_PHRASE, code.c_str(),
                                                                  m_pLatelyList.get());
   SolSingleton<CYingYuDataManager>::Singleton()->QueryData(code.c_str(), m_pEnglishList.get(), nullptr);
@@ -273,10 +275,16 @@ int PinYinQuery::Query9GData(const std::string& digits) {
     m_pWordMap->clear();
     return 1;
   }
-  SolSingleton<CPinYinMultipleManager>::Singleton()->BeginInput(digits);
+  BeginComposition(digits);
   DoQuery9GData(m_p9GPyParse->front(), &readings);
   Fill9GResult();
   return 1;
+}
+
+void PinYinQuery::BeginComposition(const std::string& code) const {
+  CPinYinMultipleManager* composer = SolSingleton<CPinYinMultipleManager>::Singleton();
+  composer->SetShownLimit(m_nMaxCandSize);
+  composer->BeginInput(code);
 }
 
 int PinYinQuery::QuerySelect9GData(const std::string& chosen, const std::string& digits) {
@@ -332,8 +340,7 @@ int PinYinQuery::QuerySelect9GData(const std::string& chosen, const std::string&
     }
   }
   // The same code as Query9GData's while nothing is fixed.
-  SolSingleton<CPinYinMultipleManager>::Singleton()->BeginInput(chosen.empty() ? digits
-                                                                               : chosen + "'" + digits);
+  BeginComposition(chosen.empty() ? digits : chosen + "'" + digits);
   DoQuery9GData(firstSingle, &readings, IsKeyboardFixedPinYin(chosen) ? SIZE_MAX : kMaxReadingsAfterOddFixed);
   Fill9GResult();
   return 1;
