@@ -14,8 +14,11 @@
 // without ever picking, and reports the peak dirty memory over each tenth of
 // the run: a cache that grows without bound shows as a rising row.
 // --cache-budget BYTES gives each of the composer's caches that budget, to
-// check that what they give up changes no list.
+// check that what they give up changes no list. --cpu-time times keystrokes
+// by the thread's processor time instead of the wall clock, which other
+// programs on a shared machine disturb much less.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -67,6 +70,27 @@ double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// Milliseconds of processor time this thread has used.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Times one keystroke on the wall clock or by processor time.
+class KeyTimer {
+ public:
+  explicit KeyTimer(bool cpu) : m_cpu(cpu), m_wall(Clock::now()), m_thread(cpu ? ThreadMilliseconds() : 0) {}
+  double Elapsed() const {
+    return m_cpu ? ThreadMilliseconds() - m_thread : Milliseconds(Clock::now() - m_wall);
+  }
+
+ private:
+  bool m_cpu;
+  Clock::time_point m_wall;
+  double m_thread;
+};
+
 // Private_Dirty + Shared_Dirty of the whole process, in kB; 0 when the
 // system does not tell.
 long DirtyKilobytes() {
@@ -113,6 +137,7 @@ int main(int argc, char** argv) {
   std::string dumpPath;
   long randomKeys = 0;
   long cacheBudget = -1;
+  bool cpuTime = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--method" && i + 1 < argc) {
@@ -124,13 +149,15 @@ int main(int argc, char** argv) {
     } else if (arg == "--random-keys" && i + 1 < argc) {
       randomKeys = std::strtol(argv[++i], nullptr, 10);
       if (randomKeys <= 0) return Fail("--random-keys needs a positive count");
+    } else if (arg == "--cpu-time") {
+      cpuTime = true;
     } else if (arg == "--cache-budget" && i + 1 < argc) {
       cacheBudget = std::strtol(argv[++i], nullptr, 10);
       if (cacheBudget < 0) return Fail("--cache-budget needs a byte count");
     } else if (arg == "--help" || arg == "-h") {
       std::printf(
           "usage: tavrini-engine-bench [--method py26|py9] [--dict DIR] [--dump FILE] [--cache-budget BYTES] "
-          "SENTENCES_FILE\n"
+          "[--cpu-time] SENTENCES_FILE\n"
           "       tavrini-engine-bench [--method py26|py9] [--dict DIR] --random-keys N\n");
       return 0;
     } else if (!arg.starts_with("--") && input.empty()) {
@@ -209,9 +236,10 @@ int main(int argc, char** argv) {
         typed += keys[random() % keys.size()];
       }
       if (typed.empty()) continue;
-      const auto start = Clock::now();
-      DumpList(dump, typed, QueryAfterKey(nineKey, typed));
-      times.push_back(Milliseconds(Clock::now() - start));
+      const KeyTimer timer(cpuTime);
+      const std::vector<std::string> words = QueryAfterKey(nineKey, typed);
+      times.push_back(timer.Elapsed());
+      DumpList(dump, typed, words);
       tenthPeak = std::max(tenthPeak, DirtyKilobytes());
       if ((key + 1) % std::max(1L, randomKeys / 10) == 0) {
         tenths.push_back(tenthPeak);
@@ -233,9 +261,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> words;
     for (size_t keys = 1; keys <= code.size(); ++keys) {
       const std::string typed = code.substr(0, keys);
-      const auto start = Clock::now();
+      const KeyTimer timer(cpuTime);
       words = QueryAfterKey(nineKey, typed);
-      times.push_back(Milliseconds(Clock::now() - start));
+      times.push_back(timer.Elapsed());
       DumpList(dump, typed, words);
       peakDirty = std::max(peakDirty, DirtyKilobytes());
     }
