@@ -329,35 +329,12 @@ void CPinYinMultipleManager::ReduceToBest(CandList& list) {
 }
 
 void CPinYinMultipleManager::KeepReachable(CandList& partials, int32_t limit) {
-  // The query passes over candidates whose usage count is this one.
-  constexpr int32_t kHiddenUsage = 65535;
+  if (limit <= 0) return;
   // Twice the limit: a partial match passed over as a recent word does not
   // fill the list.
-  const size_t words = 2 * static_cast<size_t>(limit);
-  if (limit <= 0 || partials.size() <= words) return;
-  std::vector<size_t> shown(partials.size());
-  for (size_t i = 0; i < shown.size(); ++i) shown[i] = i;
-  std::stable_sort(shown.begin(), shown.end(),
-                   [&](size_t a, size_t b) { return MatchPinYinCandNodeOrder(partials[a], partials[b]); });
-  std::unordered_set<std::string_view> seen;
-  size_t reach = shown.size();
-  for (size_t k = 0; k < shown.size() && reach == shown.size(); ++k) {
-    const CCandNode* candidate = partials[shown[k]];
-    if (candidate != nullptr && candidate->m_nFreq != kHiddenUsage) seen.insert(candidate->m_sWord);
-    if (seen.size() >= words) reach = k + 1;
-  }
-  if (reach == shown.size()) return;
-  std::vector<bool> kept(partials.size(), false);
-  for (size_t k = 0; k < reach; ++k) kept[shown[k]] = true;
-  size_t out = 0;
-  for (size_t i = 0; i < partials.size(); ++i) {
-    if (kept[i]) {
-      partials[out++] = partials[i];
-    } else {
-      delete partials[i];
-    }
-  }
-  partials.resize(out);
+  CandList unreachable = TakeUnreachable(partials, MatchPinYinCandNodeOrder, 2 * static_cast<size_t>(limit));
+  if (unreachable.empty()) return;
+  ClearVectorObject2(&unreachable);
   partials.shrink_to_fit();
 }
 

@@ -285,6 +285,7 @@ void PinYinQuery::BeginComposition(const std::string& code) const {
   CPinYinMultipleManager* composer = SolSingleton<CPinYinMultipleManager>::Singleton();
   composer->SetShownLimit(m_nMaxCandSize);
   composer->BeginInput(code);
+  SolSingleton<CPinYinQueryManager>::Singleton()->SetShownLimit(m_nMaxCandSize);
 }
 
 int PinYinQuery::QuerySelect9GData(const std::string& chosen, const std::string& digits) {

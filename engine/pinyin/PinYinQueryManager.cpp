@@ -149,6 +149,12 @@ void CPinYinQueryManager::Query9GData(std::vector<std::string>* readings) {
     if (splits.empty()) continue;
     SplitPinYinVector& split = splits.front();
     singles->QueryWord(split, m_pSingleSame, m_pSingleMatch);
+    if (m_nShownLimit > 0) {
+      // Twice the limit, as the composer keeps of partial matches.
+      CandList unreachable = TakeUnreachable(*m_pSingleMatch, MatchPinYinSinglePhraseCandNodeOrder,
+                                             2 * static_cast<size_t>(m_nShownLimit));
+      singles->Recycle(&unreachable);
+    }
     composer->QueryDictionary(split, m_pPhraseSame, m_pPhraseMatch, false);
     cells->DoQueryPYCellDictionary(split, m_pSingleSame->empty() ? m_pPhraseSame : m_pPhraseAbnormal,
                                    m_pPhraseLong);
