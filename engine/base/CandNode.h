@@ -8,6 +8,7 @@
 // (type 5) owns its parts list through `m_pData`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -97,6 +98,9 @@ constexpr int32_t kHiddenUsageCount = 65535;
 // merged with this one by the same stable sort.
 CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*),
                          size_t words);
+// The cut sorts the whole list: callers make it once a list holds this many
+// times `words` candidates, not at every addition.
+constexpr size_t kCutAfterWords = 4;
 
 // Deletes every element, empties the list and deletes the list itself.
 template <typename T>

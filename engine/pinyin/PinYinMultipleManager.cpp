@@ -247,7 +247,8 @@ void CPinYinMultipleManager::Append(SplitRecordList* cache, CacheIndex& index,
     return;
   }
   cache->push_back(record);
-  index.bytes += RecordBytes(record);
+  record->m_nCachedBytes = RecordBytes(record);
+  index.bytes += record->m_nCachedBytes;
   if (!key.empty()) {
     const size_t keyBytes = IndexEntryBytes(key);
     if (index.firstOfKey.emplace(std::move(key), record).second) index.bytes += keyBytes;  // the oldest stays
@@ -262,7 +263,7 @@ void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, siz
   size_t dropped = 0;
   size_t remaining = index.bytes;
   while (dropped < cache->size() && remaining > goal) {
-    const size_t bytes = RecordBytes((*cache)[dropped]);
+    const size_t bytes = (*cache)[dropped]->m_nCachedBytes;
     remaining -= std::min(remaining, bytes);
     ++dropped;
   }
@@ -272,7 +273,7 @@ void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, siz
   cache->erase(cache->begin(), cache->begin() + static_cast<std::ptrdiff_t>(dropped));
   CacheIndex kept;
   for (SQueryVectorSplitPYParse* record : *cache) {
-    kept.bytes += RecordBytes(record);
+    kept.bytes += record->m_nCachedBytes;
     const auto key = keys.find(record);
     if (key != keys.end()) {
       kept.bytes += IndexEntryBytes(key->second);
@@ -329,10 +330,11 @@ void CPinYinMultipleManager::ReduceToBest(CandList& list) {
 }
 
 void CPinYinMultipleManager::KeepReachable(CandList& partials, int32_t limit) {
-  if (limit <= 0) return;
   // Twice the limit: a partial match passed over as a recent word does not
-  // fill the list.
-  CandList unreachable = TakeUnreachable(partials, MatchPinYinCandNodeOrder, 2 * static_cast<size_t>(limit));
+  // fill the list. The cut costs a sort, so short lists are left whole.
+  const size_t words = 2 * static_cast<size_t>(std::max(limit, 0));
+  if (words == 0 || partials.size() <= kCutAfterWords * words) return;
+  CandList unreachable = TakeUnreachable(partials, MatchPinYinCandNodeOrder, words);
   if (unreachable.empty()) return;
   ClearVectorObject2(&unreachable);
   partials.shrink_to_fit();

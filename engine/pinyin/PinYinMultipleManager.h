@@ -44,6 +44,9 @@ struct SQueryVectorSplitPYParse {
   // A lookup record of a run that the phrase dictionary does not spell: a hit
   // answers 0, as reading the run again would.
   bool m_bMissed = false;
+  // RecordBytes when the record entered its cache; the lists only get sorted
+  // afterwards, so trimming the cache need not count them again.
+  size_t m_nCachedBytes = 0;
 };
 
 // Bytes a candidate holds on the heap, its texts and sentence parts included.

@@ -149,10 +149,11 @@ void CPinYinQueryManager::Query9GData(std::vector<std::string>* readings) {
     if (splits.empty()) continue;
     SplitPinYinVector& split = splits.front();
     singles->QueryWord(split, m_pSingleSame, m_pSingleMatch);
-    if (m_nShownLimit > 0) {
-      // Twice the limit, as the composer keeps of partial matches.
-      CandList unreachable = TakeUnreachable(*m_pSingleMatch, MatchPinYinSinglePhraseCandNodeOrder,
-                                             2 * static_cast<size_t>(m_nShownLimit));
+    // Twice the limit, as the composer keeps of partial matches, and only
+    // once the list has grown well past it: the cut costs a sort.
+    const size_t words = 2 * static_cast<size_t>(std::max(m_nShownLimit, 0));
+    if (words != 0 && m_pSingleMatch->size() > kCutAfterWords * words) {
+      CandList unreachable = TakeUnreachable(*m_pSingleMatch, MatchPinYinSinglePhraseCandNodeOrder, words);
       singles->Recycle(&unreachable);
     }
     composer->QueryDictionary(split, m_pPhraseSame, m_pPhraseMatch, false);
