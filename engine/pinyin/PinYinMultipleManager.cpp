@@ -331,9 +331,9 @@ void CPinYinMultipleManager::ReduceToBest(CandList& list) {
 
 void CPinYinMultipleManager::KeepReachable(CandList& partials, int32_t limit) {
   // Twice the limit: a partial match passed over as a recent word does not
-  // fill the list. The cut costs a sort, so short lists are left whole.
+  // fill the list. A record's list is cut once, when it is made.
   const size_t words = 2 * static_cast<size_t>(std::max(limit, 0));
-  if (words == 0 || partials.size() <= kCutAfterWords * words) return;
+  if (words == 0 || partials.size() <= words) return;
   CandList unreachable = TakeUnreachable(partials, MatchPinYinCandNodeOrder, words);
   if (unreachable.empty()) return;
   ClearVectorObject2(&unreachable);
