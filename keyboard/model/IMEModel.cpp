@@ -18,8 +18,6 @@ namespace {
 constexpr long kMaxCandidates = 180;
 // A Wubi code is at most four letters; a fifth starts the next code.
 constexpr long kWubiCodeLength = 4;
-// The stack entry that stands for a candidate pick.
-constexpr char kPickStep[] = "888";
 
 platform::SharedInstance<IMEModel>& Shared() {
   static platform::SharedInstance<IMEModel> instance;

@@ -114,6 +114,8 @@ class IMEModel {
   // The controller's steps for the nine-key pad, here so that every driver of
   // the model takes them alike.
   static constexpr long kMaxT9Code = 41;
+  // The entry the controller pushes onto inputStack before a nine-key pick.
+  static constexpr const char* kPickStep = "888";
   // A digit key: appends the digit to the codes and the stack. False, changing
   // nothing, once the code holds kMaxT9Code digits.
   bool t9TypeDigit(const std::string& digit);

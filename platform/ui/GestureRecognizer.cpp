@@ -115,3 +115,66 @@ void LongPressGestureRecognizer::reset() {
 }
 
 }  // namespace tavrini::ui
+
+namespace tavrini::ui {
+
+Point PanGestureRecognizer::translationInView(const View* view) const {
+  if (!view) return lastLocation_ - origin_;
+  // Differences of points in the view's coordinates, so that scales apply.
+  return view->convertPointFromView(lastLocation_, nullptr) - view->convertPointFromView(origin_, nullptr);
+}
+
+void PanGestureRecognizer::setTranslation(Point translation, const View* view) {
+  Point now = view ? view->convertPointFromView(lastLocation_, nullptr) : lastLocation_;
+  Point from = now - translation;
+  origin_ = view ? view->convertPointToView(from, nullptr) : from;
+}
+
+void PanGestureRecognizer::touchesBegan(const Touch& touch) {
+  if (!isEnabled() || touchId_ != -1) return;
+  touchId_ = touch.id;
+  startLocation_ = touch.locationInWindow;
+  lastLocation_ = touch.locationInWindow;
+  origin_ = touch.locationInWindow;
+}
+
+void PanGestureRecognizer::touchesMoved(const Touch& touch) {
+  if (touch.id != touchId_) return;
+  lastLocation_ = touch.locationInWindow;
+  if (state() == GestureState::Possible) {
+    double dx = lastLocation_.x - startLocation_.x, dy = lastLocation_.y - startLocation_.y;
+    if (std::hypot(dx, dy) <= hysteresis_) return;
+    origin_ = startLocation_;
+    setState(GestureState::Began);
+    if (cancelsTouchesInView() && onRecognized) {
+      auto cancel = onRecognized;
+      cancel();
+    }
+  } else {
+    setState(GestureState::Changed);
+  }
+}
+
+void PanGestureRecognizer::touchesEnded(const Touch& touch) {
+  if (touch.id != touchId_) return;
+  lastLocation_ = touch.locationInWindow;
+  finish(state() == GestureState::Possible ? GestureState::Failed : GestureState::Ended);
+}
+
+void PanGestureRecognizer::touchesCancelled(const Touch& touch) {
+  if (touch.id != touchId_) return;
+  finish(state() == GestureState::Possible ? GestureState::Failed : GestureState::Cancelled);
+}
+
+void PanGestureRecognizer::finish(GestureState state) {
+  touchId_ = -1;
+  setState(state);
+  reset();
+}
+
+void PanGestureRecognizer::reset() {
+  touchId_ = -1;
+  GestureRecognizer::reset();
+}
+
+}  // namespace tavrini::ui

@@ -110,4 +110,37 @@ class LongPressGestureRecognizer : public GestureRecognizer {
   platform::RunLoop::TaskId timer_ = 0;
 };
 
+// A pan (drag) begins once the touch has moved more than `hysteresis`
+// points (10 by default) from where it went down, then reports Changed for
+// every move and Ended when the finger lifts; a touch that ends before moving
+// that far fails. Scroll views use one to scroll their content.
+class PanGestureRecognizer : public GestureRecognizer {
+ public:
+  PanGestureRecognizer() = default;
+
+  double hysteresis() const { return hysteresis_; }
+  void setHysteresis(double points) { hysteresis_ = points; }
+  // How far the finger has moved since the pan began (since the last
+  // setTranslation), in `view`'s coordinates (the window's when null).
+  Point translationInView(const View* view) const;
+  void setTranslation(Point translation, const View* view);
+
+  void touchesBegan(const Touch& touch) override;
+  void touchesMoved(const Touch& touch) override;
+  void touchesEnded(const Touch& touch) override;
+  void touchesCancelled(const Touch& touch) override;
+
+ protected:
+  void reset() override;
+
+ private:
+  void finish(GestureState state);
+
+  double hysteresis_ = 10;
+  int touchId_ = -1;
+  Point startLocation_;
+  // The window point that translation counts from.
+  Point origin_;
+};
+
 }  // namespace tavrini::ui

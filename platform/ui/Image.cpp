@@ -31,7 +31,10 @@ void Image::setBundleFolder(const std::filesystem::path& folder) {
 
 std::filesystem::path Image::bundleFolder() {
   Store& s = store();
-  if (s.folderSet) return s.folder;
+  return s.folderSet ? s.folder : defaultBundleFolder();
+}
+
+std::filesystem::path Image::defaultBundleFolder() {
   if (const char* env = std::getenv("TAVRINI_BUNDLE"); env && *env) return env;
 #ifdef TAVRINI_DEFAULT_BUNDLE_DIR
   return TAVRINI_DEFAULT_BUNDLE_DIR;

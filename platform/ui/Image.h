@@ -30,6 +30,8 @@ class Image {
   // build's bundle folder, unless a program or test sets another.
   static void setBundleFolder(const std::filesystem::path& folder);
   static std::filesystem::path bundleFolder();
+  // The folder used when none was set: $TAVRINI_BUNDLE, else the build's.
+  static std::filesystem::path defaultBundleFolder();
   // Forgets the images loaded by name (after the bundle folder changed).
   static void clearCache();
 

@@ -1,4 +1,4 @@
-// Scrolling by bounds origin, dragging through a pan recogniser, paging.
+// Scrolling by dragging, paging and scrolling from code.
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
@@ -10,64 +10,18 @@ namespace tavrini::ui {
 
 ScrollView::ScrollView(const Rect& frame) : View(frame), pan_(std::make_shared<PanGestureRecognizer>()) {
   setClipsToBounds(true);
-  pan_->addTarget(this, "handlePan:", [this](GestureRecognizer& recognizer) { handlePan(recognizer); });
+  pan_->addTarget(this, "handlePan:", [this](GestureRecognizer& r) { handlePan(r); });
   addGestureRecognizer(pan_);
 }
 
-ScrollView::~ScrollView() = default;
-
 void ScrollView::setContentSize(Size size) {
-  contentSize_ = {std::max(0.0, size.width), std::max(0.0, size.height)};
+  contentSize_ = size;
+  setNeedsDisplay();
 }
 
-void ScrollView::setContentInset(const EdgeInsets& inset) {
-  contentInset_ = inset;
-}
-
-Point ScrollView::minimumContentOffset() const {
-  return {-contentInset_.left, -contentInset_.top};
-}
-
-Point ScrollView::maximumContentOffset() const {
-  Point low = minimumContentOffset();
-  Size visible = bounds().size;
-  return {std::max(low.x, contentSize_.width + contentInset_.right - visible.width),
-          std::max(low.y, contentSize_.height + contentInset_.bottom - visible.height)};
-}
-
-Point ScrollView::clamped(Point offset) const {
-  Point low = minimumContentOffset(), high = maximumContentOffset();
-  return {std::clamp(offset.x, low.x, high.x), std::clamp(offset.y, low.y, high.y)};
-}
-
-void ScrollView::applyOffset(Point offset, bool animated) {
-  Rect target = bounds();
-  if (target.origin == offset) return;
-  target.origin = offset;
-  if (animated) {
-    animate(0.3, 0, AnimationCurveEaseInOut, [&] { setBounds(target); });
-  } else {
-    setBounds(target);
-  }
-  if (delegate_) delegate_->scrollViewDidScroll(*this);
-}
-
-void ScrollView::setContentOffset(Point offset, bool animated) {
-  applyOffset(offset, animated);
-}
-
-void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
-  Point offset = contentOffset();
-  Size visible = bounds().size;
-  if (rect.minX() < offset.x)
-    offset.x = rect.minX();
-  else if (rect.maxX() > offset.x + visible.width)
-    offset.x = rect.maxX() - visible.width;
-  if (rect.minY() < offset.y)
-    offset.y = rect.minY();
-  else if (rect.maxY() > offset.y + visible.height)
-    offset.y = rect.maxY() - visible.height;
-  applyOffset(clamped(offset), animated);
+void ScrollView::setContentInset(const EdgeInsets& insets) {
+  contentInset_ = insets;
+  setNeedsDisplay();
 }
 
 void ScrollView::setScrollEnabled(bool enabled) {
@@ -75,31 +29,81 @@ void ScrollView::setScrollEnabled(bool enabled) {
   pan_->setEnabled(enabled);
 }
 
-void ScrollView::handlePan(GestureRecognizer&) {
-  switch (pan_->state()) {
+Point ScrollView::minimumContentOffset() const {
+  return {-contentInset_.left, -contentInset_.top};
+}
+
+Point ScrollView::maximumContentOffset() const {
+  Point min = minimumContentOffset();
+  return {std::max(min.x, contentSize_.width + contentInset_.right - bounds().width()),
+          std::max(min.y, contentSize_.height + contentInset_.bottom - bounds().height())};
+}
+
+Point ScrollView::clamp(Point offset) const {
+  Point min = minimumContentOffset(), max = maximumContentOffset();
+  return {std::clamp(offset.x, min.x, max.x), std::clamp(offset.y, min.y, max.y)};
+}
+
+void ScrollView::setContentOffset(Point offset, bool animated) {
+  if (offset == contentOffset()) return;
+  Rect b = bounds();
+  if (animated) {
+    animate(0.3, 0, AnimationCurveEaseInOut, [&] { setBounds(Rect(offset, b.size)); });
+  } else {
+    setBounds(Rect(offset, b.size));
+  }
+  scrollViewDidScroll();
+}
+
+void ScrollView::scrollRectToVisible(const Rect& rect, bool animated) {
+  Rect visible = bounds();
+  Point offset = visible.origin;
+  if (rect.minX() < visible.minX())
+    offset.x = rect.minX();
+  else if (rect.maxX() > visible.maxX())
+    offset.x = rect.maxX() - visible.width();
+  if (rect.minY() < visible.minY())
+    offset.y = rect.minY();
+  else if (rect.maxY() > visible.maxY())
+    offset.y = rect.maxY() - visible.height();
+  setContentOffset(clamp(offset), animated);
+}
+
+void ScrollView::scrollViewDidScroll() {
+  if (onScroll) onScroll(*this);
+}
+
+void ScrollView::scrollViewDidEndDragging() {
+  if (onEndDragging) onEndDragging(*this);
+}
+
+void ScrollView::handlePan(GestureRecognizer& recognizer) {
+  auto& pan = static_cast<PanGestureRecognizer&>(recognizer);
+  switch (pan.state()) {
     case GestureState::Began:
       dragging_ = true;
-      dragStartOffset_ = contentOffset();
-      if (delegate_) delegate_->scrollViewWillBeginDragging(*this);
+      dragStart_ = contentOffset();
       [[fallthrough]];
     case GestureState::Changed: {
-      // Content follows the finger; an axis with nothing to scroll stays put.
-      Point moved = pan_->translation();
-      Point offset = {dragStartOffset_.x - moved.x, dragStartOffset_.y - moved.y};
-      applyOffset(clamped(offset), false);
+      // Translation in the superview's terms: the content follows the finger.
+      Point moved = pan.translationInView(superview());
+      bool horizontal = contentSize_.width > bounds().width() || alwaysHorizontal_;
+      bool vertical = contentSize_.height > bounds().height() || alwaysVertical_;
+      Point target{horizontal ? dragStart_.x - moved.x : dragStart_.x,
+                   vertical ? dragStart_.y - moved.y : dragStart_.y};
+      setContentOffset(clamp(target), false);
       break;
     }
     case GestureState::Ended:
     case GestureState::Cancelled: {
       dragging_ = false;
-      if (pagingEnabled_) {
-        Size page = bounds().size;
+      scrollViewDidEndDragging();
+      if (pagingEnabled_ && bounds().width() > 0 && bounds().height() > 0) {
         Point offset = contentOffset();
-        if (page.width > 0) offset.x = std::round(offset.x / page.width) * page.width;
-        if (page.height > 0) offset.y = std::round(offset.y / page.height) * page.height;
-        applyOffset(clamped(offset), false);
+        Point page{std::round(offset.x / bounds().width()) * bounds().width(),
+                   std::round(offset.y / bounds().height()) * bounds().height()};
+        setContentOffset(clamp(page), true);
       }
-      if (delegate_) delegate_->scrollViewDidEndDragging(*this);
       break;
     }
     default:

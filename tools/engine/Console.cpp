@@ -20,9 +20,6 @@ namespace {
 using keyboard::IMEModel;
 using keyboard::InputMethod;
 
-// The stack entry that stands for a candidate pick on the nine-key pad.
-constexpr char kPickStep[] = "888";
-
 std::string Trim(const std::string& text) {
   const size_t begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return {};
@@ -200,7 +197,7 @@ void Console::DoPick(const std::string& argument, std::ostream& out) {
   m_model->inputState = keyboard::InputState::Sp;
   IMEModel::PickResult result;
   if (NineKey()) {
-    m_model->inputStack.push_back(kPickStep);
+    m_model->inputStack.push_back(IMEModel::kPickStep);
     result = m_model->getT9SpWord(word);
   } else {
     m_model->abcSP = word;
