@@ -8,35 +8,8 @@
 
 namespace tavrini::ui {
 
-// Scrolling moves the bounds without a layout pass of its own; this hears
-// every scroll, marks the table for layout (so cells come and go) and passes
-// the call on to the table's delegate.
-class TableView::ScrollForwarder : public ScrollViewDelegate {
- public:
-  explicit ScrollForwarder(TableView& table) : table_(table) {}
-  void scrollViewDidScroll(ScrollView& view) override {
-    table_.setNeedsLayout();
-    if (table_.delegate_) table_.delegate_->scrollViewDidScroll(view);
-  }
-  void scrollViewWillBeginDragging(ScrollView& view) override {
-    if (table_.delegate_) table_.delegate_->scrollViewWillBeginDragging(view);
-  }
-  void scrollViewDidEndDragging(ScrollView& view) override {
-    if (table_.delegate_) table_.delegate_->scrollViewDidEndDragging(view);
-  }
-
- private:
-  TableView& table_;
-};
-
-TableView::TableView(const Rect& frame, TableViewStyle style)
-    : ScrollView(frame), style_(style), forwarder_(std::make_unique<ScrollForwarder>(*this)) {
-  ScrollView::setDelegate(forwarder_.get());
+TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
   setBackgroundColor(style == TableViewStyle::Plain ? Color::whiteColor() : Color::white(0.94));
-}
-
-TableView::~TableView() {
-  ScrollView::setDelegate(nullptr);
 }
 
 void TableView::setDataSource(TableViewDataSource* dataSource) {
@@ -172,6 +145,11 @@ void TableView::styleCell(TableViewCell& cell, IndexPath indexPath) const {
   cell.setSeparator(separatorStyle_ == TableViewCellSeparatorStyle::SingleLine, separatorColor_);
   cell.setSelected(selected_ == indexPath);
   cell.setHighlighted(pressed_ == indexPath);
+}
+
+void TableView::scrollViewDidScroll() {
+  setNeedsLayout();
+  ScrollView::scrollViewDidScroll();
 }
 
 void TableView::layoutSubviews() {

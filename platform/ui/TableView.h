@@ -39,8 +39,9 @@ class TableViewDataSource {
   virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) = 0;
 };
 
-class TableViewDelegate : public ScrollViewDelegate {
+class TableViewDelegate {
  public:
+  virtual ~TableViewDelegate() = default;
   // Nothing means the table's rowHeight.
   virtual std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) { return std::nullopt; }
   virtual void didSelectRowAtIndexPath(TableView&, IndexPath) {}
@@ -56,7 +57,6 @@ class TableView : public ScrollView {
   static constexpr double kDefaultRowHeight = 44;
 
   explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
-  ~TableView() override;
 
   TableViewStyle style() const { return style_; }
 
@@ -99,6 +99,8 @@ class TableView : public ScrollView {
   void selectRowAtIndexPath(IndexPath indexPath);
   void deselectRowAtIndexPath(IndexPath indexPath);
 
+  // Cells come and go as the rows move in and out of sight.
+  void scrollViewDidScroll() override;
   void layoutSubviews() override;
   void drawRect(Graphics& graphics, const Rect& dirty) override;
 
@@ -112,7 +114,6 @@ class TableView : public ScrollView {
     double y;
     double height;
   };
-  class ScrollForwarder;
 
   void loadRowsIfNeeded();
   const Row* rowAt(IndexPath indexPath);
@@ -122,7 +123,6 @@ class TableView : public ScrollView {
   TableViewStyle style_;
   TableViewDataSource* dataSource_ = nullptr;
   TableViewDelegate* delegate_ = nullptr;
-  std::unique_ptr<ScrollForwarder> forwarder_;
   double rowHeight_ = kDefaultRowHeight;
   TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
   Color separatorColor_ = Color::white(0.8);
