@@ -2,6 +2,7 @@
 // drawing out, and the text field.
 #include "tools/window/DesktopWindow.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include <map>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Render.h"
 
 namespace tavrini::window {
@@ -71,7 +74,48 @@ double monotonicMilliseconds() {
   return static_cast<double>(g_get_monotonic_time()) / 1000.0;
 }
 
+void describeInto(ui::View& view, ui::View& root, std::string& out) {
+  if (view.isHidden() || view.alpha() < 0.01) return;
+  std::string kind, text;
+  if (auto* button = dynamic_cast<ui::Button*>(&view)) {
+    kind = "button";
+    text = button->currentTitle();
+  } else if (auto* label = dynamic_cast<ui::Label*>(&view)) {
+    kind = "label";
+    text = label->text();
+  }
+  if (!text.empty()) {
+    ui::Rect r = view.convertRectToView(view.bounds(), &root);
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, "\t%.1f\t%.1f\t%.1f\t%.1f\t", r.x(), r.y(), r.width(), r.height());
+    for (char& c : text) {
+      if (c == '\n' || c == '\t') c = ' ';
+    }
+    out += kind + numbers + text + "\n";
+  }
+  for (auto& sub : view.subviews()) describeInto(*sub, root, out);
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& content) {
+  // Replaced whole, so a reader never sees half of it.
+  std::filesystem::path temporary = path;
+  temporary += ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << content;
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+}
+
 }  // namespace
+
+std::string DescribeTree(ui::View& root) {
+  std::string out;
+  describeInto(root, root, out);
+  return out;
+}
 
 double Percentile(std::vector<double> samples, double fraction) {
   if (samples.empty()) return 0;
@@ -88,6 +132,9 @@ struct DesktopWindow::Impl {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
   GtkWidget* textView = nullptr;
+  GtkWidget* showButton = nullptr;
+  int areaWidth = 0;
+  int areaHeight = 0;
   std::unique_ptr<GtkTextField> textField;
   GMainLoop* loop = nullptr;
   guint timeout = 0;
@@ -100,6 +147,7 @@ struct DesktopWindow::Impl {
   // Start of the click whose redraw is awaited, in milliseconds.
   double clickStart = -1;
   std::vector<double> timings;
+  std::uint64_t draws = 0;
 
   Impl(DesktopWindow& o, ui::Window& r, DesktopWindowOptions opts)
       : owner(o), root(r), options(std::move(opts)) {}
@@ -175,10 +223,47 @@ struct DesktopWindow::Impl {
   void draw(cairo_t* cr) {
     ui::renderView(root, cr);
     drawnChange = ui::View::changeCount();
+    if (!options.describeFile.empty()) describe();
     if (clickStart >= 0) {
       timings.push_back(monotonicMilliseconds() - clickStart);
       clickStart = -1;
     }
+  }
+
+  void describe() {
+    GtkNative* native = gtk_widget_get_native(area);
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    double ax = 0, ay = 0;
+    gtk_widget_translate_coordinates(area, GTK_WIDGET(native), 0, 0, &ax, &ay);
+    char head[128];
+    std::snprintf(head, sizeof head, "area\t%.1f\t%.1f\t%llu\n", ax + sx, ay + sy,
+                  static_cast<unsigned long long>(++draws));
+    writeFile(options.describeFile, head + DescribeTree(root));
+  }
+
+  // The drawing area follows the tree's size (a keyboard changes its height).
+  void fitArea() {
+    const ui::Rect bounds = root.bounds();
+    const int width = static_cast<int>(std::ceil(bounds.width()));
+    const int height = static_cast<int>(std::ceil(bounds.height()));
+    if (width == areaWidth && height == areaHeight) return;
+    areaWidth = width;
+    areaHeight = height;
+    gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), width);
+    gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), height);
+    gtk_widget_set_size_request(area, width, height);
+  }
+
+  static void onTextChanged(GtkTextBuffer*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    writeFile(self->options.textFile, self->textField->text());
+  }
+
+  static void onShowClicked(GtkButton*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->owner.onShowTreeClicked) self->owner.onShowTreeClicked();
+    self->owner.pump();
   }
 
   void schedule() {
@@ -236,6 +321,12 @@ struct DesktopWindow::Impl {
     return FALSE;
   }
 
+  static gboolean onSignal(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->loop) g_main_loop_quit(self->loop);
+    return G_SOURCE_CONTINUE;
+  }
+
   static void onTextPressed(GtkGestureClick*, int, double, double, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     if (self->owner.onTextFieldClicked) self->owner.onTextFieldClicked();
@@ -256,9 +347,14 @@ DesktopWindow::DesktopWindow(ui::Window& root, DesktopWindowOptions options)
     : impl_(std::make_unique<Impl>(*this, root, std::move(options))) {
   Impl& d = *impl_;
   platform::RunLoop::main().useRealClock(true);
-  const ui::Rect bounds = root.bounds();
-  const int width = static_cast<int>(std::ceil(bounds.width()));
-  const int height = static_cast<int>(std::ceil(bounds.height()));
+  const int width = static_cast<int>(std::ceil(root.bounds().width()));
+
+  // Text in the field at the size a phone's text field shows it.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "textview { font-size: 17px; }", -1);
+  gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
 
   d.window = gtk_window_new();
   gtk_window_set_title(GTK_WINDOW(d.window), d.options.title.c_str());
@@ -283,13 +379,22 @@ DesktopWindow::DesktopWindow(ui::Window& root, DesktopWindowOptions options)
     g_signal_connect(click, "pressed", G_CALLBACK(&Impl::onTextPressed), &d);
     gtk_widget_add_controller(d.textView, GTK_EVENT_CONTROLLER(click));
     d.textField = std::make_unique<GtkTextField>(GTK_TEXT_VIEW(d.textView));
+    if (!d.options.textFile.empty()) {
+      g_signal_connect(gtk_text_view_get_buffer(GTK_TEXT_VIEW(d.textView)), "changed",
+                       G_CALLBACK(&Impl::onTextChanged), &d);
+    }
+    if (!d.options.showTreeLabel.empty()) {
+      d.showButton = gtk_button_new_with_label(d.options.showTreeLabel.c_str());
+      gtk_widget_set_name(d.showButton, "show");
+      gtk_widget_set_visible(d.showButton, FALSE);
+      g_signal_connect(d.showButton, "clicked", G_CALLBACK(&Impl::onShowClicked), &d);
+      gtk_box_append(GTK_BOX(box), d.showButton);
+    }
   }
 
   d.area = gtk_drawing_area_new();
   gtk_widget_set_name(d.area, "tree");
-  gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(d.area), width);
-  gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(d.area), height);
-  gtk_widget_set_size_request(d.area, width, height);
+  d.fitArea();
   gtk_widget_set_vexpand(d.area, FALSE);
   gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(d.area), &Impl::onDraw, &d, nullptr);
   GtkEventController* legacy = gtk_event_controller_legacy_new();
@@ -317,7 +422,12 @@ int DesktopWindow::run() {
   gtk_window_present(GTK_WINDOW(d.window));
   if (d.textView) gtk_widget_grab_focus(d.textView);
   pump();
+  // Ended from outside (a test, a terminal), the window still says goodbye properly.
+  guint term = g_unix_signal_add(SIGTERM, &Impl::onSignal, &d);
+  guint interrupt = g_unix_signal_add(SIGINT, &Impl::onSignal, &d);
   g_main_loop_run(d.loop);
+  g_source_remove(term);
+  g_source_remove(interrupt);
   g_main_loop_unref(d.loop);
   d.loop = nullptr;
   return 0;
@@ -332,6 +442,8 @@ TextField* DesktopWindow::textField() {
 }
 
 void DesktopWindow::setTreeVisible(bool visible) {
+  // A click that hid the tree has no redraw to time.
+  if (!visible) impl_->clickStart = -1;
   gtk_widget_set_visible(impl_->area, visible);
 }
 
@@ -346,6 +458,7 @@ void DesktopWindow::pump() {
   platform::GlobalQueue::lowPriority().runAll();
   if (onTurn) onTurn();
   d.root.layoutIfNeeded();
+  d.fitArea();
   if (ui::View::changeCount() != d.drawnChange) gtk_widget_queue_draw(d.area);
   d.schedule();
 }

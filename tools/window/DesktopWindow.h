@@ -42,6 +42,16 @@ struct DesktopWindowOptions {
   // Timings of clicks (from the event to the end of the redraw that
   // follows it), one number of milliseconds a line, written at exit.
   std::filesystem::path timingsFile;
+  // For programs that drive the window from outside (the GUI test): the
+  // text field's content, rewritten on every change, and a description of
+  // what the tree shows (see DescribeTree), rewritten after every redraw and
+  // headed by the line "area X Y N": the tree's origin in the window's own
+  // coordinates and the number of redraws so far.
+  std::filesystem::path textFile;
+  std::filesystem::path describeFile;
+  // With a text field: the label of the button that stands in the tree's
+  // place while it is hidden; empty for no button.
+  std::string showTreeLabel;
 };
 
 class DesktopWindow {
@@ -67,6 +77,8 @@ class DesktopWindow {
   bool isTreeVisible() const;
   // Called when the text field is clicked (a dismissed keyboard comes back).
   std::function<void()> onTextFieldClicked;
+  // Called when the button in the hidden tree's place is clicked.
+  std::function<void()> onShowTreeClicked;
   // Called on each turn of the loop after timers ran, before redrawing.
   std::function<void()> onTurn;
 
@@ -81,6 +93,11 @@ class DesktopWindow {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// One line for each visible view that shows a text (buttons by title,
+// labels), front to back: "button|label<TAB>x<TAB>y<TAB>width<TAB>height<TAB>text",
+// with the frame in `root`'s coordinates.
+std::string DescribeTree(ui::View& root);
 
 // The value below which `fraction` of `samples` lie (nearest rank); 0 when empty.
 double Percentile(std::vector<double> samples, double fraction);
