@@ -16,7 +16,7 @@ fail() {
   echo "FAIL: $*"
   [ -f "$work/describe" ] && { echo "--- the window showed:"; cut -f1,6 "$work/describe" | tr '\n' ' ' | head -c 2000; echo; }
   [ -f "$work/text" ] && echo "--- text field: '$(cat "$work/text")'"
-  import -window root "$out/window-$mode-failed.png" 2>/dev/null
+  import -window "${wid:-root}" "$out/window-$mode-failed.png" 2>/dev/null
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   exit 1
 }
@@ -123,6 +123,19 @@ type_and_pick() {  # keys..., then the candidate 你好
 
 rm -f "$out/window-click-timings.txt"
 case "$mode" in
+  app)
+    "$program" 2>"$work/stderr" &
+    pid=$!
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^TavriniIME$' 2>/dev/null | head -1)
+    if [ -z "$wid" ]; then
+      if grep -q "no display" "$work/stderr" 2>/dev/null; then exit 75; fi
+      fail "the app's window did not open"
+    fi
+    wait_until 10 test -s "$TAVRINI_HOME/TavriniIME/usage.log" || fail "the app did not start its reporter"
+    sleep 0.5
+    import -window "$wid" "$out/window-app.png"
+    stop app
+    ;;
   demo)
     start demo
     click_text "你"
@@ -150,21 +163,21 @@ case "$mode" in
     sleep 0.5
     click_text "⌫"
     wait_until 5 text_is "好你" || fail "the keyboard did not come back from the next-keyboard switch"
-    import -window root "$out/window-demo.png"
+    import -window "$wid" "$out/window-demo.png"
     stop demo
     ;;
   letters)
     preferences 1 1
     start letters
     type_and_pick n i h a o
-    import -window root "$out/window-letters.png"
+    import -window "$wid" "$out/window-letters.png"
     stop letters
     ;;
   ninekey)
     preferences 0 1
     start ninekey
     type_and_pick 6 4 4 2 6
-    import -window root "$out/window-ninekey.png"
+    import -window "$wid" "$out/window-ninekey.png"
     stop ninekey
     ;;
 esac
