@@ -53,7 +53,12 @@ click_at() {
   local before
   for try in 1 2 3; do
     before=$(draws)
-    xdotool mousemove --window "$wid" "$1" "$2" click 1
+    if [ -n "${TAVRINI_CLICK_HOLD:-}" ]; then
+      # As a finger would: down, a moment, up.
+      xdotool mousemove --window "$wid" "$1" "$2" mousedown 1 sleep "$TAVRINI_CLICK_HOLD" mouseup 1
+    else
+      xdotool mousemove --window "$wid" "$1" "$2" click 1
+    fi
     if wait_until 3 has_more_draws "${before:-0}"; then
       sleep 0.05
       return 0
@@ -121,6 +126,16 @@ type_and_pick() {  # keys..., then the candidate 你好
   wait_until 10 text_is "你好" || fail "the text field does not hold 你好 after picking it"
 }
 
+# Like type_and_pick, for any content the field already has.
+type_and_pick_again() {
+  local before
+  before=$(cat "$work/text" 2>/dev/null)
+  for key in "$@"; do click_text "$key"; done
+  wait_until 10 shows "你好" || fail "no candidate 你好 after $*"
+  click_text "你好" button
+  wait_until 10 text_is "$before你好" || fail "the text field does not end in 你好"
+}
+
 rm -f "$out/window-click-timings.txt"
 case "$mode" in
   app)
@@ -165,6 +180,24 @@ case "$mode" in
     wait_until 5 text_is "好你" || fail "the keyboard did not come back from the next-keyboard switch"
     import -window "$wid" "$out/window-demo.png"
     stop demo
+    ;;
+  bench-demo)
+    # Clicks for the click-to-redraw figure: "你" then "⌫", over and over.
+    start bench-demo
+    for ((i = 0; i < ${TAVRINI_BENCH_CLICKS:-100}; i += 2)); do
+      click_text "你"
+      click_text "⌫"
+    done
+    stop bench-demo
+    ;;
+  bench-letters)
+    # Typing and picking "你好" on the letter keyboard, over and over.
+    preferences 1 1
+    start bench-letters
+    for ((i = 0; i < ${TAVRINI_BENCH_CLICKS:-100}; i += 6)); do
+      type_and_pick_again n i h a o
+    done
+    stop bench-letters
     ;;
   letters)
     preferences 1 1
