@@ -9,6 +9,14 @@ set -uo pipefail
 mode=$1 program=$2 out=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 mkdir -p "$out"
+case "$mode" in
+  letters | ninekey | bench-letters)
+    if [ ! -f "${TAVRINI_BUNDLE:-}/assets.zip" ]; then
+      echo "SKIP: no assets.zip in the bundle (build the dicts target)"
+      exit 77
+    fi
+    ;;
+esac
 for attempt in 1 2 3; do
   work=$(mktemp -d)
   timeout 200 xvfb-run -a -s "-screen 0 700x760x24" "$here/gui_session.sh" "$mode" "$program" "$out" "$work"
