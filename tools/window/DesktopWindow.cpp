@@ -16,6 +16,7 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Render.h"
+#include "platform/ui/Screen.h"
 
 namespace tavrini::window {
 
@@ -167,7 +168,12 @@ struct DesktopWindow::Impl {
   gboolean handle(GdkEvent* event) {
     const double started = monotonicMilliseconds();
     bool click = false;
-    switch (gdk_event_get_event_type(event)) {
+    const GdkEventType type = gdk_event_get_event_type(event);
+    // A touch screen's first finger also arrives as made-up mouse events; the touch itself counts.
+    if ((type == GDK_BUTTON_PRESS || type == GDK_BUTTON_RELEASE || type == GDK_MOTION_NOTIFY) &&
+        gdk_event_get_pointer_emulated(event))
+      return GDK_EVENT_STOP;
+    switch (type) {
       case GDK_BUTTON_PRESS:
         if (gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY) return GDK_EVENT_PROPAGATE;
         mouseDown = true;
@@ -221,6 +227,8 @@ struct DesktopWindow::Impl {
   }
 
   void draw(cairo_t* cr) {
+    // GTK hands over a context in points, already scaled for the monitor.
+    ui::Screen::main().setScale(gtk_widget_get_scale_factor(area));
     ui::renderView(root, cr);
     drawnChange = ui::View::changeCount();
     if (!options.describeFile.empty()) describe();

@@ -83,6 +83,8 @@ bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& 
 }
 
 int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& options) {
+  // The keyboard's timers are on the real clock from its first moment.
+  platform::RunLoop::main().useRealClock(true);
   DesktopHost host(std::move(factory));
   host.start();
 

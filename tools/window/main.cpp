@@ -11,9 +11,11 @@ int main(int argc, char** argv) {
   std::string error;
   if (!window::ParseKeyboardWindowArguments(argc, argv, options, error)) {
     if (!error.empty()) std::cerr << "tavrini-window: " << error << "\n";
-    (error.empty() ? std::cout : std::cerr) << "usage: tavrini-window [options]\n" << window::kKeyboardWindowUsage;
+    (error.empty() ? std::cout : std::cerr) << "usage: tavrini-window [options]\n"
+                                            << window::kKeyboardWindowUsage;
     return error.empty() ? 0 : 2;
   }
   if (!window::DesktopWindow::initialize()) return 1;
-  return window::RunKeyboardWindow([] { return std::make_unique<keyboard::KeyboardViewController>(); }, options);
+  return window::RunKeyboardWindow([] { return std::make_unique<keyboard::KeyboardViewController>(); },
+                                   options);
 }
