@@ -357,6 +357,9 @@ DesktopWindow::DesktopWindow(ui::Window& root, DesktopWindowOptions options)
   platform::RunLoop::main().useRealClock(true);
   const int width = static_cast<int>(std::ceil(root.bounds().width()));
 
+  // A blinking cursor fades frame by frame, which keeps GTK's frame clock
+  // running, and then every redraw of the keyboard waits for the next frame.
+  g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
   // Text in the field at the size a phone's text field shows it.
   GtkCssProvider* css = gtk_css_provider_new();
   gtk_css_provider_load_from_data(css, "textview { font-size: 17px; }", -1);
