@@ -4,7 +4,7 @@ tavrini_install_deps() {
   local packages=(
     build-essential cmake ninja-build pkg-config
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libsqlite3-dev zlib1g-dev libminizip-dev libplist-dev
+    libsqlite3-dev zlib1g-dev libbz2-dev libminizip-dev libplist-dev
     libopencc-dev opencc
     rime-data-luna-pinyin rime-data-pinyin-simp rime-data-wubi rime-prelude
     wamerican scowl unicode-data

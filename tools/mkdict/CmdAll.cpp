@@ -16,6 +16,7 @@ namespace {
 
 constexpr char kRimeData[] = "/usr/share/rime-data/";
 constexpr char kPhraseTable[] = "/usr/share/rime-data/build/luna_pinyin.table.txt";
+constexpr char kUnihanReadings[] = "/usr/share/unicode/Unihan_Readings.txt.bz2";
 
 }  // namespace
 
@@ -49,7 +50,9 @@ int RunAll(const Args& args) {
       {"wubi", RunWubi, {std::string(kRimeData) + "wubi86.dict.yaml", folder}},
       {"english", RunEnglish, {"/usr/share/dict/american-english", "/usr/share/dict/scowl", folder}},
       {"assoc", RunAssociation, {kPhraseTable, folder}},
-      {"pinyin", RunPinyin, {kPhraseTable, std::string(kRimeData) + "pinyin_simp.dict.yaml", folder}},
+      {"pinyin",
+       RunPinyin,
+       {kPhraseTable, std::string(kRimeData) + "pinyin_simp.dict.yaml", folder, kUnihanReadings}},
       {"assets", RunAssets, {folder, archive}},
   };
   const auto start = std::chrono::steady_clock::now();

@@ -10,6 +10,7 @@
 #include "tools/mkdict/Commands.h"
 #include "tools/mkdict/Output.h"
 #include "tools/mkdict/PhraseSource.h"
+#include "tools/mkdict/SimplifiedFilter.h"
 
 namespace {
 
@@ -36,6 +37,14 @@ int RunAssociation(const Args& args) {
     std::fprintf(stderr, "tavrini-mkdict: %s\n", error.c_str());
     return 1;
   }
+  // Continuations follow simplified text too: no phrase with an uncommon character.
+  SimplifiedFilter filter;
+  FilterCounts dropped;
+  if (!filter.Classify(rows, {}, error)) {
+    std::fprintf(stderr, "tavrini-mkdict: %s\n", error.c_str());
+    return 1;
+  }
+  DropUncommonPhrases(filter, rows, dropped);
   std::map<std::u16string, int64_t> weights;
   for (const PhraseEntry& row : rows) {
     std::u16string text;
@@ -53,6 +62,7 @@ int RunAssociation(const Args& args) {
     std::fprintf(stderr, "tavrini-mkdict: %s\n", error.c_str());
     return 1;
   }
-  std::printf("assoc: %zu phrases in %zu nodes\n", file.phrases, file.nodes);
+  std::printf("assoc: %zu phrases in %zu nodes (%zu with an uncommon character dropped)\n", file.phrases,
+              file.nodes, dropped.phrasesUncommon);
   return 0;
 }

@@ -12,7 +12,10 @@ const std::vector<MkdictCommand>& MkdictCommands() {
       {"wubi", "WUBI86_DICT_YAML OUT_DIR          write wb.idx and wb.dat", RunWubi},
       {"english", "WORD_LIST SCOWL_DIR OUT_DIR      write yy.idx and yy.dat", RunEnglish},
       {"assoc", "PHRASE_TABLE OUT_DIR             write lx.dat", RunAssociation},
-      {"pinyin", "PHRASE_TABLE CHAR_DICT OUT_DIR   write py.s.dat, py.s.idx and py.u.v1.idx", RunPinyin},
+      {"pinyin",
+       "PHRASE_TABLE CHAR_DICT OUT_DIR [UNIHAN_READINGS]\n"
+       "                                          write py.s.dat, py.s.idx and py.u.v1.idx",
+       RunPinyin},
       {"assets", "DICT_DIR OUT_ZIP                 pack assets.zip", RunAssets},
       {"all", "OUT_DIR OUT_ZIP                   build every dictionary from the Debian packages", RunAll},
   };

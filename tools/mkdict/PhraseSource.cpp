@@ -42,9 +42,8 @@ struct OpenccCloser {
   void operator()(void* handle) const { opencc_close(static_cast<opencc_t>(handle)); }
 };
 
-// Converts every word to simplified in one call (the words joined by newlines,
-// which no conversion rule spans); a word whose length would change keeps its
-// original form, so that its syllables stay aligned.
+}  // namespace
+
 bool ConvertToSimplified(std::vector<std::string>& words, std::string& error) {
   opencc_t raw = opencc_open("t2s.json");
   if (raw == reinterpret_cast<opencc_t>(-1)) {
@@ -72,13 +71,11 @@ bool ConvertToSimplified(std::vector<std::string>& words, std::string& error) {
       return false;
     }
     std::string simplified = result.substr(at, end - at);
-    if (CountCharacters(simplified) == CountCharacters(word)) word = std::move(simplified);
+    word = CountCharacters(simplified) == CountCharacters(word) ? std::move(simplified) : std::string();
     at = end + 1;
   }
   return true;
 }
-
-}  // namespace
 
 bool ReadPhraseTable(const std::string& path, std::vector<PhraseEntry>& out, std::string& error) {
   std::string content;
@@ -121,6 +118,7 @@ bool ReadPhraseTable(const std::string& path, std::vector<PhraseEntry>& out, std
   std::vector<double> sums;
   out.clear();
   for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i].empty()) continue;  // no simplified form of the same length: its syllables would not align
     auto [it, added] = merged.emplace(std::make_pair(words[i], pinyins[i]), out.size());
     if (added) {
       out.push_back({words[i], pinyins[i], 0});

@@ -71,19 +71,6 @@ size_t BmpCharacterLength(const std::string& text) {
   return text.size();
 }
 
-bool SplitCharacters(const std::string& word, std::vector<std::string>& characters) {
-  characters.clear();
-  std::u16string units;
-  if (!Utf8ToUcs2(word, units)) return false;
-  for (size_t i = 0; i < word.size();) {
-    const auto lead = static_cast<unsigned char>(word[i]);
-    const size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : 3;
-    characters.push_back(word.substr(i, length));
-    i += length;
-  }
-  return true;
-}
-
 std::vector<std::string> SplitSpaces(const std::string& text) {
   std::vector<std::string> parts;
   std::istringstream in(text);
@@ -141,7 +128,46 @@ TreeNode& PathNode(TreeNode& root, const std::vector<Syllable>& syllables) {
   return *node;
 }
 
+// Moves the counts of a line's uncommon characters below its least common
+// one, scaled down in proportion (several may meet at 0: the engine's sort is
+// stable, so the line order decides between them); a common character
+// counted 0 (known from phrases only) is raised to 1 to stay above them.
+void RankUncommonLast(std::map<std::string, int64_t>& counts,
+                      const std::function<bool(const std::string&)>& isCommon) {
+  bool anyCommon = false;
+  int64_t lowestCommon = kMaxFrequency;
+  int64_t highestUncommon = 0;
+  for (auto& [character, count] : counts) {
+    if (isCommon(character)) {
+      count = std::max<int64_t>(count, 1);
+      anyCommon = true;
+      lowestCommon = std::min(lowestCommon, count);
+    } else {
+      highestUncommon = std::max(highestUncommon, count);
+    }
+  }
+  if (!anyCommon || highestUncommon < lowestCommon) return;  // nothing to move
+  for (auto& [character, count] : counts) {
+    if (!isCommon(character)) {
+      count = static_cast<int64_t>(static_cast<long double>(count) * (lowestCommon - 1) / highestUncommon);
+    }
+  }
+}
+
 }  // namespace
+
+bool SplitCharacters(const std::string& word, std::vector<std::string>& characters) {
+  characters.clear();
+  std::u16string units;
+  if (!Utf8ToUcs2(word, units)) return false;
+  for (size_t i = 0; i < word.size();) {
+    const auto lead = static_cast<unsigned char>(word[i]);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : 3;
+    characters.push_back(word.substr(i, length));
+    i += length;
+  }
+  return true;
+}
 
 int64_t ScaleWeight(int64_t weight, int64_t maxWeight, int64_t limit) {
   if (weight <= 0) return 0;
@@ -185,7 +211,8 @@ bool ReadCharReadings(const std::string& path, std::vector<CharReading>& out, st
 }
 
 PinyinDictFiles BuildPinyinDicts(const std::vector<CharReading>& readings,
-                                 const std::vector<PhraseEntry>& phrases) {
+                                 const std::vector<PhraseEntry>& phrases,
+                                 const std::function<bool(const std::string&)>& isCommon) {
   PinyinDictFiles files;
   const auto& syllables = LineSyllables();
   std::map<std::string, Line> lines;  // by syllable
@@ -232,8 +259,14 @@ PinyinDictFiles BuildPinyinDicts(const std::vector<CharReading>& readings,
   // Lines: characters best first (the first is the syllable's default character).
   for (auto& [syllable, line] : lines) {
     std::vector<std::pair<std::string, int64_t>> ranked(line.counts.begin(), line.counts.end());
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+      const bool commonA = !isCommon || isCommon(a.first);
+      const bool commonB = !isCommon || isCommon(b.first);
+      if (commonA != commonB) return commonA;
+      return a.second > b.second;
+    });
+    // After the order is set: the counts the engine sorts by (stably) follow it.
+    if (isCommon) RankUncommonLast(line.counts, isCommon);
     for (const auto& [character, count] : ranked) {
       if (line.order.size() > 0xffff) break;
       line.index[character] = static_cast<uint16_t>(line.order.size());

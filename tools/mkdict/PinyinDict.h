@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,15 @@ std::string NormalizeSyllable(const std::string& syllable);
 
 // Builds the three files. Readings and phrases with a syllable the engine does
 // not know, characters outside the Basic Multilingual Plane and bad UTF-8 are
-// left out and counted.
+// left out and counted. With `isCommon`, a line's characters for which it is
+// false rank below all others of the line, whatever their counts.
 PinyinDictFiles BuildPinyinDicts(const std::vector<CharReading>& readings,
-                                 const std::vector<PhraseEntry>& phrases);
+                                 const std::vector<PhraseEntry>& phrases,
+                                 const std::function<bool(const std::string&)>& isCommon = {});
+
+// Splits UTF-8 text into its characters; false on bad UTF-8 or a character
+// outside the Basic Multilingual Plane.
+bool SplitCharacters(const std::string& word, std::vector<std::string>& characters);
 
 // Scales weights into [0, limit] keeping their order.
 int64_t ScaleWeight(int64_t weight, int64_t maxWeight, int64_t limit);
