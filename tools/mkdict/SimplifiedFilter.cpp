@@ -221,10 +221,18 @@ bool SimplifiedFilter::Classify(const std::vector<PhraseEntry>& phrases,
 
 void DropUnusedCharacters(const SimplifiedFilter& filter, std::vector<CharReading>& readings,
                           FilterCounts& counts) {
+  // A seldom written character stays typeable where enough common ones of its
+  // reading come first; it only goes where it would show among the first few.
+  std::map<std::string, size_t> commonPerSyllable;
+  for (const CharReading& reading : readings) {
+    if (filter.IsCommon(reading.character)) ++commonPerSyllable[NormalizeSyllable(reading.pinyin)];
+  }
   const size_t before = readings.size();
   std::erase_if(readings, [&](const CharReading& reading) {
-    return !filter.IsCommon(reading.character) &&
-           (filter.IsTraditional(reading.character) || reading.count < kSeldomCount);
+    if (filter.IsCommon(reading.character)) return false;
+    if (filter.IsTraditional(reading.character)) return true;
+    return reading.count < kSeldomCount &&
+           commonPerSyllable[NormalizeSyllable(reading.pinyin)] < kCommonBeforeSeldom;
   });
   counts.characters += before - readings.size();
 }

@@ -6,7 +6,8 @@
 //     (乾 becomes 干 alone but stays in 乾隆);
 //   - a phrase holding an uncommon character is dropped; a traditional form
 //     (one t2s changes wherever it meets it) leaves the character lists, as
-//     does a character outside GB2312 that the counts say is seldom written;
+//     does a character outside GB2312 that the counts say is seldom written,
+//     where it would otherwise come among the first few of its reading;
 //     the uncommon characters that stay never rank above a common one of the
 //     same reading;
 //   - a reading is taken only when a common dictionary gives it to the
@@ -54,6 +55,9 @@ class SimplifiedFilter {
 // Below this count (in the character list's units) a character outside
 // GB2312 is taken for a variant nobody types: 徳 and 悳 beside 德.
 constexpr int64_t kSeldomCount = 100;
+// Such a character is kept where at least this many common characters share
+// its reading: ranked below them, it never shows among the first candidates.
+constexpr size_t kCommonBeforeSeldom = 8;
 
 struct FilterCounts {
   size_t phrasesUncommon = 0;  // holding an uncommon character
@@ -67,7 +71,8 @@ void DropUncommonPhrases(const SimplifiedFilter& filter, std::vector<PhraseEntry
                          FilterCounts& counts);
 
 // Drops the character readings of traditional forms, and those of characters
-// outside GB2312 counted below kSeldomCount.
+// outside GB2312 counted below kSeldomCount whose reading has fewer than
+// kCommonBeforeSeldom common characters.
 void DropUnusedCharacters(const SimplifiedFilter& filter, std::vector<CharReading>& readings,
                           FilterCounts& counts);
 

@@ -47,7 +47,18 @@ const char kCharList[] =
     "窘\tjiong\t10\n"
     "嗯\ten\t31982\n"  // the dictionaries say n / ng, which the engine spells en
     "〇\tling\t248\n"  // no common dictionary knows it: its reading stays
-    "零\tling\t5000\n";
+    "零\tling\t5000\n"
+    // Eight common characters of one reading: a seldom one outside GB2312
+    // stays typeable behind them.
+    "这\tzhe\t9000\n"
+    "者\tzhe\t8000\n"
+    "着\tzhe\t7000\n"
+    "折\tzhe\t6000\n"
+    "哲\tzhe\t5000\n"
+    "浙\tzhe\t4000\n"
+    "遮\tzhe\t3000\n"
+    "蔗\tzhe\t2000\n"
+    "喆\tzhe\t50\n";
 const char kUnihan[] =
     "# Unihan readings\n"
     "U+4EEC\tkMandarin\tmen\n"
@@ -70,7 +81,16 @@ const char kUnihan[] =
     "U+56E7\tkMandarin\tjiǒng\n"
     "U+7A98\tkMandarin\tjiǒng\n"
     "U+55EF\tkXHC1983\t0941.030:ńg 0942.010:ňg\n"
-    "U+96F6\tkMandarin\tlíng\n";
+    "U+96F6\tkMandarin\tlíng\n"
+    "U+8FD9\tkMandarin\tzhè\n"
+    "U+8005\tkMandarin\tzhě\n"
+    "U+7740\tkMandarin\tzhe\n"
+    "U+6298\tkMandarin\tzhé\n"
+    "U+54F2\tkMandarin\tzhé\n"
+    "U+6D59\tkMandarin\tzhè\n"
+    "U+906E\tkMandarin\tzhē\n"
+    "U+8517\tkMandarin\tzhè\n"
+    "U+5586\tkMandarin\tzhé\n";
 
 std::string Bzip2(const std::string& text) {
   std::string out(text.size() + 1024, '\0');
@@ -166,7 +186,9 @@ TEST_F(SimplifiedSources, TraditionalVariantAndMisreadEntriesLeaveTheLists) {
       {"ni", "你泥"},     // 妳好 gone with its 妳
       {"qian", "乾"},     // simplified text writes it in 乾隆
       {"jiong", "窘囧"},  // outside GB2312: after the common character, whatever its count
-      {"en", "嗯"},      {"ling", "零〇"},
+      {"en", "嗯"},
+      {"ling", "零〇"},
+      {"zhe", "这者着折哲浙遮蔗喆"},  // 喆 kept, behind eight common characters
   };
   for (const auto& [syllable, characters] : lines) EXPECT_EQ(Line(table, syllable), characters) << syllable;
 
