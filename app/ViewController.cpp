@@ -31,7 +31,7 @@ ViewController::~ViewController() {
   }
 }
 
-void ViewController::setTableView(std::shared_ptr<ui::TableView> tableView) {
+void ViewController::setTableView(std::shared_ptr<ui::DataTableView> tableView) {
   tableView_ = std::move(tableView);
 }
 
@@ -56,12 +56,12 @@ void ViewController::didReceiveMemoryWarning() {
 
 void ViewController::setupViews() {
   ui::Rect frame = view().frame();
-  auto table = std::make_shared<ui::TableView>(
+  auto table = std::make_shared<ui::DataTableView>(
       ui::Rect{frame.x(), frame.y(), frame.width(), frame.height() - kToolbarHeight});
   setTableView(table);
   table->setDelegate(this);
   table->setDataSource(this);
-  table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+  table->setSeparatorStyle(ui::TableViewSeparatorStyle::None);
   table->registerClass<ui::TableViewCell>(kCellIdentifier);
   view().addSubview(table);
 }
@@ -81,11 +81,11 @@ void ViewController::setupBottomItem() {
   view().addSubview(toolbar);
 }
 
-int ViewController::numberOfRowsInSection(ui::TableView&, int) {
+int ViewController::numberOfRowsInSection(ui::DataTableView&, int) {
   return 1;
 }
 
-std::shared_ptr<ui::TableViewCell> ViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+std::shared_ptr<ui::TableViewCell> ViewController::cellForRowAtIndexPath(ui::DataTableView& tableView,
                                                                          ui::IndexPath indexPath) {
   auto cell = tableView.dequeueReusableCell(kCellIdentifier, indexPath);
   cell->setBackgroundColor(ui::Color::whiteColor());

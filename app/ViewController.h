@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/TableView.h"
+#include "platform/ui/DataTableView.h"
 #include "platform/ui/ViewController.h"
 
 namespace tavrini::app {
@@ -34,8 +34,8 @@ class ViewController : public ui::ViewController,
   ~ViewController() override;
 
   // Empty until setupViews, then the screen's table for its whole life.
-  const std::shared_ptr<ui::TableView>& tableView() const { return tableView_; }
-  void setTableView(std::shared_ptr<ui::TableView> tableView);
+  const std::shared_ptr<ui::DataTableView>& tableView() const { return tableView_; }
+  void setTableView(std::shared_ptr<ui::DataTableView> tableView);
 
   void viewDidLoad() override;
   void viewDidAppear(bool animated) override;
@@ -44,12 +44,12 @@ class ViewController : public ui::ViewController,
   virtual void setupBottomItem();
   void didReceiveMemoryWarning() override;
 
-  int numberOfRowsInSection(ui::TableView& tableView, int section) override;
-  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView,
+  int numberOfRowsInSection(ui::DataTableView& tableView, int section) override;
+  std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::DataTableView& tableView,
                                                            ui::IndexPath indexPath) override;
 
  private:
-  std::shared_ptr<ui::TableView> tableView_;
+  std::shared_ptr<ui::DataTableView> tableView_;
 };
 
 }  // namespace tavrini::app

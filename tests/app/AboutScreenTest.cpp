@@ -51,7 +51,7 @@ TEST_P(AboutFrames, TableToolbarAndRowFollowTheViewAtLoadTime) {
   auto about = std::make_shared<FramedAbout>(c.view);
   ui::View& view = about->view();
   ASSERT_TRUE(about->tableView());
-  ui::TableView& table = *about->tableView();
+  ui::DataTableView& table = *about->tableView();
   EXPECT_EQ(table.frame(), c.table);
   ui::Toolbar* toolbar = toolbarOf(view);
   ASSERT_NE(toolbar, nullptr);
@@ -92,9 +92,9 @@ TEST_F(AboutScreen, TitleRowAndLooks) {
   EXPECT_FALSE(about->tableView());
   ui::View& view = about->view();
   EXPECT_EQ(about->title(), "关于");
-  ui::TableView& table = *about->tableView();
+  ui::DataTableView& table = *about->tableView();
   EXPECT_EQ(table.style(), ui::TableViewStyle::Plain);
-  EXPECT_EQ(table.separatorStyle(), ui::TableViewCellSeparatorStyle::None);
+  EXPECT_EQ(table.separatorStyle(), ui::TableViewSeparatorStyle::None);
   EXPECT_EQ(table.numberOfSections(), 1);
   for (int section : {0, 1, 7, -1}) EXPECT_EQ(about->numberOfRowsInSection(table, section), 1) << section;
 
@@ -149,7 +149,7 @@ TEST_F(AboutScreen, LogoComesFromTheBundleAndItsAbsenceLeavesTheRestInPlace) {
 TEST_F(AboutScreen, AReusedCellKeepsOneLogoAndTwoLabels) {
   auto about = std::make_shared<ViewController>();
   about->view();
-  ui::TableView& table = *about->tableView();
+  ui::DataTableView& table = *about->tableView();
   auto first = table.cellForRowAtIndexPath({0, 0});
   for (int i = 0; i < 3; ++i) {
     table.reloadData();
@@ -165,7 +165,7 @@ TEST_F(AboutScreen, TapsOnTheRowOnlyHighlightItAndTheToolbarTakesNone) {
   auto about = std::make_shared<ViewController>();
   window.setRootViewController(about);
   window.makeKeyAndVisible();
-  ui::TableView& table = *about->tableView();
+  ui::DataTableView& table = *about->tableView();
   window.tap({160, 20});
   EXPECT_EQ(table.indexPathForSelectedRow(), (ui::IndexPath{0, 0}));
   EXPECT_TRUE(table.cellForRowAtIndexPath({0, 0})->isSelected());

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/DataTableView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/Toolbar.h"
 #include "tests/platform/ui/UiFixture.h"
 
@@ -74,14 +74,14 @@ TEST_F(Screens, NavigationStackLoadsLazilyShowsTitlesAndPassesAppearanceOn) {
 class Rows : public TableViewDataSource, public TableViewDelegate {
  public:
   explicit Rows(int count) : count_(count) {}
-  int numberOfRowsInSection(TableView&, int) override { return count_; }
-  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, IndexPath indexPath) override {
+  int numberOfRowsInSection(DataTableView&, int) override { return count_; }
+  std::shared_ptr<TableViewCell> cellForRowAtIndexPath(DataTableView& table, IndexPath indexPath) override {
     ++asked;
     auto cell = table.dequeueReusableCell("row", indexPath);
     cell->setTag(indexPath.row);
     return cell;
   }
-  void didSelectRowAtIndexPath(TableView&, IndexPath indexPath) override {
+  void didSelectRowAtIndexPath(DataTableView&, IndexPath indexPath) override {
     selected.push_back(indexPath.row);
   }
 
@@ -92,7 +92,7 @@ class Rows : public TableViewDataSource, public TableViewDelegate {
 
 TEST_F(Screens, TableKeepsCellsOnlyForRowsInSightAndReusesThem) {
   Rows rows(100);
-  auto table = std::make_shared<TableView>(Rect{0, 0, 320, 220});
+  auto table = std::make_shared<DataTableView>(Rect{0, 0, 320, 220});
   int made = 0;
   table->registerCellClass("row", [&made](const std::string& id) {
     ++made;
@@ -126,7 +126,7 @@ TEST_F(Screens, TableKeepsCellsOnlyForRowsInSightAndReusesThem) {
 TEST_F(Screens, TableSelectsATappedRowButNotADraggedOne) {
   Rows rows(3);
   Window window({0, 0, 320, 300});
-  auto table = std::make_shared<TableView>(Rect{0, 0, 320, 300});
+  auto table = std::make_shared<DataTableView>(Rect{0, 0, 320, 300});
   table->setDataSource(&rows);
   table->setDelegate(&rows);
   window.addSubview(table);

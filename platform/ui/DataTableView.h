@@ -1,4 +1,6 @@
-// A vertical list of rows in sections, on a scroll view. The data source
+// A vertical list of rows in sections, on a scroll view, fed by a data
+// source that makes each row's cell (ListView, by contrast, has rows of one
+// height and one kind of content for the key pads' lists). The data source
 // says how many rows there are and makes the cell of each row; the delegate
 // may give row heights and hears about selections. Only the rows in sight
 // have cells: a row that scrolls away gives its cell back for reuse, and
@@ -16,47 +18,41 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/IndexPath.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace tavrini::ui {
 
-class TableView;
-
-struct IndexPath {
-  int section = 0;
-  int row = 0;
-
-  friend bool operator==(const IndexPath&, const IndexPath&) = default;
-  friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
-};
+class DataTableView;
 
 class TableViewDataSource {
  public:
   virtual ~TableViewDataSource() = default;
-  virtual int numberOfSectionsInTableView(TableView&) { return 1; }
-  virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
-  virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& tableView, IndexPath indexPath) = 0;
+  virtual int numberOfSectionsInTableView(DataTableView&) { return 1; }
+  virtual int numberOfRowsInSection(DataTableView& tableView, int section) = 0;
+  virtual std::shared_ptr<TableViewCell> cellForRowAtIndexPath(DataTableView& tableView,
+                                                               IndexPath indexPath) = 0;
 };
 
 class TableViewDelegate {
  public:
   virtual ~TableViewDelegate() = default;
   // Nothing means the table's rowHeight.
-  virtual std::optional<double> heightForRowAtIndexPath(TableView&, IndexPath) { return std::nullopt; }
-  virtual void didSelectRowAtIndexPath(TableView&, IndexPath) {}
+  virtual std::optional<double> heightForRowAtIndexPath(DataTableView&, IndexPath) { return std::nullopt; }
+  virtual void didSelectRowAtIndexPath(DataTableView&, IndexPath) {}
 };
 
 enum class TableViewStyle { Plain, Grouped };
-enum class TableViewCellSeparatorStyle { None, SingleLine };
 
-class TableView : public ScrollView {
+class DataTableView : public ScrollView {
  public:
   using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& identifier)>;
 
   static constexpr double kDefaultRowHeight = 44;
 
-  explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
+  explicit DataTableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
 
   TableViewStyle style() const { return style_; }
 
@@ -68,8 +64,8 @@ class TableView : public ScrollView {
 
   double rowHeight() const { return rowHeight_; }
   void setRowHeight(double height);
-  TableViewCellSeparatorStyle separatorStyle() const { return separatorStyle_; }
-  void setSeparatorStyle(TableViewCellSeparatorStyle style);
+  TableViewSeparatorStyle separatorStyle() const { return separatorStyle_; }
+  void setSeparatorStyle(TableViewSeparatorStyle style);
   Color separatorColor() const { return separatorColor_; }
   void setSeparatorColor(const Color& color);
 
@@ -124,7 +120,7 @@ class TableView : public ScrollView {
   TableViewDataSource* dataSource_ = nullptr;
   TableViewDelegate* delegate_ = nullptr;
   double rowHeight_ = kDefaultRowHeight;
-  TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
+  TableViewSeparatorStyle separatorStyle_ = TableViewSeparatorStyle::SingleLine;
   Color separatorColor_ = Color::white(0.8);
   std::map<std::string, CellFactory> factories_;
   std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusable_;

@@ -1,5 +1,5 @@
 // Rows, cells in sight, reuse, separators and selection of the table view.
-#include "platform/ui/TableView.h"
+#include "platform/ui/DataTableView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,42 +8,42 @@
 
 namespace tavrini::ui {
 
-TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+DataTableView::DataTableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
   setBackgroundColor(style == TableViewStyle::Plain ? Color::whiteColor() : Color::white(0.94));
 }
 
-void TableView::setDataSource(TableViewDataSource* dataSource) {
+void DataTableView::setDataSource(TableViewDataSource* dataSource) {
   dataSource_ = dataSource;
   reloadData();
 }
 
-void TableView::setDelegate(TableViewDelegate* delegate) {
+void DataTableView::setDelegate(TableViewDelegate* delegate) {
   delegate_ = delegate;
   reloadData();
 }
 
-void TableView::setRowHeight(double height) {
+void DataTableView::setRowHeight(double height) {
   rowHeight_ = std::max(0.0, height);
   reloadData();
 }
 
-void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
+void DataTableView::setSeparatorStyle(TableViewSeparatorStyle style) {
   separatorStyle_ = style;
   for (auto& [indexPath, cell] : visible_) styleCell(*cell, indexPath);
   setNeedsDisplay();
 }
 
-void TableView::setSeparatorColor(const Color& color) {
+void DataTableView::setSeparatorColor(const Color& color) {
   separatorColor_ = color;
   for (auto& [indexPath, cell] : visible_) styleCell(*cell, indexPath);
   setNeedsDisplay();
 }
 
-void TableView::registerCellClass(const std::string& identifier, CellFactory factory) {
+void DataTableView::registerCellClass(const std::string& identifier, CellFactory factory) {
   factories_[identifier] = std::move(factory);
 }
 
-std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& identifier, IndexPath) {
+std::shared_ptr<TableViewCell> DataTableView::dequeueReusableCell(const std::string& identifier, IndexPath) {
   auto pool = reusable_.find(identifier);
   if (pool != reusable_.end() && !pool->second.empty()) {
     auto cell = std::move(pool->second.back());
@@ -57,12 +57,12 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
   return cell ? cell : std::make_shared<TableViewCell>(identifier);
 }
 
-void TableView::recycle(std::shared_ptr<TableViewCell> cell) {
+void DataTableView::recycle(std::shared_ptr<TableViewCell> cell) {
   cell->removeFromSuperview();
   reusable_[cell->reuseIdentifier()].push_back(std::move(cell));
 }
 
-void TableView::reloadData() {
+void DataTableView::reloadData() {
   for (auto& [indexPath, cell] : visible_) recycle(cell);
   visible_.clear();
   rows_.clear();
@@ -74,7 +74,7 @@ void TableView::reloadData() {
   setNeedsDisplay();
 }
 
-void TableView::loadRowsIfNeeded() {
+void DataTableView::loadRowsIfNeeded() {
   if (rowsLoaded_) return;
   rowsLoaded_ = true;
   double y = 0;
@@ -95,30 +95,30 @@ void TableView::loadRowsIfNeeded() {
   setContentSize({bounds().width(), y});
 }
 
-int TableView::numberOfSections() {
+int DataTableView::numberOfSections() {
   loadRowsIfNeeded();
   return static_cast<int>(rowsInSection_.size());
 }
 
-int TableView::numberOfRowsInSection(int section) {
+int DataTableView::numberOfRowsInSection(int section) {
   loadRowsIfNeeded();
   if (section < 0 || section >= static_cast<int>(rowsInSection_.size())) return 0;
   return rowsInSection_[section];
 }
 
-const TableView::Row* TableView::rowAt(IndexPath indexPath) {
+const DataTableView::Row* DataTableView::rowAt(IndexPath indexPath) {
   loadRowsIfNeeded();
   auto it = std::lower_bound(rows_.begin(), rows_.end(), indexPath,
                              [](const Row& row, IndexPath key) { return row.indexPath < key; });
   return it != rows_.end() && it->indexPath == indexPath ? &*it : nullptr;
 }
 
-Rect TableView::rectForRowAtIndexPath(IndexPath indexPath) {
+Rect DataTableView::rectForRowAtIndexPath(IndexPath indexPath) {
   const Row* row = rowAt(indexPath);
   return row ? Rect{0, row->y, bounds().width(), row->height} : Rect{};
 }
 
-std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) {
+std::optional<IndexPath> DataTableView::indexPathForRowAtPoint(Point point) {
   loadRowsIfNeeded();
   if (point.x < 0 || point.x >= bounds().width()) return std::nullopt;
   auto it = std::upper_bound(rows_.begin(), rows_.end(), point.y,
@@ -129,30 +129,30 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point point) {
   return it->indexPath;
 }
 
-std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(IndexPath indexPath) {
+std::shared_ptr<TableViewCell> DataTableView::cellForRowAtIndexPath(IndexPath indexPath) {
   layoutIfNeeded();
   auto it = visible_.find(indexPath);
   return it == visible_.end() ? nullptr : it->second;
 }
 
-std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+std::vector<std::shared_ptr<TableViewCell>> DataTableView::visibleCells() const {
   std::vector<std::shared_ptr<TableViewCell>> cells;
   for (const auto& [indexPath, cell] : visible_) cells.push_back(cell);
   return cells;
 }
 
-void TableView::styleCell(TableViewCell& cell, IndexPath indexPath) const {
-  cell.setSeparator(separatorStyle_ == TableViewCellSeparatorStyle::SingleLine, separatorColor_);
+void DataTableView::styleCell(TableViewCell& cell, IndexPath indexPath) const {
+  cell.setSeparator(separatorStyle_ == TableViewSeparatorStyle::SingleLine, separatorColor_);
   cell.setSelected(selected_ == indexPath);
   cell.setHighlighted(pressed_ == indexPath);
 }
 
-void TableView::scrollViewDidScroll() {
+void DataTableView::scrollViewDidScroll() {
   setNeedsLayout();
   ScrollView::scrollViewDidScroll();
 }
 
-void TableView::layoutSubviews() {
+void DataTableView::layoutSubviews() {
   loadRowsIfNeeded();
   Rect sight = bounds();
   // Rows leaving sight give their cells back first, so the rows coming in can reuse them.
@@ -180,9 +180,9 @@ void TableView::layoutSubviews() {
   }
 }
 
-void TableView::drawRect(Graphics& graphics, const Rect&) {
+void DataTableView::drawRect(Graphics& graphics, const Rect&) {
   // A plain table ruled to the bottom: lines continue below the last row.
-  if (style_ != TableViewStyle::Plain || separatorStyle_ == TableViewCellSeparatorStyle::None) return;
+  if (style_ != TableViewStyle::Plain || separatorStyle_ == TableViewSeparatorStyle::None) return;
   if (rowHeight_ <= 0) return;
   Rect sight = bounds();
   double end = rows_.empty() ? 0 : rows_.back().y + rows_.back().height;
@@ -193,24 +193,24 @@ void TableView::drawRect(Graphics& graphics, const Rect&) {
   }
 }
 
-void TableView::selectRowAtIndexPath(IndexPath indexPath) {
+void DataTableView::selectRowAtIndexPath(IndexPath indexPath) {
   if (!rowAt(indexPath)) return;
   selected_ = indexPath;
   for (auto& [path, cell] : visible_) styleCell(*cell, path);
 }
 
-void TableView::deselectRowAtIndexPath(IndexPath indexPath) {
+void DataTableView::deselectRowAtIndexPath(IndexPath indexPath) {
   if (selected_ != indexPath) return;
   selected_.reset();
   for (auto& [path, cell] : visible_) styleCell(*cell, path);
 }
 
-void TableView::touchesBegan(const Touch& touch) {
+void DataTableView::touchesBegan(const Touch& touch) {
   pressed_ = indexPathForRowAtPoint(touch.locationInView(this));
   for (auto& [path, cell] : visible_) styleCell(*cell, path);
 }
 
-void TableView::touchesEnded(const Touch& touch) {
+void DataTableView::touchesEnded(const Touch& touch) {
   auto pressed = pressed_;
   pressed_.reset();
   if (pressed && pressed == indexPathForRowAtPoint(touch.locationInView(this))) {
@@ -221,7 +221,7 @@ void TableView::touchesEnded(const Touch& touch) {
   }
 }
 
-void TableView::touchesCancelled(const Touch&) {
+void DataTableView::touchesCancelled(const Touch&) {
   pressed_.reset();
   for (auto& [path, cell] : visible_) styleCell(*cell, path);
 }
