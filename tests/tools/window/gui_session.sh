@@ -7,6 +7,7 @@
 set -uo pipefail
 mode=$1 program=$2 out=$3 work=$4
 export GTK_A11Y=none GSK_RENDERER=cairo NO_AT_BRIDGE=1
+touch "$work/started"
 export TAVRINI_HOME="$work/home"
 mkdir -p "$TAVRINI_HOME"
 pid=

@@ -21,6 +21,8 @@ for attempt in 1 2 3; do
   work=$(mktemp -d)
   timeout 200 xvfb-run -a -s "-screen 0 700x760x24" "$here/gui_session.sh" "$mode" "$program" "$out" "$work"
   status=$?
+  # No mark from the session: Xvfb itself did not start.
+  [ -f "$work/started" ] || status=75
   if [ $status -ne 75 ]; then
     [ $status -eq 0 ] || { echo "--- program's standard error:"; cat "$work/stderr" 2>/dev/null | grep -v -E '^(Suppressions|  count|  *[0-9]+ +[0-9]+ |-----)' | tail -20; }
     rm -rf "$work"
