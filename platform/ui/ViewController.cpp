@@ -6,11 +6,6 @@
 
 namespace tavrini::ui {
 
-Screen& Screen::main() {
-  static Screen screen;
-  return screen;
-}
-
 ViewController::ViewController() = default;
 
 ViewController::~ViewController() {
