@@ -90,7 +90,7 @@ void KeyboardViewController::touchesBegan(const ui::Touch& touch) {
 }
 
 void KeyboardViewController::chooseNineKey() {
-  clearInput();
+  clearAllInput();
   auto pad = t9Layout();
   pad->inputMode = InputMode::ChineseABC;
   curKeyLayout->setUserInteractionEnabled(true);
@@ -106,9 +106,7 @@ void KeyboardViewController::chooseNineKey() {
 }
 
 void KeyboardViewController::chooseLetterKeyboard(InputMode mode) {
-  // Every choice leaves no composition behind: a code kept from the old
-  // method would come back, stale, under the new one.
-  clearInput();
+  clearAllInput();
   auto letters = key26Layout();
   letters->inputMode = mode;
   if (mode == InputMode::English) letters->altPressed = false;

@@ -204,6 +204,14 @@ InputMethod KeyboardViewController::inputMethod() {
   return pinyin ? InputMethod::PY_26 : InputMethod::WB_26;
 }
 
+void KeyboardViewController::performWithDelay(double delay, std::function<void()> work) {
+  if (!work) return;
+  std::weak_ptr<int> alive = alive_;
+  platform::RunLoop::main().dispatchAfter(delay, [alive, work = std::move(work)] {
+    if (!alive.expired()) work();
+  });
+}
+
 bool KeyboardViewController::isComposing() {
   const Words& list = words();
   return list.empty() || (list.front() != "⌨" && list.front() != "。");

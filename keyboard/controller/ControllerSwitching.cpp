@@ -14,9 +14,7 @@ void KeyboardViewController::storeCurrentLayout() {
 }
 
 void KeyboardViewController::handleLanguageKey(KeyButtonBase& key) {
-  // The composition of the layout being left goes too; otherwise it would
-  // come back, stale, the next time that layout is shown.
-  clearInput();
+  clearAllInput();
   if (key.Digtal == "英") {
     t9Layout()->setHidden(true);
     auto letters = key26Layout();
@@ -35,6 +33,15 @@ void KeyboardViewController::handleLanguageKey(KeyButtonBase& key) {
   }
   clearInput();
   storeCurrentLayout();
+}
+
+void KeyboardViewController::clearAllInput() {
+  ime().resetT9Abc();
+  ime().reset26();
+  // The pad's list follows the pad's composition, whichever layout is shown.
+  t9Layout()->reset();
+  t9Layout()->tblleft->reloadData();
+  resetUI();
 }
 
 void KeyboardViewController::handleNumberPadKey(KeyboardType keyboardType) {

@@ -21,6 +21,7 @@
 // Everything runs on the main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +169,10 @@ class KeyboardViewController : public host::InputViewController,
   // Touches that no view took: a touch outside an open popup or panel closes it.
   void touchesBegan(const ui::Touch& touch) override;
 
+  // Runs `work` on the main queue after `delay` seconds, unless the
+  // controller is gone by then.
+  void performWithDelay(double delay, std::function<void()> work);
+
   // True when `words` is empty or starts with neither "⌨" nor "。".
   bool isComposing();
 
@@ -193,6 +198,9 @@ class KeyboardViewController : public host::InputViewController,
   bool handleKey(KeyButtonBase& key, KeyboardType keyboardType);
   // Stores the current layout and its input mode for the next start.
   void storeCurrentLayout();
+  // Ends the composition on both pads and resets the strip: a code kept
+  // from the method being left would come back, stale, under the next one.
+  void clearAllInput();
   // Closes the popup or the settings panel, when open, and gives the
   // layout its touches back.
   void closeAlertView();
@@ -236,6 +244,8 @@ class KeyboardViewController : public host::InputViewController,
   std::shared_ptr<host::LayoutConstraint> heightPortraitConstraint_;
   std::shared_ptr<host::LayoutConstraint> heightLandscapeConstraint_;
   std::shared_ptr<host::LayoutConstraint> wordPickerLeftConstraint_;
+  // Expires with the controller, so delayed work never reaches a dead one.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace tavrini::keyboard

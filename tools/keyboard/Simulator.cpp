@@ -414,25 +414,27 @@ Simulator::Target Simulator::findLabelled(const std::string& argument, int tag, 
 
 Simulator::Target Simulator::findPopupButton(const std::string& argument) {
   keyboard::KeyboardViewController& keyboard = controller();
-  ui::View* panel = keyboard.alertView ? static_cast<ui::View*>(keyboard.alertView.get())
-                                       : static_cast<ui::View*>(keyboard.settingView.get());
-  if (!panel) return {nullptr, "no popup or settings panel is open"};
-  std::vector<ui::Button*> buttons;
-  Collect(panel, buttons);
-  for (ui::Button* button : buttons) {
-    if (Trim(button->currentTitle()) == argument) return {button, {}};
-  }
-  // A button may show its title in a label of its own.
-  std::vector<ui::Label*> labels;
-  Collect(panel, labels);
-  for (ui::Label* label : labels) {
-    if (Trim(label->text()) != argument) continue;
-    for (ui::View* v = label; v && v != panel; v = v->superview()) {
-      if (dynamic_cast<ui::Control*>(v)) return {v, {}};
+  // The popup's buttons show images; they are named by the titles the popup
+  // was made with. The settings panel's two buttons have no titles at all.
+  if (keyboard.alertView) {
+    keyboard::OrvAlertView& popup = *keyboard.alertView;
+    const std::pair<const keyboard::OrvAlertView::Text*, ui::Button*> buttons[] = {
+        {&popup.cancelButtonTitle, popup.cancelButton.get()},
+        {&popup.otherButtonTitle, popup.otherButton.get()},
+        {&popup.thirdButtonTitle, popup.thirdButton.get()},
+        {&popup.forthButtonTitle, popup.forthButton.get()},
+    };
+    for (const auto& [title, button] : buttons) {
+      if (*title && **title == argument && button) return {button, {}};
     }
-    return {label, {}};
+    return {nullptr, "no button " + argument + " in the popup"};
   }
-  return {nullptr, "no button " + argument};
+  if (keyboard.settingView) {
+    if (argument == kCharacterSetButton) return {&keyboard.settingView->characterSetButton(), {}};
+    if (argument == kKeySoundButton) return {&keyboard.settingView->keySoundButton(), {}};
+    return {nullptr, "no button " + argument + " in the settings panel"};
+  }
+  return {nullptr, "no popup or settings panel is open"};
 }
 
 Simulator::Target Simulator::findSegment(const std::string& argument) {

@@ -20,7 +20,8 @@
 //   hide, show           the keyboard disappears / appears
 //   contacts A,B,...     the host's contact names, read at the next appearance
 //   segment N|TEXT       tap a category of the symbol panel's bar
-//   popup TEXT           tap a button of the input-method popup or the settings panel
+//   popup TEXT           tap a button of the input-method popup by its title, or
+//                        of the settings panel ("简繁", "按键音")
 // Answers are tab-separated lines; a bad command answers error<TAB>message.
 #pragma once
 
@@ -53,6 +54,10 @@ class Simulator {
 
   host::Host& host() { return *host_; }
   keyboard::KeyboardViewController& controller();
+
+  // The settings panel's buttons, which carry images only.
+  static constexpr const char* kCharacterSetButton = "简繁";
+  static constexpr const char* kKeySoundButton = "按键音";
 
   // Splits a command line of the form "a; b; c" into commands.
   static std::vector<std::string> splitCommands(const std::string& line);

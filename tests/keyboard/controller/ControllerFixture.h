@@ -25,6 +25,9 @@ class ControllerTest : public modeltest::ModelTest {
   void SetUp() override {
     tavrini::platform::RunLoop::main().reset();
     ModelTest::SetUp();
+    // The symbol panel's lists ship in the bundle beside the dictionaries.
+    std::filesystem::copy_file(std::filesystem::path(TAVRINI_BUILD_BUNDLE) / "EmojisList.plist",
+                               Bundle() / "EmojisList.plist");
   }
 
   void TearDown() override {

@@ -61,13 +61,10 @@ TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
 }
 
 TEST_F(ControllerTest, RendersTheKeyboardInItsMainStates) {
-  tavrini::ui::Image::setBundleFolder(TAVRINI_IMAGE_DIR);
+  tavrini::ui::Image::setBundleFolder(TAVRINI_BUILD_BUNDLE);
   tavrini::ui::Image::clearCache();
   const std::filesystem::path folder = TAVRINI_RENDER_DIR;
   std::filesystem::create_directories(folder);
-  // The symbol panel's lists come from the bundle, as the images do.
-  std::filesystem::copy_file(std::filesystem::path(TAVRINI_IMAGE_DIR) / "EmojisList.plist",
-                             Bundle() / "EmojisList.plist");
   Simulator& simulator = Start();
   const struct {
     const char* name;
