@@ -250,8 +250,11 @@ void OrvAlertView::addThisViewToView(ui::View& view) {
       return;  // shown as it is, without animation and without the report
   }
   if (!block) block = [this, own] { setFrame(own); };
-  auto self = std::static_pointer_cast<OrvAlertView>(sharedFromThis());
-  ui::animate(duration, 0, ui::AnimationCurveEaseOut, block, [self](bool) { self->didAppearAlertView(); });
+  // The animation belongs to the popup: a strong link back would keep it alive.
+  std::weak_ptr<ui::View> weak = sharedFromThis();
+  ui::animate(duration, 0, ui::AnimationCurveEaseOut, block, [weak](bool) {
+    if (auto self = weak.lock()) static_cast<OrvAlertView&>(*self).didAppearAlertView();
+  });
 }
 
 void OrvAlertView::dismiss() {
@@ -295,9 +298,10 @@ void OrvAlertView::dismiss() {
       return;  // these kinds leave the popup where it is
   }
   dismissing_ = true;
-  auto self = std::static_pointer_cast<OrvAlertView>(sharedFromThis());
-  ui::animate(duration, kDisappearDelay, ui::AnimationCurveEaseOut, block,
-              [self](bool) { self->removeFromSuperview(); });
+  std::weak_ptr<ui::View> weak = sharedFromThis();
+  ui::animate(duration, kDisappearDelay, ui::AnimationCurveEaseOut, block, [weak](bool) {
+    if (auto self = weak.lock()) self->removeFromSuperview();
+  });
 }
 
 void OrvAlertView::actionWithBlocks(Action cancel, Action other, Action third, Action forth) {

@@ -173,27 +173,38 @@ void CollectionView::updateVisibleCells() {
   // While an animated scroll runs, what is drawn lies between the old and
   // the new offset: keep cells for both.
   Rect visible = bounds().unionWith(presentationBounds());
-  std::map<IndexPath, std::shared_ptr<CollectionViewCell>> kept;
+  std::vector<const Item*> shown;
   for (const Item& item : items_) {
-    if (!item.frame.intersects(visible) && !(item.frame.isEmpty() && visible.contains(item.frame.origin)))
-      continue;
-    auto found = visible_.find(item.path);
-    if (found != visible_.end()) {
-      found->second->setFrame(item.frame);
-      kept.emplace(item.path, std::move(found->second));
-      visible_.erase(found);
+    if (item.frame.intersects(visible) || (item.frame.isEmpty() && visible.contains(item.frame.origin)))
+      shown.push_back(&item);
+  }
+  // Cells that left the visible part go back to the pool first, so the
+  // items that came in take them.
+  std::map<IndexPath, std::shared_ptr<CollectionViewCell>> kept;
+  for (const Item* item : shown) {
+    auto found = visible_.find(item->path);
+    if (found == visible_.end()) continue;
+    kept.emplace(item->path, std::move(found->second));
+    visible_.erase(found);
+  }
+  for (auto& [path, cell] : visible_) recycle(cell);
+  visible_.clear();
+  for (const Item* item : shown) {
+    auto found = kept.find(item->path);
+    if (found != kept.end()) {
+      found->second->setFrame(item->frame);
       continue;
     }
     if (!dataSource_) continue;
-    std::shared_ptr<CollectionViewCell> cell = dataSource_->cellForItemAtIndexPath(*this, item.path);
+    std::shared_ptr<CollectionViewCell> cell = dataSource_->cellForItemAtIndexPath(*this, item->path);
     if (!cell) continue;
     cell->owner_ = this;
-    cell->indexPath_ = item.path;
-    cell->setFrame(item.frame);
+    cell->indexPath_ = item->path;
+    cell->setFrame(item->frame);
     if (cell->superview() != this) addSubview(cell);
-    kept.emplace(item.path, std::move(cell));
+    cell->layoutIfNeeded();
+    kept.emplace(item->path, std::move(cell));
   }
-  for (auto& [path, cell] : visible_) recycle(cell);
   visible_ = std::move(kept);
   updating_ = false;
 }

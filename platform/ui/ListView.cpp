@@ -10,7 +10,7 @@ namespace tavrini::ui {
 // the separator line when the table draws one.
 class ListView::Cell : public View {
  public:
-  Cell(ListView& list, std::shared_ptr<View> content) : list_(list), content_(std::move(content)) {
+  Cell(ListView& list, std::shared_ptr<View> content) : list_(&list), content_(std::move(content)) {
     separator_ = std::make_shared<View>();
     separator_->setUserInteractionEnabled(false);
     if (content_) addSubview(content_);
@@ -37,12 +37,14 @@ class ListView::Cell : public View {
   void touchesEnded(const Touch& touch) override {
     if (!pressed_) return;
     pressed_ = false;
-    if (pointInside(touch.locationInView(this))) list_.cellTapped(*this);
+    if (list_ && pointInside(touch.locationInView(this))) list_->cellTapped(*this);
   }
   void touchesCancelled(const Touch&) override { pressed_ = false; }
+  // The list is going; a cell kept alive elsewhere reports nothing more.
+  void detach() { list_ = nullptr; }
 
  private:
-  ListView& list_;
+  ListView* list_;
   std::shared_ptr<View> content_;
   std::shared_ptr<View> separator_;
   bool pressed_ = false;
@@ -86,6 +88,8 @@ ListView::ListView(const Rect& frame, std::size_t numberOfCells, double cellHeig
 
 ListView::~ListView() {
   table_->list_ = nullptr;
+  for (auto& [row, cell] : visible_) cell->detach();
+  for (auto& cell : spare_) cell->detach();
 }
 
 void ListView::setDelegate(ListViewDelegate* delegate) {
