@@ -106,7 +106,10 @@ const char* LayoutName(const KeyboardBase& layout) {
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string line;
-  for (const std::string& part : parts) line += "\t" + Simulator::escape(part);
+  for (const std::string& part : parts) {
+    line += '\t';
+    line += Simulator::escape(part);
+  }
   return line;
 }
 
