@@ -106,7 +106,10 @@ const char* LayoutName(const KeyboardBase& layout) {
 
 std::string Joined(const std::vector<std::string>& parts) {
   std::string line;
-  for (const std::string& part : parts) line += "\t" + Simulator::escape(part);
+  for (const std::string& part : parts) {
+    line += '\t';
+    line += Simulator::escape(part);
+  }
   return line;
 }
 
@@ -281,6 +284,9 @@ std::string Simulator::run(const std::string& line) {
   if (verb == "state" && argument.empty()) return stateAnswer();
   if (verb == "render") {
     if (argument.empty()) return error("render needs a file name");
+    const std::filesystem::path folder = std::filesystem::path(argument).parent_path();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
     if (!ui::renderToPNG(host_->window(), argument, 2)) return error("cannot write " + argument);
     return "rendered\t" + escape(argument) + "\n";
   }

@@ -24,7 +24,9 @@ TEST_F(ControllerTest, BadCommandsAnswerAnErrorAndTheSimulatorGoesOn) {
                           "cell 0", "touch 1", "touch a b", "wait -1", "wait x", "state now", "render"}) {
     EXPECT_EQ(simulator.run(bad).rfind("error\t", 0), 0u) << bad;
   }
-  EXPECT_EQ(simulator.run("render /no/such/folder/x.png").rfind("error\t", 0), 0u);
+  // A folder that cannot be made: its parent is a file.
+  tavrini::test::WriteFile(Documents() / "file", "x");
+  EXPECT_EQ(simulator.run("render " + (Documents() / "file" / "x.png").string()).rfind("error\t", 0), 0u);
   const std::string answer = simulator.run("key 6");
   std::string expected = "host\t\nstrip";
   for (std::size_t i = 0; i < Strip().size() && i < 16; ++i) expected += "\t" + Strip()[i];
