@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "platform/ui/Graphics.h"
 
 namespace tavrini::ui {
@@ -127,7 +129,22 @@ void Button::placeContent(Rect& imageRect, Rect& titleRect) const {
   auto image = currentImage();
   std::string title = currentTitle();
   Size imageSize = image ? image->size() : Size{};
-  Size titleSize = title.empty() ? Size{} : titleFont_.sizeOfText(title);
+  if (title.empty()) {
+    // An image alone is centred in what its insets leave of the content,
+    // shrunk to fit there when it is larger, never stretched.
+    Rect area = content.inset(imageEdgeInsets_);
+    double scale = 1;
+    if (imageSize.width > 0 && imageSize.height > 0) {
+      scale = std::min({1.0, std::max(0.0, area.width()) / imageSize.width,
+                        std::max(0.0, area.height()) / imageSize.height});
+    }
+    Size shown{imageSize.width * scale, imageSize.height * scale};
+    imageRect =
+        Rect(area.midX() - shown.width / 2, area.midY() - shown.height / 2, shown.width, shown.height);
+    titleRect = Rect(area.midX(), area.midY(), 0, 0);
+    return;
+  }
+  Size titleSize = titleFont_.sizeOfText(title);
   // The title gets what the image leaves of the width.
   titleSize.width = std::min(titleSize.width, std::max(0.0, content.width() - imageSize.width));
   double total = imageSize.width + titleSize.width;

@@ -145,3 +145,34 @@ TEST_F(UiTest, TruncatingTheHeadKeepsTheEndOfTheTextAndRendersRepeatAlike) {
 
 }  // namespace
 }  // namespace tavrini::ui
+
+namespace tavrini::ui::test {
+namespace {
+
+// An image alone sits centred in what its edge insets leave of the button and
+// shrinks to fit there; insets wider than the image never make it vanish.
+TEST_F(UiTest, ImageEdgeInsetsLeaveTheImageItsAreaShrunkToFit) {
+  writeImage("glyph.png", 24, 16, kRed);  // 24 x 16 points at scale 1
+  Button button(Rect(0, 0, 52, 23.5));
+  button.setImage(Image::named("glyph.png"), ControlStateNormal);
+  const struct {
+    EdgeInsets insets;
+    Rect expected;
+  } cases[] = {
+      {{}, Rect(14, 3.75, 24, 16)},
+      {{-5, 15, 5, 15}, Rect(15, 6.75 - 16.0 * 22 / 24 / 2, 22, 16.0 * 22 / 24)},
+      {{0, 30, 0, 30}, Rect(26, 11.75, 0, 0)},
+  };
+  for (const auto& c : cases) {
+    button.setImageEdgeInsets(c.insets);
+    Rect rect = button.imageRect();
+    EXPECT_NEAR(rect.x(), c.expected.x(), 1e-9) << c.insets.left;
+    EXPECT_NEAR(rect.y(), c.expected.y(), 1e-9) << c.insets.left;
+    EXPECT_NEAR(rect.width(), c.expected.width(), 1e-9) << c.insets.left;
+    EXPECT_NEAR(rect.height(), c.expected.height(), 1e-9) << c.insets.left;
+    EXPECT_GE(rect.width(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace tavrini::ui::test
