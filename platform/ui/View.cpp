@@ -207,6 +207,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
   view->detachFromSuperview();
   subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
   view->superview_ = this;
+  if (view->subtreeNeedsLayout_) markSubtreeNeedsLayout();
   changed();
   didAddSubview(view.get());
   view->didMoveToSuperview();
@@ -338,10 +339,22 @@ void View::setBorderColor(const Color& color) {
 
 void View::setNeedsLayout() {
   needsLayout_ = true;
+  markSubtreeNeedsLayout();
   changed();
 }
 
+void View::markSubtreeNeedsLayout() {
+  // Whenever a view is marked, so are all its ancestors: the walk can stop at
+  // the first one already marked.
+  for (View* view = this; view && !view->subtreeNeedsLayout_; view = view->superview_) {
+    view->subtreeNeedsLayout_ = true;
+  }
+}
+
 void View::layoutIfNeeded() {
+  // A pass over a tree where nothing changed visits only its root.
+  if (!subtreeNeedsLayout_) return;
+  subtreeNeedsLayout_ = false;
   if (needsLayout_) {
     needsLayout_ = false;
     layoutSubviews();

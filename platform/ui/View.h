@@ -190,6 +190,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   friend struct detail::AnimationAccess;
 
   void detachFromSuperview();
+  void markSubtreeNeedsLayout();
   void resizeSubviews(Size oldSize);
   void changed();
 
@@ -212,6 +213,8 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   unsigned autoresizingMask_ = AutoresizingNone;
   bool opaque_ = true;
   bool needsLayout_ = true;
+  // This view or one below it waits for layoutSubviews.
+  bool subtreeNeedsLayout_ = true;
   Responder* viewController_ = nullptr;
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
   std::vector<std::unique_ptr<detail::PropertyAnimation>> animations_;
