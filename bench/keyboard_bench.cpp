@@ -2,7 +2,8 @@
 // dictionaries. Reports the time of keyboard start (first view load with the
 // engine already warm), the time of each key tap from the touch to the strip
 // filled and drawn, on the nine-key pad and on the letter keyboard, over the
-// sentences of bench/sentences.txt, and the peak memory of the process.
+// sentences of bench/sentences.txt, and the peak memory of the process (dirty,
+// sampled after each sentence, and resident).
 //
 // Usage: tavrini-keyboard-bench [SENTENCES] (the default is the tree's list).
 // The dictionaries come from the build's bundle unless TAVRINI_BUNDLE names
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessMemory.h"
 #include "keyboard/controller/KeyboardViewController.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Host.h"
@@ -113,11 +115,13 @@ int main(int argc, char** argv) {
     tavrini::platform::GlobalQueue::lowPriority().runAll();
   };
 
+  long peakDirty = tavrini::bench::DirtyKilobytes();
   Pad nineKey{"nine-key", {}};
   auto points = KeyPoints(*keyboard.t9Layout());
   for (const std::string& sentence : sentences) {
     for (char letter : sentence) tap(points[std::string(1, NineKeyDigit(letter))], nineKey.taps);
     tap(points["0"], nineKey.taps);  // commits the first candidate
+    peakDirty = std::max(peakDirty, tavrini::bench::DirtyKilobytes());
   }
 
   Pad letters{"letters", {}};
@@ -129,6 +133,7 @@ int main(int argc, char** argv) {
   for (const std::string& sentence : sentences) {
     for (char letter : sentence) tap(points[std::string(1, letter)], letters.taps);
     tap(space, letters.taps);
+    peakDirty = std::max(peakDirty, tavrini::bench::DirtyKilobytes());
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
@@ -141,7 +146,8 @@ int main(int argc, char** argv) {
                 pad->taps.size(), Percentile(pad->taps, 0.5), Percentile(pad->taps, 0.95),
                 Percentile(pad->taps, 1.0));
   }
-  std::printf("peak memory: %.1f MB (target 48 MB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak dirty memory: %.1f MB (target 48 MB), peak resident %.1f MB\n",
+              static_cast<double>(peakDirty) / 1024.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("host text: %zu bytes\n", host.text().size());
   host.stop();
   std::error_code ignored;

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessMemory.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
@@ -91,18 +92,7 @@ class KeyTimer {
   double m_thread;
 };
 
-// Private_Dirty + Shared_Dirty of the whole process, in kB; 0 when the
-// system does not tell.
-long DirtyKilobytes() {
-  std::ifstream rollup("/proc/self/smaps_rollup");
-  long total = 0;
-  for (std::string line; std::getline(rollup, line);) {
-    if (line.starts_with("Private_Dirty:") || line.starts_with("Shared_Dirty:")) {
-      total += std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
-    }
-  }
-  return total;
-}
+using tavrini::bench::DirtyKilobytes;
 
 // The keyboard ignores digits past this many typed keys.
 constexpr size_t kMaxTypedKeys = 40;
