@@ -202,18 +202,24 @@ std::vector<std::string> IMEModel::getFirst9GPyParse() {
   return CLexiconWrapper::getFirst9GPyParse();
 }
 
+IMEModel::PickResult IMEModel::committedPick(std::string text) {
+  PickResult result;
+  result.committed = true;
+  result.text = std::move(text);
+  result.shown = result.text;
+  result.thinks = getThinks(result.text);
+  return result;
+}
+
 IMEModel::PickResult IMEModel::getT9SpWord(const std::string& word) {
   const bool committed = CLexiconWrapper::selectCand(word, t9SPSelected, t9SelectedPY);
   const std::string earlier = Joined(t9SPSelected);
-  PickResult result;
   if (committed) {
-    result.committed = true;
-    result.text = earlier + word;
-    result.shown = result.text;
-    result.thinks = getThinks(result.text);
+    PickResult result = committedPick(earlier + word);
     resetT9Abc();
     return result;
   }
+  PickResult result;
   t9SPSelected.push_back(word);
   const std::string pinyin = CLexiconWrapper::getSelectCandPinYin(word);
   t9SPPY.push_back(pinyin);
@@ -244,15 +250,12 @@ IMEModel::PickResult IMEModel::getT9SpWord(const std::string& word) {
 IMEModel::PickResult IMEModel::getSpWord() {
   const bool committed = CLexiconWrapper::selectCand(abcSP, abcSPSelected, abcSelectedPY);
   const std::string earlier = Joined(abcSPSelected);
-  PickResult result;
   if (committed) {
-    result.committed = true;
-    result.text = earlier + abcSP;
-    result.shown = result.text;
-    result.thinks = getThinks(result.text);
+    PickResult result = committedPick(earlier + abcSP);
     reset26();
     return result;
   }
+  PickResult result;
   abcSPSelected.push_back(abcSP);
   const std::string split = getCandSplit();
   const std::string pinyin = CLexiconWrapper::getSelectCandPinYin(abcSP);

@@ -129,6 +129,8 @@ class IMEModel {
   void t9SelectSyllable(const std::string& syllable);
 
  private:
+  // A whole pick: the text to commit and its association words.
+  PickResult committedPick(std::string text);
   void start(const Startup& startup);
   bool m_engineStarted = false;
 };

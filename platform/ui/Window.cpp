@@ -48,6 +48,17 @@ Window::~Window() {
   }
 }
 
+namespace {
+
+// A tracked touch's new position, keeping the one before.
+void moveTouch(Touch& touch, Point location) {
+  touch.previousLocationInWindow = touch.locationInWindow;
+  touch.locationInWindow = location;
+  touch.timestamp = platform::RunLoop::main().now();
+}
+
+}  // namespace
+
 View* Window::viewAt(Point location) {
   layoutIfNeeded();
   return hitTest(convertPointFromView(location, nullptr));
@@ -78,20 +89,14 @@ void Window::touchBegan(Point location, int touchId) {
 void Window::touchMoved(Point location, int touchId) {
   auto it = touches_.find(touchId);
   if (it == touches_.end()) return;
-  Touch& touch = it->second.touch;
-  touch.previousLocationInWindow = touch.locationInWindow;
-  touch.locationInWindow = location;
-  touch.timestamp = platform::RunLoop::main().now();
+  moveTouch(it->second.touch, location);
   deliver(it->second, TouchPhase::Moved);
 }
 
 void Window::touchEnded(Point location, int touchId) {
   auto it = touches_.find(touchId);
   if (it == touches_.end()) return;
-  Touch& touch = it->second.touch;
-  touch.previousLocationInWindow = touch.locationInWindow;
-  touch.locationInWindow = location;
-  touch.timestamp = platform::RunLoop::main().now();
+  moveTouch(it->second.touch, location);
   Tracked tracked = std::move(it->second);
   touches_.erase(it);
   for (auto& recognizer : tracked.recognizers) recognizer->onRecognized = nullptr;
