@@ -28,10 +28,18 @@ std::vector<SplitPinYinVector> SplitsOf(const std::string& letters) {
   return splits;
 }
 
-const std::vector<std::string>& PinYinQueries() {
-  static const std::vector<std::string> queries = {
-      "a", "zhong", "zhongguo", "nihao", "zg", "xingren", "zhongguoren", "nihaozhongguorenxing", "z", "xyz"};
-  return queries;
+std::vector<SplitPinYinVector> QuerySplits(const std::string& extra) {
+  static const std::vector<SplitPinYinVector> fixed = [] {
+    std::vector<SplitPinYinVector> splits;
+    for (const char* letters : {"a", "zhong", "zhongguo", "nihao", "zg", "xingren", "zhongguoren",
+                                "nihaozhongguorenxing", "z", "xyz"}) {
+      for (SplitPinYinVector& split : SplitsOf(letters)) splits.push_back(std::move(split));
+    }
+    return splits;
+  }();
+  std::vector<SplitPinYinVector> splits = fixed;
+  for (SplitPinYinVector& split : SplitsOf(extra)) splits.push_back(std::move(split));
+  return splits;
 }
 
 }  // namespace tavrini::fuzz

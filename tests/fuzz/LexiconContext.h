@@ -18,9 +18,11 @@ void StartPinYinLexicon();
 // The splits of typed letters, as the query road makes them.
 std::vector<SplitPinYinVector> SplitsOf(const std::string& letters);
 
-// Letters that every pinyin dictionary target asks for, from one syllable to
-// a sentence, with initials only and a syllable the tables do not know.
-const std::vector<std::string>& PinYinQueries();
+// What every pinyin dictionary target asks for: the splits of letters from
+// one syllable to a sentence, with initials only and a syllable the tables do
+// not know, followed by the splits of `extra` (letters taken from the input).
+// The fixed ones are made once: splitting costs more than the lookups.
+std::vector<SplitPinYinVector> QuerySplits(const std::string& extra);
 
 // Owns the candidates that a reader hands out.
 struct OwnedCandidates {

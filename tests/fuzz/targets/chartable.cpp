@@ -39,13 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   phrases.Init(ScratchFolder().c_str());
   singles.SetQueryMaxSize(200);
   phrases.SetQueryMaxSize(200);
-  for (const std::string& letters : PinYinQueries()) {
-    for (SplitPinYinVector& split : SplitsOf(letters)) {
-      OwnedCandidates same, match, exact, partial;
-      singles.QueryWord(split, &same.list, &match.list);
-      phrases.GetWord(split, &exact.list, &partial.list);
-      for (const CCandNode* node : exact.list) words->GetIndexByWord(node->m_sWord);
-    }
+  for (SplitPinYinVector& split : QuerySplits("")) {
+    OwnedCandidates same, match, exact, partial;
+    singles.QueryWord(split, &same.list, &match.list);
+    phrases.GetWord(split, &exact.list, &partial.list);
+    for (const CCandNode* node : exact.list) words->GetIndexByWord(node->m_sWord);
   }
   return 0;
 }

@@ -16,16 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   CPinYinCellDictManager cells;
   cells.Init(ScratchFolder().c_str());
-  std::vector<std::string> queries = PinYinQueries();
-  queries.push_back(parts[1]);
-  for (const std::string& letters : queries) {
-    for (const SplitPinYinVector& split : SplitsOf(letters)) {
-      CandList output;  // gathers the reader's nodes; ClearResult frees them
-      OwnedCandidates longer;
-      cells.DoQueryPYCellDictionary(split, &output, &longer.list);
-      cells.DoQueryPYCellDictionary(split, &output, nullptr);
-      cells.ClearResult();
-    }
+  for (const SplitPinYinVector& split : QuerySplits(parts[1])) {
+    CandList output;  // gathers the reader's nodes; ClearResult frees them
+    OwnedCandidates longer;
+    cells.DoQueryPYCellDictionary(split, &output, &longer.list);
+    cells.DoQueryPYCellDictionary(split, &output, nullptr);
+    cells.ClearResult();
   }
   return 0;
 }

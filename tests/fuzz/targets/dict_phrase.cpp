@@ -17,16 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPinYinDataManager reader;
   if (reader.Init(ScratchFolder().c_str()) != 1) return 0;
   reader.SetQueryMaxSize(200);
-  std::vector<std::string> queries = PinYinQueries();
-  queries.push_back(parts[1]);
-  std::vector<SplitPinYinVector> all;
-  for (const std::string& letters : queries) {
-    for (SplitPinYinVector& split : SplitsOf(letters)) {
-      OwnedCandidates exact, partial;
-      reader.GetWord(split, &exact.list, &partial.list);
-      if (!exact.list.empty()) reader.SelectData(exact.list.front());
-      all.push_back(std::move(split));
-    }
+  const std::vector<SplitPinYinVector> all = QuerySplits(parts[1]);
+  for (const SplitPinYinVector& split : all) {
+    OwnedCandidates exact, partial;
+    reader.GetWord(split, &exact.list, &partial.list);
+    if (!exact.list.empty()) reader.SelectData(exact.list.front());
   }
   OwnedCandidates exact, partial;
   reader.GetWords(all, &exact.list, &partial.list);

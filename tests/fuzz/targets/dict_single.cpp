@@ -18,19 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPinYinSingleManager reader;
   if (reader.Init(ScratchFolder().c_str()) != 1) return 0;
   reader.SetQueryMaxSize(200);
-  std::vector<std::string> queries = PinYinQueries();
-  queries.push_back(parts[1]);
-  std::vector<SplitPinYinVector> all;
-  for (const std::string& letters : queries) {
-    for (SplitPinYinVector& split : SplitsOf(letters)) {
-      OwnedCandidates same, match, words, split_words;
-      reader.QueryWord(split, &same.list, &match.list);
-      reader.QuerySplitWord(split, &split_words.list, nullptr);
-      reader.GetWord(split, &words.list);
-      if (!words.list.empty()) reader.SelectData(words.list.front());
-      reader.Recycle(&same.list);
-      all.push_back(std::move(split));
-    }
+  std::vector<SplitPinYinVector> all = QuerySplits(parts[1]);
+  for (SplitPinYinVector& split : all) {
+    OwnedCandidates same, match, words, splitWords;
+    reader.QueryWord(split, &same.list, &match.list);
+    reader.QuerySplitWord(split, &splitWords.list, nullptr);
+    reader.GetWord(split, &words.list);
+    if (!words.list.empty()) reader.SelectData(words.list.front());
+    reader.Recycle(&same.list);
   }
   OwnedCandidates joint;
   reader.GetWords(all, &joint.list);
