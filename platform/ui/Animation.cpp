@@ -33,9 +33,10 @@ std::vector<OpenBlock>& openBlocks() {
   return blocks;
 }
 
-int& runningCount() {
-  static int count = 0;
-  return count;
+// Groups started and not yet known to be over.
+std::vector<std::weak_ptr<AnimationGroup>>& liveGroups() {
+  static std::vector<std::weak_ptr<AnimationGroup>> groups;
+  return groups;
 }
 
 // A cubic Bézier timing curve from (0,0) to (1,1) with control points
@@ -60,7 +61,6 @@ double bezier(double x1, double y1, double x2, double y2, double t) {
 void complete(const std::shared_ptr<AnimationGroup>& group) {
   if (group->completed) return;
   group->completed = true;
-  --runningCount();
   if (group->completion) {
     auto completion = std::move(group->completion);
     completion(group->finished);
@@ -84,7 +84,16 @@ double animationCurveValue(unsigned curve, double t) {
 }
 
 bool animationsRunning() {
-  return runningCount() > 0;
+  // A group whose run-loop task was dropped (a loop reset in tests) is over too.
+  auto& groups = liveGroups();
+  groups.erase(std::remove_if(groups.begin(), groups.end(),
+                              [](const std::weak_ptr<AnimationGroup>& weak) {
+                                auto group = weak.lock();
+                                return !group || group->completed ||
+                                       !RunLoop::main().isScheduled(group->task);
+                              }),
+               groups.end());
+  return !groups.empty();
 }
 
 void animate(double duration, const std::function<void()>& animations, std::function<void(bool)> completion) {
@@ -98,7 +107,7 @@ void animate(double duration, double delay, unsigned options, const std::functio
   delay = std::max(0.0, delay);
   auto group = std::make_shared<AnimationGroup>();
   group->completion = std::move(completion);
-  ++runningCount();
+  liveGroups().push_back(group);
   openBlocks().push_back(OpenBlock{loop.now() + delay, duration, options, group, {}});
   if (animations) animations();
   OpenBlock block = std::move(openBlocks().back());

@@ -83,9 +83,25 @@ void Graphics::drawImage(const Image& image, const Rect& rect, double alpha) {
   cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
   cairo_clip(cr_);
   cairo_translate(cr_, rect.x(), rect.y());
-  cairo_scale(cr_, rect.width() / size.width / image.scale(), rect.height() / size.height / image.scale());
-  cairo_set_source_surface(cr_, image.surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+
+  cairo_matrix_t m;
+  cairo_get_matrix(cr_, &m);
+  double sx = 1, sy = 1;
+  if (cairo_surface_t* target = cairo_get_target(cr_)) cairo_surface_get_device_scale(target, &sx, &sy);
+  double pixelsWide = rect.width() * m.xx * sx, pixelsHigh = rect.height() * m.yy * sy;
+  int pixelWidth = cairo_image_surface_get_width(image.surface());
+  int pixelHeight = cairo_image_surface_get_height(image.surface());
+  bool axisAligned = m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0;
+  int w = static_cast<int>(std::lround(pixelsWide)), h = static_cast<int>(std::lround(pixelsHigh));
+  if (axisAligned && w > 0 && h > 0 && w <= 4096 && h <= 4096 && (w != pixelWidth || h != pixelHeight)) {
+    // Resampled once at the size it is shown, then drawn pixel for pixel.
+    cairo_scale(cr_, rect.width() / w, rect.height() / h);
+    cairo_set_source_surface(cr_, image.scaledSurface(w, h), 0, 0);
+  } else {
+    cairo_scale(cr_, rect.width() / size.width / image.scale(), rect.height() / size.height / image.scale());
+    cairo_set_source_surface(cr_, image.surface(), 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_GOOD);
+  }
   // Pad so that scaled edges do not fade into transparency.
   cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
   if (alpha >= 1) {

@@ -96,7 +96,30 @@ Image::Image(cairo_surface_t* surface, double scale, std::string name)
 }
 
 Image::~Image() {
+  for (auto& s : scaled_) cairo_surface_destroy(s.surface);
   cairo_surface_destroy(surface_);
+}
+
+cairo_surface_t* Image::scaledSurface(int width, int height) const {
+  for (auto& s : scaled_) {
+    if (s.width == width && s.height == height) return s.surface;
+  }
+  constexpr std::size_t kKept = 6;
+  if (scaled_.size() >= kKept) {
+    cairo_surface_destroy(scaled_.front().surface);
+    scaled_.erase(scaled_.begin());
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_scale(cr, static_cast<double>(width) / cairo_image_surface_get_width(surface_),
+              static_cast<double>(height) / cairo_image_surface_get_height(surface_));
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  scaled_.push_back({width, height, surface});
+  return surface;
 }
 
 }  // namespace tavrini::ui

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
@@ -45,12 +46,22 @@ class Image {
   double scale() const { return scale_; }
   const std::string& name() const { return name_; }
   cairo_surface_t* surface() const { return surface_; }
+  // The image resampled to `width` x `height` pixels with a good filter,
+  // made once and kept (a few sizes per image): drawing a scaled image
+  // every frame would resample it every frame.
+  cairo_surface_t* scaledSurface(int width, int height) const;
 
  private:
   cairo_surface_t* surface_;
   double scale_;
   Size size_;
   std::string name_;
+  struct Scaled {
+    int width;
+    int height;
+    cairo_surface_t* surface;
+  };
+  mutable std::vector<Scaled> scaled_;
 };
 
 }  // namespace tavrini::ui

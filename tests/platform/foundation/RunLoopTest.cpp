@@ -98,6 +98,21 @@ TEST_F(RunLoopTest, CancelledTaskDoesNotRunAndRunDueDrivesTheLoopFromOutside) {
   EXPECT_EQ(log, (std::vector<std::string>{"kept"}));
 }
 
+TEST_F(RunLoopTest, RealClockContinuesFromTheVirtualTimeAndRunsWhatIsDue) {
+  loop.advance(5);
+  loop.dispatchAfter(0, [&] { log.push_back("due"); });
+  loop.dispatchAfter(3600, [&] { log.push_back("later"); });
+  loop.useRealClock(true);
+  EXPECT_GE(loop.now(), 5);
+  EXPECT_LT(loop.now(), 60);
+  loop.runDue(loop.now());
+  EXPECT_EQ(log, std::vector<std::string>{"due"});
+  ASSERT_TRUE(loop.nextDeadline());
+  EXPECT_GT(*loop.nextDeadline(), loop.now());
+  loop.useRealClock(false);
+  EXPECT_GE(loop.now(), 5);
+}
+
 TEST_F(RunLoopTest, GlobalQueueRunsOnlyWhenDrainedIncludingWorkQueuedMeanwhile) {
   GlobalQueue& queue = GlobalQueue::lowPriority();
   queue.async([&] {

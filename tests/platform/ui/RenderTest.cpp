@@ -72,6 +72,7 @@ TEST_F(UiTest, RenderDrawsBackgroundsCornersAlphaAndClipsAtScaleTwo) {
   EXPECT_TRUE(near(image.pixelAt({55, 45}), Color::whiteColor()));  // blue clipped away
   EXPECT_TRUE(near(image.pixelAt({75, 25}), Color::white(0.5), 2.0 / 255));
   EXPECT_TRUE(image.writePNG(bundle.file("tree.png")));
+  EXPECT_FALSE(image.writePNG(bundle.path() / "no-such-folder" / "tree.png"));
 }
 
 TEST_F(UiTest, ButtonShowsItsPressedBackgroundAndLabelsDrawGlyphs) {
@@ -99,6 +100,47 @@ TEST_F(UiTest, ButtonShowsItsPressedBackgroundAndLabelsDrawGlyphs) {
     for (double y = 0; y < 40; y += 0.5) dark += up.pixelAt({x, y}).alpha > 0.9;
   }
   EXPECT_GT(dark, 100);  // the glyph is there
+}
+
+// Mean difference of the colour channels over a region, between 0 and 1.
+double difference(const RenderedImage& a, const RenderedImage& b, const Rect& area) {
+  double sum = 0;
+  int count = 0;
+  for (double x = area.minX(); x < area.maxX(); x += 0.5) {
+    for (double y = area.minY(); y < area.maxY(); y += 0.5) {
+      Color p = a.pixelAt({x, y}), q = b.pixelAt({x, y});
+      sum += std::abs(p.red * p.alpha - q.red * q.alpha) + std::abs(p.alpha - q.alpha);
+      ++count;
+    }
+  }
+  return sum / (2 * count);
+}
+
+TEST_F(UiTest, TruncatingTheHeadKeepsTheEndOfTheTextAndRendersRepeatAlike) {
+  auto make = [](const std::string& text, LineBreakMode mode) {
+    auto label = std::make_shared<Label>(Rect(0, 0, 80, 24));
+    label->setFont(Font::systemFont(16));
+    label->setTextAlignment(TextAlignment::Right);
+    label->setLineBreakMode(mode);
+    label->setText(text);
+    return label;
+  };
+  const std::string text = "一二三四五六七八九十";
+  auto head = make(text, LineBreakMode::TruncateHead);
+  auto tail = make(text, LineBreakMode::TruncateTail);
+  auto end = make("八九十", LineBreakMode::TruncateHead);
+  RenderedImage headImage = renderToImage(*head), tailImage = renderToImage(*tail),
+                endImage = renderToImage(*end);
+  Rect lastChars(80 - 3 * 16, 0, 3 * 16, 24);
+  EXPECT_LT(difference(headImage, endImage, lastChars), 0.01);  // "…七八九十" ends like "八九十"
+  EXPECT_GT(difference(tailImage, endImage, lastChars), 0.05);  // "一二三…" does not
+  // and the start is cut off by the ellipsis, not merely clipped.
+  RenderedImage clipImage = renderToImage(*make(text, LineBreakMode::Clip));
+  EXPECT_GT(difference(headImage, clipImage, Rect(0, 0, 24, 24)), 0.02);
+
+  // The same tree gives the same pixels again.
+  RenderedImage again = renderToImage(*head);
+  EXPECT_EQ(difference(headImage, again, Rect(0, 0, 80, 24)), 0);
 }
 
 }  // namespace

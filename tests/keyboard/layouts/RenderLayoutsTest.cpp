@@ -1,0 +1,117 @@
+// PNGs of the three layouts in both orientations, drawn with the bundle's
+// own images, into the build's renders/layouts folder: the nine-key pad with a list
+// of syllables, the letter keyboard in pinyin, Wubi and English (shift off
+// and on) and the number pad. The checks here are the coarse ones a picture
+// can fail on; the pictures themselves are for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "keyboard/layouts/Key26Layout.h"
+#include "keyboard/layouts/NumberKeyLayout.h"
+#include "keyboard/layouts/T9KeyLayout.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Render.h"
+
+namespace tavrini::keyboard::test {
+namespace {
+
+using ui::Rect;
+
+std::filesystem::path renderFolder() {
+  return ui::Image::defaultBundleFolder().parent_path() / "renders" / "layouts";
+}
+
+struct Orientation {
+  const char* name;
+  Rect frame;
+  bool landscape;
+};
+const Orientation kOrientations[] = {{"portrait", Rect(0, 0, 320, 216), false},
+                                     {"landscape", Rect(0, 0, 480, 162), true}};
+
+class RenderLayoutsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::RunLoop::main().reset();
+    ui::Image::setBundleFolder(ui::Image::defaultBundleFolder());
+    ui::Image::clearCache();
+    std::filesystem::create_directories(renderFolder());
+  }
+  void TearDown() override { ui::Image::clearCache(); }
+
+  // Draws `layout` on the keyboard's grey, the way the keyboard shows it.
+  void render(const std::shared_ptr<KeyboardBase>& layout, const std::string& name) {
+    auto back = std::make_shared<ui::View>(Rect({0, 0}, layout->frame().size));
+    back->setBackgroundColor(ui::Color::rgb255(209, 213, 219));
+    back->addSubview(layout);
+    layout->setNeedsLayout();
+    auto path = renderFolder() / (name + ".png");
+    ASSERT_TRUE(ui::renderToPNG(*back, path)) << path;
+    auto image = ui::renderToImage(*back);
+    EXPECT_EQ(image.pixelWidth(), static_cast<int>(layout->frame().width() * 2));
+  }
+};
+
+TEST_F(RenderLayoutsTest, NineKeyPadWithSyllables) {
+  for (const Orientation& o : kOrientations) {
+    auto pad = std::make_shared<T9KeyLayout>(o.frame);
+    pad->isLandscape = o.landscape;
+    pad->setKeyboardStyle(KeyboardStyle::White);
+    pad->tbldata = {"ni", "mi", "nh", "oh", "m", "n", "o"};
+    pad->bOrigin = false;
+    pad->tblleft->setNumberOfCells(pad->tbldata.size());
+    pad->tblleft->reloadData();
+    pad->getWorkModeKey(true);
+    render(pad, std::string("t9_syllables_") + o.name);
+    EXPECT_EQ(pad->tblleft->tableView().contentOffset().y, 0);  // scrolled to the top
+  }
+}
+
+TEST_F(RenderLayoutsTest, NineKeyPadWithPunctuation) {
+  for (const Orientation& o : kOrientations) {
+    auto pad = std::make_shared<T9KeyLayout>(o.frame);
+    pad->isLandscape = o.landscape;
+    pad->setKeyboardStyle(KeyboardStyle::White);
+    render(pad, std::string("t9_punctuation_") + o.name);
+  }
+}
+
+TEST_F(RenderLayoutsTest, LetterKeyboardInEachMode) {
+  struct Look {
+    const char* name;
+    InputMode mode;
+    bool shift;
+    bool composing;
+  };
+  const Look looks[] = {{"pinyin", InputMode::ChineseABC, false, false},
+                        {"pinyin_composing", InputMode::ChineseABC, false, true},
+                        {"wubi", InputMode::ChineseWB, false, false},
+                        {"english", InputMode::English, false, false},
+                        {"english_shift", InputMode::English, true, false}};
+  for (const Orientation& o : kOrientations) {
+    for (const Look& look : looks) {
+      // Made the way the controller makes it: built first, then the flag.
+      auto layout = std::make_shared<Key26Layout>(o.frame);
+      layout->isLandscape = o.landscape;
+      layout->inputMode = look.mode;
+      layout->altKey2Split(look.mode);
+      layout->getRightSwitchKey();
+      if (look.mode == InputMode::ChineseABC) layout->getWorkModeKey(look.composing);
+      if (look.shift) layout->altKeyPressed(nullptr);
+      render(layout, std::string("key26_") + look.name + "_" + o.name);
+    }
+  }
+}
+
+TEST_F(RenderLayoutsTest, NumberPad) {
+  for (const Orientation& o : kOrientations) {
+    auto pad = std::make_shared<NumberKeyLayout>(o.frame);
+    pad->isLandscape = o.landscape;
+    render(pad, std::string("number_") + o.name);
+  }
+}
+
+}  // namespace
+}  // namespace tavrini::keyboard::test

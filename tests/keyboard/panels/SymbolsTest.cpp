@@ -1,0 +1,245 @@
+// The symbol panel: geometry in both orientations, the category bar, cell
+// widths per category, switching categories, reports, and the symbol lists
+// read from the bundle (also when they are missing or malformed).
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "keyboard/panels/GridCell.h"
+#include "keyboard/panels/SymbolsLayout.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/ui/Window.h"
+#include "tests/keyboard/panels/PanelsFixture.h"
+
+namespace tavrini::keyboard {
+namespace {
+
+using platform::PlistValue;
+using ui::Rect;
+
+class SymbolsTest : public test::PanelTest {
+ protected:
+  // A bundle of the test's own holding `list` as "EmojisList.plist".
+  void writeList(const PlistValue& list) {
+    std::string error;
+    ASSERT_TRUE(platform::WritePropertyList(bundle.path() / "EmojisList.plist", list,
+                                            platform::PlistFormat::Xml, error));
+  }
+  std::shared_ptr<SymbolsLayout> makePanel(Rect frame, const std::string& category, bool landscape = false) {
+    auto panel = std::make_shared<SymbolsLayout>(frame);
+    panel->isLandscape = landscape;
+    panel->delegate = &recorder;
+    panel->initLayout(category);
+    return panel;
+  }
+  PlistValue sample() {
+    PlistValue::Dictionary root;
+    PlistValue::Array many;
+    for (int i = 0; i < 100; ++i) many.push_back("s" + std::to_string(i));
+    root["常用"] = PlistValue::Array{"，", "。", "？"};
+    root["表情"] = PlistValue::Array{"^_^", "-_-"};
+    root["数字"] = many;
+    root["邮件"] = PlistValue::Array{"@qq.com", "@163.com", "@gmail.com"};
+    root["希腊"] = PlistValue::Array{"α", 7, "β"};
+    root["俄语"] = "not a list";
+    return PlistValue(root);
+  }
+  test::ScopedEnv bundleEnv_{"TAVRINI_BUNDLE", bundle.path().string()};
+};
+
+TEST_F(SymbolsTest, NewPanelLaysOutWithoutBuildingAnything) {
+  auto panel = std::make_shared<SymbolsLayout>(Rect(0, 0, 320, 251));
+  panel->layoutIfNeeded();
+  EXPECT_EQ(panel->collectionView, nullptr);
+  EXPECT_TRUE(panel->buttons().empty());
+  EXPECT_EQ(panel->keyboardType, KeyboardType::Unknown);
+  EXPECT_FALSE(panel->curCategory.has_value());
+}
+
+TEST_F(SymbolsTest, GeometryInBothOrientations) {
+  writeList(sample());
+  struct Case {
+    Rect frame;
+    bool landscape;
+    Rect gridBuilt, gridLaidOut, barBuilt, barLaidOut;
+    double keyX, keyWidth, keyHeight, item, mail;
+  };
+  const Case cases[] = {
+      {Rect(0, 0, 320, 251), false, Rect(0, 6, 256, 210), Rect(0, 6, 256, 204), Rect(0, 216, 256, 35),
+       Rect(0, 210, 256, 35), 262, 52, 55.25, 64, 128},
+      {Rect(0, 0, 480, 197), true, Rect(0, 6, 384, 156), Rect(0, 6, 384, 150), Rect(0, 162, 384, 35),
+       Rect(0, 156, 384, 35), 390, 84, 41.75, 384.0 / 7, 128},
+  };
+  for (const Case& c : cases) {
+    auto panel = makePanel(c.frame, "常用", c.landscape);
+    EXPECT_EQ(panel->collectionView->frame(), c.gridBuilt);
+    EXPECT_EQ(panel->tblBottom->frame(), c.barBuilt);
+    panel->layoutIfNeeded();
+    EXPECT_EQ(panel->collectionView->frame(), c.gridLaidOut);
+    EXPECT_EQ(panel->tblBottom->frame(), c.barLaidOut);
+    EXPECT_DOUBLE_EQ(panel->itemSizeWidth(), c.item);
+    EXPECT_DOUBLE_EQ(panel->mailWidth(), c.mail);
+    auto keys = panel->buttons();
+    ASSERT_EQ(keys.size(), 4u);
+    const char* texts[] = {"返回", "⌫", "↑", "↓"};
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(keys[i]->Digtal, texts[i]);
+      EXPECT_EQ(keys[i]->Index, i);
+      EXPECT_EQ(keys[i]->KType, KeyboardType::Cand);
+      EXPECT_EQ(keys[i]->frame(), Rect(c.keyX, 6 + i * (c.keyHeight + 6), c.keyWidth, c.keyHeight));
+    }
+  }
+}
+
+TEST_F(SymbolsTest, CellWidthsPerCategoryAndOrientation) {
+  writeList(sample());
+  struct Case {
+    double width;
+    bool landscape;
+    std::string category;
+    double cell;
+    int perRow;
+  };
+  const Case cases[] = {{320, false, "常用", 64, 4},
+                        {320, false, "邮件", 128, 2},
+                        {480, true, "常用", 384.0 / 7, 7},
+                        {480, true, "邮件", 128, 3}};
+  for (const Case& c : cases) {
+    auto panel = makePanel(Rect(0, 0, c.width, 251), "数字", c.landscape);
+    panel->setupData(c.category);
+    panel->collectionView->reloadData();
+    panel->layoutIfNeeded();
+    auto& grid = *panel->collectionView;
+    for (long i = 0; i < grid.numberOfItemsInSection(0); ++i) {
+      Rect item = *grid.frameForItemAtIndexPath({0, i});
+      EXPECT_DOUBLE_EQ(item.width(), c.cell) << c.category;
+      EXPECT_DOUBLE_EQ(item.height(), 40);
+      EXPECT_NEAR(item.y(), 40 * (i / c.perRow), 1e-9) << c.category << " item " << i;
+    }
+  }
+}
+
+TEST_F(SymbolsTest, OpeningSelectsTheCategorySegmentAndRebuildsCleanly) {
+  writeList(sample());
+  struct Case {
+    std::string category;
+    long segment;
+    std::size_t count;
+  };
+  const Case cases[] = {{"常用", 0, 3}, {"表情", 3, 2}, {"数字", 0, 100}};
+  for (const Case& c : cases) {
+    auto panel = makePanel(Rect(0, 0, 320, 251), c.category);
+    EXPECT_EQ(panel->keyboardType, KeyboardType::Symbol);
+    EXPECT_EQ(panel->curCategory, c.category);
+    EXPECT_EQ(panel->tblBottom->selectedSegmentIndex(), c.segment);
+    EXPECT_EQ(panel->tblBottom->sectionTitles().size(), 22u);
+    EXPECT_EQ(panel->collectionViewData.size(), c.count);
+    panel->initLayout(c.category);
+    EXPECT_EQ(panel->subviews().size(), 6u);  // one grid, one bar, four keys
+    EXPECT_EQ(panel->buttons().size(), 4u);
+  }
+}
+
+TEST_F(SymbolsTest, MissingOrMalformedListsGiveAnEmptyGrid) {
+  auto panel = makePanel(Rect(0, 0, 320, 251), "常用");  // no EmojisList in the bundle
+  panel->layoutIfNeeded();
+  EXPECT_TRUE(panel->collectionViewData.empty());
+  EXPECT_EQ(panel->collectionView->numberOfItemsInSection(0), 0);
+  EXPECT_EQ(panel->buttons().size(), 4u);
+
+  tavrini::test::WriteFile(bundle.path() / "EmojisList.plist", "not a property list");
+  EXPECT_TRUE(panel->emojiListForCategory("常用").empty());
+  writeList(PlistValue(PlistValue::Array{"a list, not a dictionary"}));
+  EXPECT_TRUE(panel->emojiListForCategory("常用").empty());
+
+  writeList(sample());
+  EXPECT_TRUE(panel->emojiListForCategory("部首").empty());  // missing category
+  EXPECT_TRUE(panel->emojiListForCategory("俄语").empty());  // not an array
+  EXPECT_EQ(panel->emojiListForCategory("希腊"),
+            (std::vector<std::string>{"α", "β"}));  // non-strings left out
+  EXPECT_TRUE(panel->emojiListForCategory(std::nullopt).empty());
+}
+
+TEST_F(SymbolsTest, TouchingAnotherSegmentShowsItsCategoryFromTheTop) {
+  writeList(sample());
+  auto window = std::make_shared<ui::Window>(Rect(0, 0, 320, 251));
+  auto panel = makePanel(Rect(0, 0, 320, 251), "数字");
+  window->addSubview(panel);
+  panel->layoutIfNeeded();
+  panel->collectionView->setContentOffset({0, 200});
+
+  // The selected segment changes nothing.
+  Rect first = panel->tblBottom->frameForSegment(0);
+  window->tap({first.midX(), 210 + 17});
+  EXPECT_EQ(panel->curCategory, "数字");
+  EXPECT_EQ(panel->collectionView->contentOffset(), ui::Point(0, 200));
+
+  Rect emoticons = panel->tblBottom->frameForSegment(3);
+  window->tap({emoticons.midX(), 210 + 17});
+  EXPECT_EQ(panel->tblBottom->selectedSegmentIndex(), 3);
+  EXPECT_EQ(panel->curCategory, "表情");
+  EXPECT_EQ(panel->collectionView->contentOffset(), ui::Point(0, 0));
+  panel->layoutIfNeeded();
+  EXPECT_EQ(gridCellLabel(*panel->collectionView->cellForItemAtIndexPath({0, 1}))->text(), "-_-");
+}
+
+TEST_F(SymbolsTest, TappedSymbolAndReturnKeyAreReportedPagingKeysAreNot) {
+  writeList(sample());
+  auto window = std::make_shared<ui::Window>(Rect(0, 0, 320, 251));
+  auto panel = makePanel(Rect(0, 0, 320, 251), "数字");
+  window->addSubview(panel);
+  panel->layoutIfNeeded();
+
+  Rect cell = *panel->collectionView->frameForItemAtIndexPath({0, 5});
+  window->tap({cell.midX(), 6 + cell.midY()});
+  ASSERT_EQ(recorder.clicks.size(), 1u);
+  EXPECT_EQ(recorder.clicks[0].type, KeyboardType::Symbol);
+  EXPECT_EQ(recorder.clicks[0].cType, ControlType::CollectionViewCell);
+  EXPECT_EQ(gridCellLabel(*recorder.clicks[0].sender)->text(), "s5");
+
+  for (int key : {3, 2, 0}) {
+    Rect frame = panel->buttons()[key]->frame();
+    window->tap({frame.midX(), frame.midY()});
+  }
+  ASSERT_EQ(recorder.clicks.size(), 2u);
+  EXPECT_EQ(recorder.clicks[1].sender, panel->buttons()[0].get());
+  EXPECT_EQ(recorder.clicks[1].type, KeyboardType::Symbol);
+  EXPECT_EQ(recorder.clicks[1].cType, ControlType::Button);
+}
+
+TEST_F(SymbolsTest, PagingKeysMoveOneGridHeight) {
+  writeList(sample());
+  auto panel = makePanel(Rect(0, 0, 320, 251), "数字");  // 25 rows: 1000 points
+  panel->layoutIfNeeded();
+  auto& grid = *panel->collectionView;
+  struct Case {
+    int key;
+    double from, to;
+  };
+  const Case cases[] = {{2, 300, 96}, {2, 100, 0}, {2, 0, 0}, {3, 0, 204}, {3, 700, 796}};
+  for (const Case& c : cases) {
+    grid.setContentOffset({0, c.from});
+    panel->btnKeyButtonClick(*panel->buttons()[c.key]);
+    platform::RunLoop::main().advance(1);
+    EXPECT_DOUBLE_EQ(grid.contentOffset().y, c.to) << c.from;
+  }
+  panel->setupData("常用");
+  grid.reloadData();
+  grid.layoutIfNeeded();
+  grid.setContentOffset({0, 0});
+  panel->btnKeyButtonClick(*panel->buttons()[3]);
+  platform::RunLoop::main().advance(1);
+  EXPECT_DOUBLE_EQ(grid.contentOffset().y, 0);
+}
+
+TEST_F(SymbolsTest, ShippedListHoldsEveryCategory) {
+  test::ScopedEnv shipped("TAVRINI_BUNDLE", TAVRINI_TEST_BUNDLE_DIR);
+  SymbolsLayout panel(Rect(0, 0, 320, 251));
+  for (const auto& title : SymbolsLayout::bottomArray())
+    EXPECT_GE(panel.emojiListForCategory(title).size(), 10u) << title;
+  auto mail = panel.emojiListForCategory("邮件");
+  EXPECT_NE(std::find(mail.begin(), mail.end(), "@gmail.com"), mail.end());
+}
+
+}  // namespace
+}  // namespace tavrini::keyboard
