@@ -3,10 +3,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/Files.h"
 
@@ -28,6 +32,140 @@ using Buffer = std::unique_ptr<char, BufferFree>;
 // Nesting deeper than this is not a property list anyone writes for us, and
 // recursing on it could exhaust the stack.
 constexpr int kMaxDepth = 64;
+
+// libplist builds and frees its trees recursively, and gives every reference
+// of a binary list a copy of its own, so a few bytes nested deep, or objects
+// that refer to one another many times over, exhaust the stack or the memory
+// before FromNode could refuse them. These checks make sure that what reaches
+// libplist stays within kMaxDepth and kMaxNodes.
+constexpr uint64_t kMaxNodes = 1 << 20;
+// Containers inside one another that FromNode takes: the root and kMaxDepth below it.
+constexpr int kMaxLevels = kMaxDepth + 1;
+
+// XML: the nesting of <array> and <dict> elements, counted on the tags as the
+// parser reads them (a name ends at a blank, "/" or ">"; "<x/>" is empty).
+bool XmlWithinLimits(const std::string& bytes) {
+  int depth = 0;
+  for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
+    const bool closing = at + 1 < bytes.size() && bytes[at + 1] == '/';
+    const size_t name = at + (closing ? 2 : 1);
+    size_t end = name;
+    while (end < bytes.size() && bytes[end] != '>' && bytes[end] != '/' && bytes[end] != ' ' &&
+           bytes[end] != '\t' && bytes[end] != '\r' && bytes[end] != '\n') {
+      ++end;
+    }
+    const std::string_view tag(bytes.data() + name, end - name);
+    if (tag != "array" && tag != "dict") continue;
+    if (closing) {
+      depth = std::max(0, depth - 1);
+      continue;
+    }
+    const size_t close = bytes.find('>', end);
+    if (close != std::string::npos && close > 0 && bytes[close - 1] == '/') continue;
+    if (++depth > kMaxLevels) return false;
+  }
+  return true;
+}
+
+// Binary: the objects are read from the offset table named by the trailer;
+// the depth and the number of nodes of the tree that libplist would build are
+// worked out once per object. A cycle, a reference out of range or a tree
+// beyond the limits refuses the list.
+class BinaryLimits {
+ public:
+  explicit BinaryLimits(const std::string& bytes) : m_bytes(bytes) {}
+
+  bool Check() {
+    constexpr size_t kTrailer = 32;
+    if (m_bytes.size() < 8 + kTrailer) return true;  // too short for libplist to read any object
+    const size_t trailer = m_bytes.size() - kTrailer;
+    m_offsetSize = static_cast<unsigned char>(m_bytes[trailer + 6]);
+    m_refSize = static_cast<unsigned char>(m_bytes[trailer + 7]);
+    const uint64_t count = Big(trailer + 8, 8);
+    const uint64_t top = Big(trailer + 16, 8);
+    m_table = Big(trailer + 24, 8);
+    if (m_offsetSize == 0 || m_offsetSize > 8 || m_refSize == 0 || m_refSize > 8 || count == 0 ||
+        top >= count || m_table > trailer || count > (trailer - m_table) / m_offsetSize) {
+      return true;  // libplist refuses these itself before reading any object
+    }
+    m_state.assign(count, State{});
+    uint64_t nodes = 0;
+    return Measure(top, 1, nodes);
+  }
+
+ private:
+  struct State {
+    bool busy = false;
+    bool done = false;
+    int depth = 0;       // of the subtree, counting the object
+    uint64_t nodes = 0;  // in the subtree, counting the object
+  };
+
+  uint64_t Big(size_t at, size_t size) const {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size && at + i < m_bytes.size(); ++i) {
+      value = (value << 8) | static_cast<unsigned char>(m_bytes[at + i]);
+    }
+    return value;
+  }
+
+  // The subtree under `object`, entered at `level`; false to refuse.
+  bool Measure(uint64_t object, int level, uint64_t& nodes) {
+    if (object >= m_state.size() || level > kMaxLevels) return false;
+    State& state = m_state[object];
+    if (state.busy) return false;
+    if (!state.done) {
+      state.busy = true;
+      if (!MeasureChildren(object, level, state)) return false;
+      state.busy = false;
+      state.done = true;
+    }
+    if (level + state.depth - 1 > kMaxLevels) return false;
+    nodes += state.nodes;
+    return nodes <= kMaxNodes;
+  }
+
+  bool MeasureChildren(uint64_t object, int level, State& state) {
+    state.depth = 1;
+    state.nodes = 1;
+    const uint64_t at = Big(m_table + object * m_offsetSize, m_offsetSize);
+    if (at >= m_table) return true;  // not an object libplist can read
+    const unsigned char marker = static_cast<unsigned char>(m_bytes[at]);
+    const unsigned kind = marker >> 4;
+    if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD) return true;
+    uint64_t count = marker & 0xF;
+    uint64_t refs = at + 1;
+    if (count == 0xF) {  // the count follows as an integer object
+      if (refs >= m_table) return true;
+      const unsigned char intMarker = static_cast<unsigned char>(m_bytes[refs]);
+      const size_t size = size_t{1} << (intMarker & 0xF);
+      if ((intMarker >> 4) != 0x1 || size > 8) return true;
+      count = Big(refs + 1, size);
+      refs += 1 + size;
+    }
+    if (kind == 0xD) count *= 2;                                               // keys, then values
+    if (count > (m_table - std::min(refs, m_table)) / m_refSize) return true;  // libplist refuses it
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint64_t child = Big(refs + i * m_refSize, m_refSize);
+      uint64_t childNodes = 0;
+      if (!Measure(child, level + 1, childNodes)) return false;
+      state.depth = std::max(state.depth, m_state[child].depth + 1);
+      state.nodes += childNodes;
+      if (state.nodes > kMaxNodes) return false;
+    }
+    return true;
+  }
+
+  const std::string& m_bytes;
+  size_t m_offsetSize = 0;
+  size_t m_refSize = 0;
+  uint64_t m_table = 0;
+  std::vector<State> m_state;
+};
+
+bool WithinLimits(const std::string& bytes) {
+  return bytes.compare(0, 8, "bplist00") == 0 ? BinaryLimits(bytes).Check() : XmlWithinLimits(bytes);
+}
 
 std::optional<PlistValue> FromNode(plist_t node, int depth) {
   if (node == nullptr || depth > kMaxDepth) return std::nullopt;
@@ -246,7 +384,9 @@ const PlistValue* PlistValue::at(std::size_t index) const {
 }
 
 std::optional<PlistValue> ParsePropertyList(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max() || !WithinLimits(bytes)) {
+    return std::nullopt;
+  }
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   Node owned(root);
