@@ -37,7 +37,8 @@ constexpr int kMaxDepth = 64;
 // of a binary list a copy of its own, so a few bytes nested deep, or objects
 // that refer to one another many times over, exhaust the stack or the memory
 // before FromNode could refuse them. These checks make sure that what reaches
-// libplist stays within kMaxDepth and kMaxNodes.
+// libplist stays within kMaxDepth and kMaxNodes, and holds no key it cannot
+// hand back.
 constexpr uint64_t kMaxNodes = 1 << 20;
 // Containers inside one another that FromNode takes: the root and kMaxDepth below it.
 constexpr int kMaxLevels = kMaxDepth + 1;
@@ -125,6 +126,40 @@ class BinaryLimits {
     return nodes <= kMaxNodes;
   }
 
+  // The count in the low half of the marker at `at`, or in the integer object
+  // that follows it, and where the object's contents start.
+  bool ReadCount(uint64_t at, uint64_t& count, uint64_t& contents) const {
+    count = static_cast<unsigned char>(m_bytes[at]) & 0xF;
+    contents = at + 1;
+    if (count != 0xF) return true;
+    if (contents >= m_table) return false;
+    const unsigned char intMarker = static_cast<unsigned char>(m_bytes[contents]);
+    const size_t size = size_t{1} << (intMarker & 0xF);
+    if ((intMarker >> 4) != 0x1 || size > 8) return false;
+    count = Big(contents + 1, size);
+    contents += 1 + size;
+    return true;
+  }
+
+  // libplist stops the process (an assertion) when asked for a dictionary key
+  // with a NUL in it, so such a key refuses the list.
+  bool PlainKey(uint64_t object) const {
+    if (object >= m_state.size()) return true;
+    const uint64_t at = Big(m_table + object * m_offsetSize, m_offsetSize);
+    if (at >= m_table) return true;
+    const unsigned kind = static_cast<unsigned char>(m_bytes[at]) >> 4;
+    if (kind != 0x5 && kind != 0x6 && kind != 0x7) return true;
+    uint64_t length = 0;
+    uint64_t text = 0;
+    if (!ReadCount(at, length, text) || text >= m_table) return true;
+    const size_t unit = kind == 0x6 ? 2 : 1;
+    const uint64_t end = length > (m_table - text) / unit ? m_table : text + length * unit;
+    for (uint64_t i = text; i + unit <= end; i += unit) {
+      if (m_bytes[i] == '\0' && (unit == 1 || m_bytes[i + 1] == '\0')) return false;
+    }
+    return true;
+  }
+
   bool MeasureChildren(uint64_t object, int level, State& state) {
     state.depth = 1;
     state.nodes = 1;
@@ -133,20 +168,15 @@ class BinaryLimits {
     const unsigned char marker = static_cast<unsigned char>(m_bytes[at]);
     const unsigned kind = marker >> 4;
     if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD) return true;
-    uint64_t count = marker & 0xF;
-    uint64_t refs = at + 1;
-    if (count == 0xF) {  // the count follows as an integer object
-      if (refs >= m_table) return true;
-      const unsigned char intMarker = static_cast<unsigned char>(m_bytes[refs]);
-      const size_t size = size_t{1} << (intMarker & 0xF);
-      if ((intMarker >> 4) != 0x1 || size > 8) return true;
-      count = Big(refs + 1, size);
-      refs += 1 + size;
-    }
+    uint64_t count = 0;
+    uint64_t refs = 0;
+    if (!ReadCount(at, count, refs)) return true;
+    const uint64_t keys = kind == 0xD ? count : 0;
     if (kind == 0xD) count *= 2;                                               // keys, then values
     if (count > (m_table - std::min(refs, m_table)) / m_refSize) return true;  // libplist refuses it
     for (uint64_t i = 0; i < count; ++i) {
       const uint64_t child = Big(refs + i * m_refSize, m_refSize);
+      if (i < keys && !PlainKey(child)) return false;
       uint64_t childNodes = 0;
       if (!Measure(child, level + 1, childNodes)) return false;
       state.depth = std::max(state.depth, m_state[child].depth + 1);
@@ -186,14 +216,15 @@ std::optional<PlistValue> FromNode(plist_t node, int depth) {
       plist_get_real_val(node, &value);
       return PlistValue(value);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+      // Not plist_get_string_val, which stops the process on a NUL inside
+      // the text; the text ends at the first NUL, as it always did here.
+      const char* text = plist_get_string_ptr(node, nullptr);
+      return PlistValue(std::string(text != nullptr ? text : ""));
+    }
     case PLIST_KEY: {
       char* text = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING) {
-        plist_get_string_val(node, &text);
-      } else {
-        plist_get_key_val(node, &text);
-      }
+      plist_get_key_val(node, &text);
       Buffer owned(text);
       return PlistValue(std::string(text != nullptr ? text : ""));
     }

@@ -152,6 +152,12 @@ std::string ArrayOf(const std::vector<uint32_t>& children) {
   return object;
 }
 
+std::string Ref(uint32_t object) {
+  std::string ref;
+  for (int i = 3; i >= 0; --i) ref += static_cast<char>((object >> (8 * i)) & 0xFF);
+  return ref;
+}
+
 std::string NestedXml(size_t depth) {
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">";
   for (size_t i = 0; i < depth; ++i) xml += "<array>";
@@ -184,6 +190,25 @@ TEST(PropertyListTest, NestingAndSharingBeyondTheLimitsAreRefused) {
             PlistValue(PlistValue::Array{PlistValue::Array{PlistValue::Array{}},
                                          PlistValue::Array{PlistValue::Array{}}, PlistValue::Array{}}));
   EXPECT_FALSE(ParsePropertyList(Binary({ArrayOf({1}), ArrayOf({0})})));
+}
+
+// libplist asserts when it hands back a text with a NUL inside: a string
+// reads up to its NUL, a dictionary with such a key is refused.
+TEST(PropertyListTest, NulInsideTextsDoesNotStopTheProcess) {
+  const std::string dictionary = "\xD1" + Ref(1) + Ref(2);
+  const std::string key =
+      "\x52"
+      "ab";
+  const std::string utf16WithNul("\x62\x4E\x2D\x00\x00", 5);  // "中" then U+0000
+  EXPECT_EQ(ParsePropertyList(Binary({dictionary, key, utf16WithNul})),
+            PlistValue(PlistValue::Dictionary{{"ab", "中"}}));
+  const std::string keyWithNul("\x62\x00\x61\x00\x00", 5);  // "a" then U+0000
+  EXPECT_FALSE(ParsePropertyList(Binary({dictionary, keyWithNul, utf16WithNul})));
+  EXPECT_FALSE(ParsePropertyList(Binary({dictionary,
+                                         std::string("\x53"
+                                                     "a\0b",
+                                                     4),
+                                         key})));
 }
 
 }  // namespace
