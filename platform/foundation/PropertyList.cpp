@@ -39,7 +39,9 @@ constexpr int kMaxDepth = 64;
 // before FromNode could refuse them. These checks make sure that what reaches
 // libplist stays within kMaxDepth and kMaxNodes, and holds no key it cannot
 // hand back.
-constexpr uint64_t kMaxNodes = 1 << 20;
+// The largest list we ship (the symbol lists) has some 2,500 nodes; a tree of
+// a million took seconds to convert.
+constexpr uint64_t kMaxNodes = 1 << 17;
 // Containers inside one another that FromNode takes: the root and kMaxDepth below it.
 constexpr int kMaxLevels = kMaxDepth + 1;
 

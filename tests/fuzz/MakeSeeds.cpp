@@ -90,6 +90,16 @@ int main(int argc, char** argv) {
   Put(corpus, "user_defaults", "defaults.bin",
       *tavrini::platform::EncodePropertyList(defaults, tavrini::platform::PlistFormat::Binary));
 
+  const PlistValue emojis(PlistValue::Dictionary{{"常用", PlistValue::Array{"，", "。", "？"}},
+                                                 {"表情", PlistValue::Array{"^_^", "-_-"}},
+                                                 {"邮件", PlistValue::Array{"@qq.com", "@163.com"}},
+                                                 {"希腊", PlistValue::Array{"α", 7, "β"}},
+                                                 {"俄语", "not a list"}});
+  Put(corpus, "emojis_list", "small.xml",
+      *tavrini::platform::EncodePropertyList(emojis, tavrini::platform::PlistFormat::Xml));
+  Put(corpus, "emojis_list", "small.bin",
+      *tavrini::platform::EncodePropertyList(emojis, tavrini::platform::PlistFormat::Binary));
+
   Put(corpus, "segment_digits", "plain", std::string(1, '\0') + "64426");
   Put(corpus, "segment_digits", "fuzzy", std::string(1, '\x3f') + "94648424");
   Put(corpus, "segment_letters", "plain", std::string(1, '\0') + "nihaozhongguo");
