@@ -112,5 +112,10 @@ int main(int argc, char** argv) {
   Put(corpus, "engine_console", "ninekey",
       "method py9\ntype 64426\nrow ni\npick 0\ntraditional on\ntype 9464\nback\nback\n");
   Put(corpus, "engine_console", "wubi", "method wb26\ntype wqvb\npick 0\ncontacts 张三, 李四\nbogus\n");
+  Put(corpus, "keyboard_simulator", "typing", "key 6; key 4; cand 0\nkey 4; key 4; row 0\nstate\n");
+  Put(corpus, "keyboard_simulator", "panels",
+      "rotate landscape\nkey #3\nsegment 1\ncell 0\nwait 0.5\nhide\nshow\nrestart\nstate\n");
+  Put(corpus, "keyboard_simulator", "holding",
+      "key 6; hold #0 1.5\npress #1\nwait 2\nrelease\ncontacts 张三,李四\n");
   return 0;
 }
