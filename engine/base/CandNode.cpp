@@ -1,6 +1,10 @@
-// Candidate record: copying, the ranking value of composed sentences, and the
-// comparators shared by every query.
+// Candidate record: copying, the ranking value of composed sentences, the
+// comparators shared by every query, and the cut of what a list cannot show.
 #include "engine/base/CandNode.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 CCandNode::CCandNode() {
   clear();
@@ -156,4 +160,34 @@ bool MatchPinYinPowerWeightOrder(const CCandNode* a, const CCandNode* b) {
 bool MatchSinglePinYinOrderLength(const CCandNode* a, const CCandNode* b) {
   return First({Descending(a->m_nFreq, b->m_nFreq), Ascending(a->m_sPinYin.size(), b->m_sPinYin.size()),
                 Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
+}
+
+CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*),
+                         size_t words) {
+  CandList taken;
+  if (words == 0 || list.size() <= words) return taken;
+  std::vector<size_t> shown(list.size());
+  for (size_t i = 0; i < shown.size(); ++i) shown[i] = i;
+  std::stable_sort(shown.begin(), shown.end(),
+                   [&](size_t a, size_t b) { return comparator(list[a], list[b]); });
+  std::unordered_set<std::string_view> seen;
+  size_t reach = shown.size();
+  for (size_t k = 0; k < shown.size() && reach == shown.size(); ++k) {
+    const CCandNode* candidate = list[shown[k]];
+    if (candidate != nullptr && candidate->m_nFreq != kHiddenUsageCount) seen.insert(candidate->m_sWord);
+    if (seen.size() >= words) reach = k + 1;
+  }
+  if (reach == shown.size()) return taken;
+  std::vector<bool> kept(list.size(), false);
+  for (size_t k = 0; k < reach; ++k) kept[shown[k]] = true;
+  size_t out = 0;
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (kept[i]) {
+      list[out++] = list[i];
+    } else {
+      taken.push_back(list[i]);
+    }
+  }
+  list.resize(out);
+  return taken;
 }

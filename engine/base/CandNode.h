@@ -8,6 +8,7 @@
 // (type 5) owns its parts list through `m_pData`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,6 +85,22 @@ bool MatchPinYinSinglePhraseCandNodeOrder(const CCandNode* a, const CCandNode* b
 bool MatchSimplenessPinYinSingleCandNodeOrder(const CCandNode* a, const CCandNode* b);
 bool MatchPinYinPowerWeightOrder(const CCandNode* a, const CCandNode* b);
 bool MatchSinglePinYinOrderLength(const CCandNode* a, const CCandNode* b);
+
+// A usage count that the queries never show a candidate with.
+constexpr int32_t kHiddenUsageCount = 65535;
+
+// The candidates of `list` that a list of `words` shown words, filled in the
+// stable order of `comparator` with one entry per word and candidates of
+// kHiddenUsageCount passed over, can never reach: those after `words`
+// distinct words of shown candidates. They are taken out of `list` (the rest
+// keeps its order) and handed back for the caller to free. Their removal
+// changes no shown list as long as whatever else the list is filled from is
+// merged with this one by the same stable sort.
+CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*),
+                         size_t words);
+// The cut sorts the whole list: callers make it once a list holds this many
+// times `words` candidates, not at every addition.
+constexpr size_t kCutAfterWords = 4;
 
 // Deletes every element, empties the list and deletes the list itself.
 template <typename T>

@@ -72,7 +72,7 @@ int CDBTableQuery::Init(const char* dictFolder, const char* userFolder, const ch
   const std::string cell = cellFolder != nullptr ? cellFolder : "";
 
   pGlobalsProcessSetSplitPinYinProc = &CDBTableQuery::SetSplitPinYinProc;
-  SolSingleton<SqliteDBManager>::Singleton()->Init(userMB.c_str());
+  m_bUserStoreOpen = SolSingleton<SqliteDBManager>::Singleton()->Init(userMB.c_str()) == 1;
   SolSingleton<CAutoMakeManager>::Singleton()->Init();
   SolSingleton<CPinYinManager>::Singleton()->Init();
   SolSingleton<CPinYinFuzzyManager>::Singleton()->Init();
@@ -101,12 +101,15 @@ int CDBTableQuery::Init(const char* dictFolder, const char* userFolder, const ch
 }
 
 void CDBTableQuery::Release() {
+  m_bUserStoreOpen = false;
   m_pSplitPinYins.reset();
   DeleteSelectCandNodes();
   m_pSelectCandNodes.reset();
   m_pPinYinQuery.reset();
   m_pWuBiQuery.reset();
   m_pENQuery.reset();
+  // A clear of the contacts that no import followed still empties the table.
+  if (CPhoneBookManager* phoneBook = SolSingleton<CPhoneBookManager>::Peek()) phoneBook->ApplyPendingClear();
   SolSingleton<SqliteDBManager>::Release();
   SolSingleton<CPinYinManager>::Release();
   SolSingleton<CPinYinFuzzyManager>::Release();

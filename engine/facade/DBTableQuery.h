@@ -55,9 +55,13 @@ class CDBTableQuery {
   CDBTableQuery& operator=(const CDBTableQuery&) = delete;
 
   // Folders are joined with file names directly, so they end with "/". A
-  // second Init first releases what the first one built. Returns 1.
+  // second Init first releases what the first one built. Returns 1: the
+  // dictionaries serve without the user database.
   int Init(const char* dictFolder, const char* userFolder, const char* cellFolder);
   void Release();
+  // False when the user database could not be opened at the last Init: the
+  // engine then answers from its dictionaries and learns nothing.
+  bool IsUserStoreOpen() const { return m_bUserStoreOpen; }
 
   // The split callback installed by Init, and what it records.
   static void SetSplitPinYinProc(SplitPinYinVector* split);
@@ -115,6 +119,7 @@ class CDBTableQuery {
   CharacterSet m_eCharacterSet = CS_SIMPLIFIED;
   std::unique_ptr<std::vector<SplitPinYinVector>> m_pSplitPinYins;
   std::string m_strQueryCode;
+  bool m_bUserStoreOpen = false;
 };
 
 // Syllable texts of a split joined by "'"; only the first `count` syllables when given.

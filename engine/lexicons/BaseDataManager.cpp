@@ -241,9 +241,11 @@ void CBaseDataManager::FillEnglishCandidate(const CMappedView& entries, const st
       node->m_sWord = code;
       target->push_back(node);
     } else if (entry.baseFreq >= 1) {
+      // The counts shown and the counts a pick raises must be the same entry's.
       node->m_nBaseFreq = entry.baseFreq;
       node->m_nFreq = entry.usageFreq;
       node->m_nTotalFreq = entry.Total();
+      node->m_pData = const_cast<unsigned char*>(entries.data() + entry.at + 4);
     }
     if (!node->m_sDictText.empty()) node->m_sDictText += kSeparator;
     CommonUtil::Ucs2LEToUtf8(units, word);

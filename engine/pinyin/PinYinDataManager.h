@@ -34,6 +34,7 @@ class CPinYinDataManager : public CBasePinYinManager {
   // Serves the cell dictionaries' candidates too: their entries are alike.
   void SelectData(CCandNode* candidate);
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
+  int32_t GetQueryMaxSize() const { return m_nQueryMaxSize; }
 
  private:
   // One node and its subtree; `path` is the parent's path, restored on return.

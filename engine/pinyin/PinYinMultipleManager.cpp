@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "engine/base/SolSingleton.h"
 #include "engine/pinyin/PinYinDataManager.h"
@@ -92,20 +94,52 @@ CCandNode* TakeOrCopy(CandList& list, size_t i, bool take) {
   return DeepCopy(node);
 }
 
-size_t CandidateCount(const SQueryVectorSplitPYParse* record) {
-  return record->m_pVectorCandNode->size() + record->m_pVectorMatchCandNode->size();
+// Heap bytes of a string beyond the object itself (short texts live inside it).
+size_t TextBytes(const std::string& text) {
+  return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+}
+
+size_t ListBytes(const CandList* list) {
+  if (list == nullptr) return 0;
+  size_t bytes = sizeof(CandList) + list->capacity() * sizeof(CCandNode*);
+  for (const CCandNode* candidate : *list) bytes += CandidateBytes(candidate);
+  return bytes;
+}
+
+// An index entry: its key text and the hash node around it.
+size_t IndexEntryBytes(const std::string& key) {
+  return sizeof(std::pair<const std::string, void*>) + 2 * sizeof(void*) + TextBytes(key);
 }
 
 }  // namespace
 
+size_t CandidateBytes(const CCandNode* candidate) {
+  if (candidate == nullptr) return 0;
+  size_t bytes = sizeof(CCandNode) + TextBytes(candidate->m_sCode) + TextBytes(candidate->m_sWord) +
+                 TextBytes(candidate->m_sPinYin) + TextBytes(candidate->m_sDictText);
+  // Only a sentence owns what its record pointer points at.
+  if (const CandList* parts = candidate->Parts()) bytes += ListBytes(parts);
+  return bytes;
+}
+
+size_t RecordBytes(const SQueryVectorSplitPYParse* record) {
+  if (record == nullptr) return 0;
+  size_t bytes = sizeof(SQueryVectorSplitPYParse) + sizeof(SQueryVectorSplitPYParse*);
+  // A shared partial list counts in full in every record that holds it: the
+  // budget errs on the side of less memory.
+  bytes += ListBytes(record->m_pVectorCandNode) + ListBytes(record->m_pVectorMatchCandNode.get());
+  if (record->m_pVectorSplitPY != nullptr)
+    bytes += sizeof(SplitPinYinVector) + record->m_pVectorSplitPY->capacity() * sizeof(CSplitPinYin);
+  return bytes;
+}
+
 SQueryVectorSplitPYParse::SQueryVectorSplitPYParse()
     : m_pVectorCandNode(new CandList()),
-      m_pVectorMatchCandNode(new CandList()),
+      m_pVectorMatchCandNode(new CandList(), [](CandList* list) { DeleteVectorObject(list); }),
       m_pVectorSplitPY(new SplitPinYinVector()) {}
 
 SQueryVectorSplitPYParse::~SQueryVectorSplitPYParse() {
   DeleteVectorObject(m_pVectorCandNode);
-  DeleteVectorObject(m_pVectorMatchCandNode);
   delete m_pVectorSplitPY;
   m_pVectorSplitPY = nullptr;
 }
@@ -140,13 +174,18 @@ void CPinYinMultipleManager::SelectData() {
   ClearVectorObject(m_pLookupCache);
   m_sentenceIndex = CacheIndex();
   m_lookupIndex = CacheIndex();
-  m_missedRuns.clear();
+  m_inputFrames.clear();
+  m_composed.clear();
 }
 
 void CPinYinMultipleManager::LimitCaches() {
-  Trim(m_pSentenceCache, m_sentenceIndex, kMaxSentenceRecords, SIZE_MAX);
-  Trim(m_pLookupCache, m_lookupIndex, SIZE_MAX, kMaxLookupCandidates);
-  if (m_missedRuns.size() > kMaxMissedRuns) m_missedRuns.clear();
+  Trim(m_pSentenceCache, m_sentenceIndex, m_nSentenceBudget);
+  Trim(m_pLookupCache, m_lookupIndex, m_nLookupBudget);
+}
+
+void CPinYinMultipleManager::SetCacheBudgets(size_t sentenceBytes, size_t lookupBytes) {
+  m_nSentenceBudget = sentenceBytes;
+  m_nLookupBudget = lookupBytes;
 }
 
 // ---- cache plumbing ------------------------------------------------------
@@ -161,52 +200,96 @@ std::string CPinYinMultipleManager::CacheKey(const SplitPinYinVector& split) {
   return key;
 }
 
-SQueryVectorSplitPYParse* CPinYinMultipleManager::Find(const SplitRecordList* cache, const CacheIndex& index,
-                                                       const SplitPinYinVector& key) const {
-  if (cache == nullptr) return nullptr;
-  const auto found = index.firstOfKey.find(CacheKey(key));
+std::string CPinYinMultipleManager::LookupKey(const SplitPinYinVector& run, bool singles) const {
+  const Settings settings = CurrentSettings();
+  std::string key = CacheKey(run);
+  key += settings.completing ? '+' : '-';
+  key += std::to_string(singles ? settings.singleCap : settings.phraseCap);
+  return key;
+}
+
+CPinYinMultipleManager::Settings CPinYinMultipleManager::CurrentSettings() const {
+  Settings settings;
+  settings.completing = SolSingleton<CPinYinFuzzyManager>::Singleton()->GetIsUsedSuperShortning();
+  settings.singleCap = SolSingleton<CPinYinSingleManager>::Singleton()->GetQueryMaxSize();
+  settings.phraseCap = SolSingleton<CPinYinDataManager>::Singleton()->GetQueryMaxSize();
+  settings.shownLimit = m_nShownLimit;
+  return settings;
+}
+
+void CPinYinMultipleManager::Apply(const Settings& settings) {
+  SolSingleton<CPinYinFuzzyManager>::Singleton()->SetIsUsedSuperShortning(settings.completing);
+  SolSingleton<CPinYinSingleManager>::Singleton()->SetQueryMaxSize(settings.singleCap);
+  SolSingleton<CPinYinDataManager>::Singleton()->SetQueryMaxSize(settings.phraseCap);
+  m_nShownLimit = settings.shownLimit;
+}
+
+std::string CPinYinMultipleManager::SentenceKey(const SplitPinYinVector& split, const Settings& settings) {
+  std::string key = CacheKey(split);
+  key += settings.completing ? '+' : '-';
+  key += std::to_string(settings.singleCap);
+  key += '/';
+  key += std::to_string(settings.phraseCap);
+  key += '/';
+  key += std::to_string(settings.shownLimit);
+  return key;
+}
+
+SQueryVectorSplitPYParse* CPinYinMultipleManager::Find(const CacheIndex& index, const std::string& key) {
+  const auto found = index.firstOfKey.find(key);
   return found == index.firstOfKey.end() ? nullptr : found->second;
 }
 
 void CPinYinMultipleManager::Append(SplitRecordList* cache, CacheIndex& index,
-                                    SQueryVectorSplitPYParse* record) {
+                                    SQueryVectorSplitPYParse* record, std::string key) {
   if (cache == nullptr) {
     delete record;
     return;
   }
   cache->push_back(record);
-  index.firstOfKey.emplace(CacheKey(*record->m_pVectorSplitPY), record);  // the oldest of a key stays
-  index.candidates += CandidateCount(record);
+  record->m_nCachedBytes = RecordBytes(record);
+  index.bytes += record->m_nCachedBytes;
+  if (!key.empty()) {
+    const size_t keyBytes = IndexEntryBytes(key);
+    if (index.firstOfKey.emplace(std::move(key), record).second) index.bytes += keyBytes;  // the oldest stays
+  }
 }
 
-void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, size_t keepRecords,
-                                  size_t keepCandidates) {
-  if (cache == nullptr || (cache->size() <= keepRecords && index.candidates <= keepCandidates)) return;
-  // Cut to half the bound so that trimming is rare; the newest records are
-  // the ones the next keystrokes ask for.
-  const size_t recordGoal = keepRecords == SIZE_MAX ? SIZE_MAX : keepRecords / 2;
-  const size_t candidateGoal = keepCandidates == SIZE_MAX ? SIZE_MAX : keepCandidates / 2;
+void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, size_t budget) {
+  if (cache == nullptr || index.bytes <= budget) return;
+  // Down to three quarters of the budget, so that the index is rebuilt now
+  // and then, not at every keystroke.
+  const size_t goal = budget / 4 * 3;
   size_t dropped = 0;
-  size_t remaining = index.candidates;
-  while (dropped < cache->size() && (cache->size() - dropped > recordGoal || remaining > candidateGoal)) {
-    remaining -= CandidateCount((*cache)[dropped]);
-    delete (*cache)[dropped];
+  size_t remaining = index.bytes;
+  while (dropped < cache->size() && remaining > goal) {
+    const size_t bytes = (*cache)[dropped]->m_nCachedBytes;
+    remaining -= std::min(remaining, bytes);
     ++dropped;
   }
+  std::unordered_map<const SQueryVectorSplitPYParse*, std::string> keys;
+  for (auto& [key, record] : index.firstOfKey) keys.emplace(record, key);
+  for (size_t i = 0; i < dropped; ++i) delete (*cache)[i];
   cache->erase(cache->begin(), cache->begin() + static_cast<std::ptrdiff_t>(dropped));
-  index = CacheIndex();
+  CacheIndex kept;
   for (SQueryVectorSplitPYParse* record : *cache) {
-    index.firstOfKey.emplace(CacheKey(*record->m_pVectorSplitPY), record);
-    index.candidates += CandidateCount(record);
+    kept.bytes += record->m_nCachedBytes;
+    const auto key = keys.find(record);
+    if (key != keys.end()) {
+      kept.bytes += IndexEntryBytes(key->second);
+      kept.firstOfKey.emplace(key->second, record);
+    }
   }
+  index = std::move(kept);
 }
 
-void CPinYinMultipleManager::StoreLookup(const SplitPinYinVector& run, const CandList& found) {
+void CPinYinMultipleManager::StoreLookup(const std::string& key, const SplitPinYinVector& run,
+                                         const CandList& found) {
   auto* record = new SQueryVectorSplitPYParse();
   *record->m_pVectorSplitPY = run;
   record->m_pVectorCandNode->reserve(found.size());
   for (const CCandNode* candidate : found) record->m_pVectorCandNode->push_back(DeepCopy(candidate));
-  Append(m_pLookupCache, m_lookupIndex, record);
+  Append(m_pLookupCache, m_lookupIndex, record, key);
 }
 
 void CPinYinMultipleManager::CopyFirstAndBest(const CandList& all, CandList* results) {
@@ -219,9 +302,10 @@ void CPinYinMultipleManager::CopyFirstAndBest(const CandList& all, CandList* res
   if (best != all.front()) results->push_back(DeepCopy(best));
 }
 
-void CPinYinMultipleManager::StoreFound(const SplitPinYinVector& run, CandList* found, Need need) {
+void CPinYinMultipleManager::StoreFound(const std::string& key, const SplitPinYinVector& run, CandList* found,
+                                        Need need) {
   if (need == Need::kAll || found->size() <= 2) {
-    StoreLookup(run, *found);
+    StoreLookup(key, run, *found);
     return;
   }
   // The caller gets what a later cache hit would give it, and the cache takes
@@ -233,7 +317,7 @@ void CPinYinMultipleManager::StoreFound(const SplitPinYinVector& run, CandList* 
   record->m_pVectorCandNode->swap(*found);
   found->clear();
   CopyFirstAndBest(*record->m_pVectorCandNode, found);
-  Append(m_pLookupCache, m_lookupIndex, record);
+  Append(m_pLookupCache, m_lookupIndex, record, key);
 }
 
 // ---- small helpers -------------------------------------------------------
@@ -243,6 +327,17 @@ void CPinYinMultipleManager::ReduceToBest(CandList& list) {
   std::stable_sort(list.begin(), list.end(), MatchPinYinCandNodeOriginalOrder);
   for (size_t i = 1; i < list.size(); ++i) delete list[i];
   list.erase(list.begin() + 1, list.end());
+}
+
+void CPinYinMultipleManager::KeepReachable(CandList& partials, int32_t limit) {
+  // Twice the limit: a partial match passed over as a recent word does not
+  // fill the list. A record's list is cut once, when it is made.
+  const size_t words = 2 * static_cast<size_t>(std::max(limit, 0));
+  if (words == 0 || partials.size() <= words) return;
+  CandList unreachable = TakeUnreachable(partials, MatchPinYinCandNodeOrder, words);
+  if (unreachable.empty()) return;
+  ClearVectorObject2(&unreachable);
+  partials.shrink_to_fit();
 }
 
 CCandNode* CPinYinMultipleManager::NewLettersCandidate(const CSplitPinYin& syllable) {
@@ -268,34 +363,9 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
   if (split.size() < 2) return;
   if (pGlobalsProcessSetSplitPinYinProc != nullptr) pGlobalsProcessSetSplitPinYinProc(&split);
 
-  auto* record = new SQueryVectorSplitPYParse();
-  *record->m_pVectorSplitPY = split;
-
-  bool composed = false;
-  if (CheckSimilarity(&split) == 1) {
-    // Repetitive input: take the sentence of all but the last two syllables
-    // from an earlier keystroke and compose only the last two.
-    const SplitPinYinVector head = SubSplit(split, 0, split.size() - 2);
-    SQueryVectorSplitPYParse* earlier = Find(m_pSentenceCache, m_sentenceIndex, head);
-    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty()) {
-      CandList first{earlier->m_pVectorCandNode->front()};
-      InsertQueryResult(&first, earlier->m_pVectorMatchCandNode, record->m_pVectorCandNode,
-                        record->m_pVectorMatchCandNode, false);
-      CandList tail;
-      DoQueryDictionary(SubSplit(split, split.size() - 2, 2), &tail, nullptr, true, false);
-      std::stable_sort(tail.begin(), tail.end(), MatchCandNodeAddupOrder);
-      if (tail.size() > 1) {
-        for (size_t i = 1; i < tail.size(); ++i) delete tail[i];
-        tail.erase(tail.begin() + 1, tail.end());
-      }
-      InsertQueryResult(&tail, nullptr, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, true);
-      composed = true;
-    }
-  }
-  if (!composed) {
-    DoQueryDictionary(split, record->m_pVectorCandNode, record->m_pVectorMatchCandNode, false, wholeOnly);
-  }
-
+  if (m_inputFrames.empty()) m_inputFrames.push_back(InputFrame());
+  const Settings settings = CurrentSettings();
+  SQueryVectorSplitPYParse* record = Compose(split, wholeOnly);
   if (results != nullptr) {
     results->insert(results->end(), record->m_pVectorCandNode->begin(), record->m_pVectorCandNode->end());
   }
@@ -303,7 +373,81 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
     partials->insert(partials->end(), record->m_pVectorMatchCandNode->begin(),
                      record->m_pVectorMatchCandNode->end());
   }
-  Append(m_pSentenceCache, m_sentenceIndex, record);
+  // Without wholeOnly, or with a phrase that spells the split, the answers are
+  // those of a composition and may serve a longer split.
+  // The first composition of a split decides whether it serves.
+  const bool complete = !wholeOnly || !record->m_pVectorCandNode->empty();
+  std::string texts = CacheKey(split);
+  if (m_composed.emplace(texts, Composed{complete, settings}).second) {
+    m_inputFrames.back().splits.push_back(std::move(texts));
+  }
+  Append(m_pSentenceCache, m_sentenceIndex, record, complete ? SentenceKey(split, settings) : std::string());
+}
+
+void CPinYinMultipleManager::BeginInput(const std::string& code) {
+  while (!m_inputFrames.empty() && !code.starts_with(m_inputFrames.back().code)) {
+    for (const std::string& texts : m_inputFrames.back().splits) m_composed.erase(texts);
+    m_inputFrames.pop_back();
+  }
+  if (m_inputFrames.empty() || m_inputFrames.back().code != code)
+    m_inputFrames.push_back(InputFrame{code, {}});
+}
+
+void CPinYinMultipleManager::SetShownLimit(int32_t words) {
+  words = std::max(words, 0);
+  // Sentences whose partial matches were cut for a shorter list must not
+  // serve a longer one.
+  if (m_nShownLimit != 0 && (words == 0 || words > m_nShownLimit)) {
+    m_inputFrames.clear();
+    m_composed.clear();
+  }
+  m_nShownLimit = words;
+}
+
+SQueryVectorSplitPYParse* CPinYinMultipleManager::SentenceOf(const SplitPinYinVector& split) {
+  const auto composed = m_composed.find(CacheKey(split));
+  if (composed == m_composed.end() || !composed->second.serves) return nullptr;
+  const Settings& settings = composed->second.settings;
+  std::string key = SentenceKey(split, settings);
+  if (SQueryVectorSplitPYParse* cached = Find(m_sentenceIndex, key)) return cached;
+  const Settings now = CurrentSettings();
+  Apply(settings);
+  SQueryVectorSplitPYParse* record = Compose(split, false);
+  Apply(now);
+  Append(m_pSentenceCache, m_sentenceIndex, record, std::move(key));
+  return record;
+}
+
+SQueryVectorSplitPYParse* CPinYinMultipleManager::Compose(const SplitPinYinVector& split, bool wholeOnly) {
+  auto* record = new SQueryVectorSplitPYParse();
+  *record->m_pVectorSplitPY = split;
+
+  if (split.size() >= 2 && CheckSimilarity(&split) == 1) {
+    // Repetitive input: take the sentence of all but the last two syllables
+    // and compose only the last two.
+    const SQueryVectorSplitPYParse* earlier = SentenceOf(SubSplit(split, 0, split.size() - 2));
+    if (earlier != nullptr && !earlier->m_pVectorCandNode->empty()) {
+      // The earlier sentence's first answer, copied, and its partial matches
+      // in the order of their total frequency, shared.
+      CandList first{earlier->m_pVectorCandNode->front()};
+      InsertQueryResult(&first, nullptr, record->m_pVectorCandNode, nullptr, false);
+      std::stable_sort(earlier->m_pVectorMatchCandNode->begin(), earlier->m_pVectorMatchCandNode->end(),
+                       MatchPinYinCandNodeOriginalOrder);
+      record->m_pVectorMatchCandNode = earlier->m_pVectorMatchCandNode;
+      CandList tail;
+      DoQueryDictionary(SubSplit(split, split.size() - 2, 2), &tail, nullptr, true, false);
+      std::stable_sort(tail.begin(), tail.end(), MatchCandNodeAddupOrder);
+      if (tail.size() > 1) {
+        for (size_t i = 1; i < tail.size(); ++i) delete tail[i];
+        tail.erase(tail.begin() + 1, tail.end());
+      }
+      InsertQueryResult(&tail, nullptr, record->m_pVectorCandNode, nullptr, true);
+      return record;
+    }
+  }
+  DoQueryDictionary(split, record->m_pVectorCandNode, record->m_pVectorMatchCandNode.get(), false, wholeOnly);
+  KeepReachable(*record->m_pVectorMatchCandNode, m_nShownLimit);
+  return record;
 }
 
 void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, CandList* results,
@@ -321,15 +465,16 @@ void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, C
   if (wholeOnly) return;
 
   // Prefix reuse: the sentence of the first five (or six) syllables, composed
-  // at an earlier keystroke, is kept and only the rest is composed.
+  // at an earlier keystroke, is kept and only the rest is composed, so that
+  // the start of a long sentence stays as it was shown.
   size_t prefix = 0;
   if (n >= 6) {
-    SQueryVectorSplitPYParse* earlier = Find(m_pSentenceCache, m_sentenceIndex, SubSplit(split, 0, 5));
+    SQueryVectorSplitPYParse* earlier = SentenceOf(SubSplit(split, 0, 5));
     size_t length = 5;
     if (earlier != nullptr && !earlier->m_pVectorCandNode->empty() &&
         earlier->m_pVectorCandNode->front()->m_nWeight == 1) {
       // Two dictionary pieces over five syllables: the cut may move with the sixth.
-      earlier = n == 6 ? nullptr : Find(m_pSentenceCache, m_sentenceIndex, SubSplit(split, 0, 6));
+      earlier = n == 6 ? nullptr : SentenceOf(SubSplit(split, 0, 6));
       length = 6;
     }
     if (earlier != nullptr && !earlier->m_pVectorCandNode->empty() &&
@@ -517,8 +662,13 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
                                     : SubSplit(split, static_cast<size_t>(start), static_cast<size_t>(count));
   if (run.empty()) return 0;  // nothing to read; the dictionaries would answer everything
 
+  CPinYinFuzzyManager* fuzzy = SolSingleton<CPinYinFuzzyManager>::Singleton();
+  const bool singles = count == 1 || (count == 0 && split.size() == 1);
+  std::string key;
   if (useCache) {
-    if (const SQueryVectorSplitPYParse* hit = Find(m_pLookupCache, m_lookupIndex, run)) {
+    key = LookupKey(run, singles);
+    if (const SQueryVectorSplitPYParse* hit = Find(m_lookupIndex, key)) {
+      if (hit->m_bMissed) return 0;
       const CandList& cached = *hit->m_pVectorCandNode;
       if (need == Need::kAll || cached.size() <= 2) {
         for (const CCandNode* candidate : cached) results->push_back(DeepCopy(candidate));
@@ -530,8 +680,7 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
   }
 
   std::vector<SplitPinYinVector> combinations(1);
-  if (count == 1 || (count == 0 && split.size() == 1)) {
-    CPinYinFuzzyManager* fuzzy = SolSingleton<CPinYinFuzzyManager>::Singleton();
+  if (singles) {
     const bool shortening = fuzzy->GetIsUsedSuperShortning();
     // A lone vowel stands for itself, not for every syllable it begins.
     if (TextIs(run.front(), "a") || TextIs(run.front(), "e") || TextIs(run.front(), "o")) {
@@ -541,25 +690,26 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
     CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
     singles->GetWords(combinations, results);
     fuzzy->SetIsUsedSuperShortning(shortening);
-    if (useCache) StoreFound(run, results, need);
+    if (useCache) StoreFound(key, run, results, need);
     return 1;
   }
 
-  // Only cached lookups consult the misses: their partial matches are never
-  // kept, so skipping the walk changes no answer.
-  std::string missKey;
-  if (useCache) {
-    missKey = CacheKey(run);
-    if (m_missedRuns.count(missKey) != 0) return 0;
-  }
   for (size_t i = 0; i < run.size(); ++i) GetPinYinList(run[i], combinations, i < 4);
   CPinYinDataManager* phrases = SolSingleton<CPinYinDataManager>::Singleton();
   phrases->GetWords(combinations, results, partials);
   if (results->empty()) {
-    if (useCache) m_missedRuns.insert(std::move(missKey));
+    // A run that the dictionary does not spell is asked for again at every
+    // keystroke by the cut search; remembering that spares the walk. A hit
+    // adds no partial match, which is what every cached lookup asks for.
+    if (useCache) {
+      auto* missed = new SQueryVectorSplitPYParse();
+      *missed->m_pVectorSplitPY = run;
+      missed->m_bMissed = true;
+      Append(m_pLookupCache, m_lookupIndex, missed, std::move(key));
+    }
     return 0;
   }
-  if (useCache) StoreFound(run, results, need);
+  if (useCache) StoreFound(key, run, results, need);
   return 1;
 }
 

@@ -3,16 +3,23 @@
 // best phrase or character of each run of one to five syllables. Two caches
 // live here: the sentence cache (one record per composed split, whose
 // candidates the query buckets borrow until the next choice) and the lookup
-// cache (one record per run read from a dictionary).
+// cache (one record per run read from a dictionary, found or not).
+//
+// Both caches are bounded by the bytes they hold and give up their oldest
+// records first. What a query answers never depends on what they still hold:
+// a lookup record holds what reading the run again would give, and a sentence
+// that a longer split builds on is composed again, as it was, when it is gone.
+// Which sentences a longer split may build on is kept apart from the cache:
+// the splits composed for the codes that the current code extends.
 //
 // Ownership: every record owns its candidates; lists handed in by a caller
 // only borrow what QueryDictionary appends to them. SelectData frees it all.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/base/CandNode.h"
@@ -28,10 +35,24 @@ struct SQueryVectorSplitPYParse {
   SQueryVectorSplitPYParse(const SQueryVectorSplitPYParse&) = delete;
   SQueryVectorSplitPYParse& operator=(const SQueryVectorSplitPYParse&) = delete;
 
-  CandList* m_pVectorCandNode;          // whole-split answers, owned
-  CandList* m_pVectorMatchCandNode;     // partial matches, owned
+  CandList* m_pVectorCandNode;  // whole-split answers, owned
+  // Partial matches, owned with their candidates. Repetitive input takes the
+  // partial matches of all but its last two syllables as they are, so a record
+  // shares that list instead of holding thousands of copies of it.
+  std::shared_ptr<CandList> m_pVectorMatchCandNode;
   SplitPinYinVector* m_pVectorSplitPY;  // the syllables, owned
+  // A lookup record of a run that the phrase dictionary does not spell: a hit
+  // answers 0, as reading the run again would.
+  bool m_bMissed = false;
+  // RecordBytes when the record entered its cache; the lists only get sorted
+  // afterwards, so trimming the cache need not count them again.
+  size_t m_nCachedBytes = 0;
 };
+
+// Bytes a candidate holds on the heap, its texts and sentence parts included.
+size_t CandidateBytes(const CCandNode* candidate);
+// Bytes a record holds: itself, its syllables and its candidates.
+size_t RecordBytes(const SQueryVectorSplitPYParse* record);
 
 using SplitRecordList = std::vector<SQueryVectorSplitPYParse*>;
 
@@ -51,13 +72,12 @@ extern const char g_pAdverbEntity[10][7];
 // The run lengths a split may be cut into.
 extern const int32_t Init_Vector_PY[5];
 
-// Limits that keep one composition and the caches bounded. A lookup reads at
-// most this many completion combinations; the caches are cut back to their
-// newest records at the start of a query once they hold more than this.
+// A lookup reads at most this many completion combinations.
 constexpr size_t kMaxReadingCombinations = 32;
-constexpr size_t kMaxSentenceRecords = 1024;
-constexpr size_t kMaxLookupCandidates = 24000;
-constexpr size_t kMaxMissedRuns = 8192;
+// What each cache may hold, in bytes, at the start of a query; a query adds
+// its own records on top until the next one starts.
+constexpr size_t kSentenceCacheBudget = 1024 * 1024;
+constexpr size_t kLookupCacheBudget = 1024 * 1024;
 
 class CPinYinMultipleManager : public CBasePinYinManager {
  public:
@@ -67,14 +87,27 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   CPinYinMultipleManager& operator=(const CPinYinMultipleManager&) = delete;
 
   int32_t Init(const char* text);
+  // Starts the queries of a typed code. A split builds on the sentences of
+  // splits composed for this code or for the codes it extends; those composed
+  // for any other code are forgotten here (typing goes back to them only by
+  // typing their keys again, which composes them again).
+  void BeginInput(const std::string& code);
+  // How many words the query shows (0: no limit). Partial matches that a list
+  // of that many words cannot reach are not kept: see KeepReachable.
+  void SetShownLimit(int32_t words);
   // Whole-split candidates into `results`, partial matches into `partials`;
   // both lists borrow them from the sentence cache.
   void QueryDictionary(SplitPinYinVector& split, CandList* results, CandList* partials, bool wholeOnly);
   // Frees every record of both caches.
   void SelectData();
-  // Cuts both caches back to their bounds. Only call it while no list
-  // borrows candidates of the sentence cache (at the start of a query).
+  // Gives up the oldest records of each cache until it fits its budget. Only
+  // call it while no list borrows candidates of the sentence cache (at the
+  // start of a query).
   void LimitCaches();
+  // Budgets in bytes (the defaults are kSentenceCacheBudget and kLookupCacheBudget).
+  void SetCacheBudgets(size_t sentenceBytes, size_t lookupBytes);
+  size_t GetSentenceCacheBytes() const { return m_sentenceIndex.bytes; }
+  size_t GetLookupCacheBytes() const { return m_lookupIndex.bytes; }
 
   void DoQueryDictionary(const SplitPinYinVector& split, CandList* results, CandList* partials, bool useCache,
                          bool wholeOnly);
@@ -100,11 +133,11 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   const SplitRecordList* GetLookupCache() const { return m_pLookupCache; }
 
  private:
-  // A cache of records with an index from syllable texts to the oldest record
-  // of each key, so that a search costs one hash lookup, not a walk.
+  // A cache of records with an index from keys to the oldest record of each
+  // key, so that a search costs one hash lookup, not a walk.
   struct CacheIndex {
     std::unordered_map<std::string, SQueryVectorSplitPYParse*> firstOfKey;
-    size_t candidates = 0;  // held by the records, for the bound
+    size_t bytes = 0;  // held by the records and the index, for the budget
   };
 
   // What a caller needs of a lookup's candidates. The cut search only looks
@@ -115,30 +148,76 @@ class CPinYinMultipleManager : public CBasePinYinManager {
                  int32_t start, int32_t count, Need need);
 
   static std::string CacheKey(const SplitPinYinVector& split);
-  SQueryVectorSplitPYParse* Find(const SplitRecordList* cache, const CacheIndex& index,
-                                 const SplitPinYinVector& key) const;
-  void Append(SplitRecordList* cache, CacheIndex& index, SQueryVectorSplitPYParse* record);
-  static void Trim(SplitRecordList* cache, CacheIndex& index, size_t keepRecords, size_t keepCandidates);
-  void StoreLookup(const SplitPinYinVector& run, const CandList& found);
+  // What a lookup reads also depends on whether partial syllables stand for
+  // their completions and on how many entries of a dictionary node a query
+  // reads, so those settings are part of its key.
+  std::string LookupKey(const SplitPinYinVector& run, bool singles) const;
+  // What a composition reads depends on the same settings.
+  struct Settings {
+    bool completing = true;
+    int32_t singleCap = 0;
+    int32_t phraseCap = 0;
+    int32_t shownLimit = 0;
+  };
+  Settings CurrentSettings() const;
+  void Apply(const Settings& settings);
+  static std::string SentenceKey(const SplitPinYinVector& split, const Settings& settings);
+  static SQueryVectorSplitPYParse* Find(const CacheIndex& index, const std::string& key);
+  // Appends the record; `key` empty leaves it out of the index (it is then
+  // never found, only owned until it is given up).
+  static void Append(SplitRecordList* cache, CacheIndex& index, SQueryVectorSplitPYParse* record,
+                     std::string key);
+  static void Trim(SplitRecordList* cache, CacheIndex& index, size_t budget);
+  void StoreLookup(const std::string& key, const SplitPinYinVector& run, const CandList& found);
   // Stores a run just read and leaves in `found` what `need` asks of it.
   // `found` holds only that run's candidates.
-  void StoreFound(const SplitPinYinVector& run, CandList* found, Need need);
+  void StoreFound(const std::string& key, const SplitPinYinVector& run, CandList* found, Need need);
+
+  // A new record of `split` as QueryDictionary answers it.
+  SQueryVectorSplitPYParse* Compose(const SplitPinYinVector& split, bool wholeOnly);
+  // The sentence record of `split` for a longer split to build on, or null
+  // when `split` was not composed for the current input or its first
+  // composition gave no whole-split answer (wholeOnly). The record is the
+  // cached one, or one composed again with the settings of that first
+  // composition, so it is the same whether or not the cache gave it up.
+  SQueryVectorSplitPYParse* SentenceOf(const SplitPinYinVector& split);
   // Copies of the first candidate and of the one a stable sort would put first.
   static void CopyFirstAndBest(const CandList& all, CandList* results);
 
   // Keeps only the most frequent candidate (stable: the first of equals).
   static void ReduceToBest(CandList& list);
+  // Drops, keeping the order of the rest, the partial matches that come
+  // after twice `limit` distinct words in the order the query shows partial
+  // matches in. The query fills its list of `limit` words from a stable sort
+  // of every split's partial matches, so none of those can reach the list;
+  // on the nine-key pad they were tens of thousands per keystroke.
+  static void KeepReachable(CandList& partials, int32_t limit);
   // A candidate that stands for a syllable with no reading: its letters.
   static CCandNode* NewLettersCandidate(const CSplitPinYin& syllable);
   static bool IsTone(const char* text);
 
   SplitRecordList* m_pSentenceCache;
   SplitRecordList* m_pLookupCache;
+  // The sentence index holds only records composed with wholeOnly off (or
+  // whose whole-split answers are what that would give).
   CacheIndex m_sentenceIndex;
   CacheIndex m_lookupIndex;
-  // Runs of several syllables that the phrase dictionary does not spell.
-  // Those lookups answer 0 and store nothing in the lookup cache, yet the cut
-  // search asks for them again at every keystroke; remembering them keeps
-  // each keystroke from walking the dictionary for them once more.
-  std::unordered_set<std::string> m_missedRuns;
+  size_t m_nSentenceBudget = kSentenceCacheBudget;
+  size_t m_nLookupBudget = kLookupCacheBudget;
+  int32_t m_nShownLimit = 0;
+
+  // The first composition of each split for the current input: whether it
+  // can serve a longer split, and the settings it was made with. Each input
+  // frame lists the splits first composed for its code; a code that does not
+  // extend a frame's code ends that frame.
+  struct Composed {
+    bool serves = false;
+    Settings settings;
+  };
+  struct InputFrame {
+    std::string code;
+    std::vector<std::string> splits;
+  };
+  std::vector<InputFrame> m_inputFrames;
+  std::unordered_map<std::string, Composed> m_composed;
 };

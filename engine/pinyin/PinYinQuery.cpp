@@ -9,6 +9,7 @@
 #include "engine/lexicons/YingYuDataManager.h"
 #include "engine/pinyin/PinYinDataManager.h"
 #include "engine/pinyin/PinYinManager.h"
+#include "engine/pinyin/PinYinMultipleManager.h"
 #include "engine/pinyin/PinYinQueryManager.h"
 #include "engine/pinyin/PinYinSingleManager.h"
 #include "engine/pinyin/PinYinTables.h"
@@ -143,6 +144,8 @@ int PinYinQuery::QueryData(const std::string& code) {
   ResetObject();
   SolSingleton<CPinYinDataManager>::Singleton()->SetQueryMaxSize(m_nMaxCandSize);
   SolSingleton<CPinYinSingleManager>::Singleton()->SetQueryMaxSize(m_nMaxCandSize);
+  // The query manager begins the composer's input with the code.
+  SolSingleton<CPinYinMultipleManager>::Singleton()->SetShownLimit(m_nMaxCandSize);
   SolSingleton<CLatelyUserPhraseManager>::Singleton()->QueryData(MB_PY_PHRASE, code.c_str(),
                                                                  m_pLatelyList.get());
   SolSingleton<CYingYuDataManager>::Singleton()->QueryData(code.c_str(), m_pEnglishList.get(), nullptr);
@@ -272,14 +275,24 @@ int PinYinQuery::Query9GData(const std::string& digits) {
     m_pWordMap->clear();
     return 1;
   }
+  BeginComposition(digits);
   DoQuery9GData(m_p9GPyParse->front(), &readings);
   Fill9GResult();
   return 1;
 }
 
+void PinYinQuery::BeginComposition(const std::string& code) const {
+  CPinYinMultipleManager* composer = SolSingleton<CPinYinMultipleManager>::Singleton();
+  composer->SetShownLimit(m_nMaxCandSize);
+  composer->BeginInput(code);
+  SolSingleton<CPinYinQueryManager>::Singleton()->SetShownLimit(m_nMaxCandSize);
+}
+
 int PinYinQuery::QuerySelect9GData(const std::string& chosen, const std::string& digits) {
   m_b9G = true;
   ResetObject();
+  // The readings beside the pad are those of these digits only.
+  m_p9GPyParse->clear();
   std::vector<std::string> digitReadings;
   CPinYinManager* model = SolSingleton<CPinYinManager>::Singleton();
   model->GetPYCodeBy9Gong(digits, &digitReadings, m_p9GPyParse.get());
@@ -327,6 +340,8 @@ int PinYinQuery::QuerySelect9GData(const std::string& chosen, const std::string&
       }
     }
   }
+  // The same code as Query9GData's while nothing is fixed.
+  BeginComposition(chosen.empty() ? digits : chosen + "'" + digits);
   DoQuery9GData(firstSingle, &readings, IsKeyboardFixedPinYin(chosen) ? SIZE_MAX : kMaxReadingsAfterOddFixed);
   Fill9GResult();
   return 1;

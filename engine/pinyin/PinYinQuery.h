@@ -36,6 +36,8 @@ class PinYinQuery : public BaseQuery {
 
   // The per-reading dictionary and contact queries of the nine-key pad; past
   // `maxReadings` the readings after the first are dropped.
+  // Tells the composer the typed code and how many words the list shows.
+  void BeginComposition(const std::string& code) const;
   void DoQuery9GData(const std::string& firstSingle, std::vector<std::string>* readings,
                      size_t maxReadings = SIZE_MAX);
   // The nine-key ordering.

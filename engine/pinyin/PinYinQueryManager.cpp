@@ -92,6 +92,7 @@ int CPinYinQueryManager::QueryData(const char* code, bool clearFirst) {
   SolSingleton<CPinYinManager>::Singleton()->DoQueryForNewVersion(code ? code : "", &splits);
   CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
   CPinYinMultipleManager* composer = SolSingleton<CPinYinMultipleManager>::Singleton();
+  composer->BeginInput(code ? code : "");
   CPinYinCellDictManager* cells = SolSingleton<CPinYinCellDictManager>::Singleton();
 
   for (size_t i = 0; i < splits.size(); ++i) {
@@ -148,6 +149,13 @@ void CPinYinQueryManager::Query9GData(std::vector<std::string>* readings) {
     if (splits.empty()) continue;
     SplitPinYinVector& split = splits.front();
     singles->QueryWord(split, m_pSingleSame, m_pSingleMatch);
+    // Twice the limit, as the composer keeps of partial matches, and only
+    // once the list has grown well past it: the cut costs a sort.
+    const size_t words = 2 * static_cast<size_t>(std::max(m_nShownLimit, 0));
+    if (words != 0 && m_pSingleMatch->size() > kCutAfterWords * words) {
+      CandList unreachable = TakeUnreachable(*m_pSingleMatch, MatchPinYinSinglePhraseCandNodeOrder, words);
+      singles->Recycle(&unreachable);
+    }
     composer->QueryDictionary(split, m_pPhraseSame, m_pPhraseMatch, false);
     cells->DoQueryPYCellDictionary(split, m_pSingleSame->empty() ? m_pPhraseSame : m_pPhraseAbnormal,
                                    m_pPhraseLong);

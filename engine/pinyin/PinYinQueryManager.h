@@ -38,6 +38,10 @@ class CPinYinQueryManager {
   // Nine-key query of pinyin readings ("'" between syllables). The caller has
   // emptied the buckets.
   void Query9GData(std::vector<std::string>* readings);
+  // How many words the query shows (0: no limit). The nine-key pad's partial
+  // single characters that a list of that many words cannot reach are not
+  // kept: one keystroke of one-letter syllables read tens of thousands.
+  void SetShownLimit(int32_t words) { m_nShownLimit = words; }
 
   // Keeps at most one composed sentence in phrase same.
   void OnlyOneCheck(const char* code);
@@ -64,4 +68,5 @@ class CPinYinQueryManager {
   CandList* m_pPhraseAbnormal;
   CandList* m_pPhraseAbnormalMatch;
   int32_t m_nMinSplitSize;
+  int32_t m_nShownLimit = 0;
 };

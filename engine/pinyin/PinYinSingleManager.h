@@ -41,6 +41,7 @@ class CPinYinSingleManager : public CBasePinYinManager {
   // Raises the chosen character's use count in the file, up to kMaxUseCount.
   void SelectData(CCandNode* candidate);
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
+  int32_t GetQueryMaxSize() const { return m_nQueryMaxSize; }
   // Takes back the nodes of a list this manager filled and empties it: the
   // nine-key pad builds and drops hundreds of characters per keystroke, and
   // reusing their nodes spares an allocation and a free for each.

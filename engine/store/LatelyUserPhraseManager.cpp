@@ -68,15 +68,18 @@ void CLatelyUserPhraseManager::DoInsertDataForLately(CCandNode* candidate) {
   const std::string& code = candidate->m_sCode;
   const std::string& word = candidate->m_sWord;
   int32_t maxPos = QueryInt(lpszGetMaxPosV1, {code}, 0);
-  int32_t pos = maxPos + 1;
+  // The positions and counts come from the database, where a damaged file can
+  // hold any integer: one more stops at the largest that can be stored.
+  const int32_t top = NextUseCount(maxPos);
+  int32_t pos = top;
   int32_t freq = 1;
   bool first = true;
   ReadRows(lpszGetFreqV1, {code, word}, [&](ISqlDataReader& row) {
     if (!first) return;
     first = false;
     // The most recent word keeps its place; any other moves to the top.
-    pos = row.GetIntField(1, 0) == maxPos ? maxPos : maxPos + 1;
-    freq = row.GetIntField(0, 0) + 1;
+    pos = row.GetIntField(1, 0) == maxPos ? maxPos : top;
+    freq = NextUseCount(row.GetIntField(0, 0));
   });
   Execute(lpszInsertLatelyUserPhraseTableForImeV1,
           {code, word, pos, CapStoredFreq(freq), candidate->m_nChildType});

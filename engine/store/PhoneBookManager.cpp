@@ -30,7 +30,7 @@ int CPhoneBookManager::Init() {
 }
 
 bool CPhoneBookManager::HasNames() {
-  if (!CanRead()) return false;
+  if (!CanRead() || m_bClearPending) return false;
   if (m_nNameCount < 0) m_nNameCount = QueryInt(kCountPhoneBookNamesV1, {}, -1);
   return m_nNameCount != 0;
 }
@@ -77,15 +77,31 @@ int CPhoneBookManager::Query9GData(const char* reading, CandList* list) {
 }
 
 int CPhoneBookManager::DeleteAll() {
-  m_nNameCount = -1;
-  DoDeleteAll();
+  m_bClearPending = true;
+  m_nNameCount = 0;
   return 1;
 }
 
+void CPhoneBookManager::ApplyPendingClear() {
+  if (!m_bClearPending) return;
+  m_bClearPending = false;
+  m_nNameCount = -1;
+  DoDeleteAll();
+}
+
 int CPhoneBookManager::DoInsertData(std::vector<std::string>* names) {
-  if (names == nullptr || names->empty()) return 0;
+  if (names == nullptr || names->empty()) {
+    ApplyPendingClear();
+    return 0;
+  }
+  const bool clear = m_bClearPending;
+  m_bClearPending = false;
   m_nNameCount = -1;
   if (!OpenTransaction()) return 0;
+  if (clear && !DoDeleteAll()) {
+    RollbackTransaction();
+    return 0;
+  }
   int result = 0;
   for (const std::string& name : *names) {
     // A failed count counts as "not stored yet".

@@ -25,11 +25,17 @@ class CPhoneBookManager : public CBaseDBTable {
   int QueryData(const char* code, CandList* firstList, CandList* secondList);
   // Names for one pinyin reading of the nine-key digits.
   int Query9GData(const char* reading, CandList* list);
+  // Empties the table as far as lookups go at once; the rows go with the next
+  // import, in its transaction, so that an import that fails leaves the names
+  // that were there (the host always clears and then imports every name).
   int DeleteAll();
-  // Imports the names in one transaction: names already stored and names
-  // without a pinyin reading are skipped. 1 when at least one name was not yet
-  // stored; 0 for a null or empty list, and 0 with nothing imported when the
-  // import could not be written (it is rolled back as a whole).
+  // Deletes the rows of a clear that no import followed.
+  void ApplyPendingClear();
+  // Imports the names in one transaction, after the rows of a pending clear
+  // are deleted: names already stored and names without a pinyin reading are
+  // skipped. 1 when at least one name was not yet stored; 0 for a null or
+  // empty list, and 0 with nothing changed when the import could not be
+  // written (it is rolled back as a whole, the cleared names included).
   int DoInsertData(std::vector<std::string>* names) override;
   int SelectData(CCandNode* candidate);
   int DoCreateTable() override;
@@ -45,4 +51,5 @@ class CPhoneBookManager : public CBaseDBTable {
 
   // Names in the table; -1 while unknown (after a change, or when it could not be counted).
   int32_t m_nNameCount = -1;
+  bool m_bClearPending = false;
 };

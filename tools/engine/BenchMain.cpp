@@ -1,11 +1,24 @@
 // tavrini-engine-bench: types sentences key by key through the engine bridge,
 // querying after every key as the keyboard's model does, and reports the
 // time of each keystroke's query, how often the expected text comes first,
-// the start-up time and the peak memory.
+// the start-up time and the peak memory: resident, and dirty (the pages the
+// system cannot drop: anonymous and written file-backed ones), sampled after
+// every keystroke.
 //
 // Input lines: pinyin<TAB>expected text (spaces and apostrophes in the pinyin
 // are ignored; "#" starts a comment line).
+//
+// --dump FILE writes every keystroke's typed code and whole candidate list, so
+// that two builds can be compared list by list. --random-keys N types N random
+// keys (with some deletions, the typed code kept to the keyboard's 40 keys)
+// without ever picking, and reports the peak dirty memory over each tenth of
+// the run: a cache that grows without bound shows as a rising row.
+// --cache-budget BYTES gives each of the composer's caches that budget, to
+// check that what they give up changes no list. --cpu-time times keystrokes
+// by the thread's processor time instead of the wall clock, which other
+// programs on a shared machine disturb much less.
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +34,7 @@
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
 #include "engine/pinyin/PinYinManager.h"
+#include "engine/pinyin/PinYinMultipleManager.h"
 
 namespace {
 
@@ -55,20 +70,95 @@ double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// Milliseconds of processor time this thread has used.
+double ThreadMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Times one keystroke on the wall clock or by processor time.
+class KeyTimer {
+ public:
+  explicit KeyTimer(bool cpu) : m_cpu(cpu), m_wall(Clock::now()), m_thread(cpu ? ThreadMilliseconds() : 0) {}
+  double Elapsed() const {
+    return m_cpu ? ThreadMilliseconds() - m_thread : Milliseconds(Clock::now() - m_wall);
+  }
+
+ private:
+  bool m_cpu;
+  Clock::time_point m_wall;
+  double m_thread;
+};
+
+// Private_Dirty + Shared_Dirty of the whole process, in kB; 0 when the
+// system does not tell.
+long DirtyKilobytes() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  long total = 0;
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.starts_with("Private_Dirty:") || line.starts_with("Shared_Dirty:")) {
+      total += std::strtol(line.c_str() + line.find(':') + 1, nullptr, 10);
+    }
+  }
+  return total;
+}
+
+// The keyboard ignores digits past this many typed keys.
+constexpr size_t kMaxTypedKeys = 40;
+
+// One query as the keyboard's model makes it after a key.
+std::vector<std::string> QueryAfterKey(bool nineKey, const std::string& typed) {
+  std::vector<std::string> words;
+  if (nineKey) {
+    words = CLexiconWrapper::querySelect("", typed);
+    CLexiconWrapper::getCandSplit();
+    CLexiconWrapper::getFirst9GPyParse();
+  } else {
+    words = CLexiconWrapper::queryNormal(typed);
+    CLexiconWrapper::getCandSplit();
+  }
+  return words;
+}
+
+void DumpList(std::FILE* dump, const std::string& typed, const std::vector<std::string>& words) {
+  if (dump == nullptr) return;
+  std::fprintf(dump, "%s", typed.c_str());
+  for (const std::string& word : words) std::fprintf(dump, "\t%s", word.c_str());
+  std::fprintf(dump, "\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string method = "py26";
   std::string dict;
   std::string input;
+  std::string dumpPath;
+  long randomKeys = 0;
+  long cacheBudget = -1;
+  bool cpuTime = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--method" && i + 1 < argc) {
       method = argv[++i];
     } else if (arg == "--dict" && i + 1 < argc) {
       dict = argv[++i];
+    } else if (arg == "--dump" && i + 1 < argc) {
+      dumpPath = argv[++i];
+    } else if (arg == "--random-keys" && i + 1 < argc) {
+      randomKeys = std::strtol(argv[++i], nullptr, 10);
+      if (randomKeys <= 0) return Fail("--random-keys needs a positive count");
+    } else if (arg == "--cpu-time") {
+      cpuTime = true;
+    } else if (arg == "--cache-budget" && i + 1 < argc) {
+      cacheBudget = std::strtol(argv[++i], nullptr, 10);
+      if (cacheBudget < 0) return Fail("--cache-budget needs a byte count");
     } else if (arg == "--help" || arg == "-h") {
-      std::printf("usage: tavrini-engine-bench [--method py26|py9] [--dict DIR] SENTENCES_FILE\n");
+      std::printf(
+          "usage: tavrini-engine-bench [--method py26|py9] [--dict DIR] [--dump FILE] [--cache-budget BYTES] "
+          "[--cpu-time] SENTENCES_FILE\n"
+          "       tavrini-engine-bench [--method py26|py9] [--dict DIR] --random-keys N\n");
       return 0;
     } else if (!arg.starts_with("--") && input.empty()) {
       input = arg;
@@ -77,7 +167,7 @@ int main(int argc, char** argv) {
     }
   }
   if (method != "py26" && method != "py9") return Fail("--method needs py26 or py9");
-  if (input.empty()) return Fail("no sentence file given");
+  if (input.empty() && randomKeys == 0) return Fail("no sentence file given");
   if (dict.empty()) {
     const char* env = std::getenv("TAVRINI_DICT_DIR");
     dict = env != nullptr && *env != '\0' ? env : TAVRINI_DEFAULT_DICT;
@@ -85,9 +175,12 @@ int main(int argc, char** argv) {
   if (!fs::exists(fs::path(dict) / "py.s.dat")) return Fail("no dictionaries in " + dict);
 
   std::vector<Sentence> sentences;
-  std::ifstream file(input);
-  if (!file) return Fail("cannot read " + input);
-  for (std::string line; std::getline(file, line);) {
+  std::ifstream file;
+  if (randomKeys == 0) {
+    file.open(input);
+    if (!file) return Fail("cannot read " + input);
+  }
+  for (std::string line; file.is_open() && std::getline(file, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line.front() == '#') continue;
     const size_t tab = line.find('\t');
@@ -113,9 +206,53 @@ int main(int argc, char** argv) {
     trie->SetDiagnosticStream(nullptr);
   }
   CLexiconWrapper::setInputMethod(nineKey ? 2 : 1);
+  if (cacheBudget >= 0) {
+    const auto bytes = static_cast<size_t>(cacheBudget);
+    SolSingleton<CPinYinMultipleManager>::Singleton()->SetCacheBudgets(bytes, bytes);
+  }
+
+  std::FILE* dump = nullptr;
+  if (!dumpPath.empty()) {
+    dump = std::fopen(dumpPath.c_str(), "w");
+    if (dump == nullptr) return Fail("cannot write " + dumpPath);
+  }
 
   std::vector<double> times;
+  long peakDirty = DirtyKilobytes();
   size_t top1 = 0;
+  if (randomKeys > 0) {
+    // A fixed seed: two builds type the same keys.
+    std::mt19937 random(18);
+    const std::string keys = nineKey ? "23456789" : "abcdefghijklmnopqrstuvwxyz";
+    std::string typed;
+    std::vector<long> tenths;
+    long tenthPeak = 0;
+    for (long key = 0; key < randomKeys; ++key) {
+      // About one key in six deletes, and a full code starts over.
+      if (typed.size() >= kMaxTypedKeys) typed.clear();
+      if (!typed.empty() && random() % 6 == 0) {
+        typed.pop_back();
+      } else {
+        typed += keys[random() % keys.size()];
+      }
+      if (typed.empty()) continue;
+      const KeyTimer timer(cpuTime);
+      const std::vector<std::string> words = QueryAfterKey(nineKey, typed);
+      times.push_back(timer.Elapsed());
+      DumpList(dump, typed, words);
+      tenthPeak = std::max(tenthPeak, DirtyKilobytes());
+      if ((key + 1) % std::max(1L, randomKeys / 10) == 0) {
+        tenths.push_back(tenthPeak);
+        tenthPeak = 0;
+      }
+    }
+    std::printf("peak_dirty_kB by tenth:");
+    for (long kB : tenths) {
+      std::printf(" %ld", kB);
+      peakDirty = std::max(peakDirty, kB);
+    }
+    std::printf("\n");
+  }
   for (const Sentence& sentence : sentences) {
     std::string code;
     for (char letter : sentence.pinyin) {
@@ -124,16 +261,11 @@ int main(int argc, char** argv) {
     std::vector<std::string> words;
     for (size_t keys = 1; keys <= code.size(); ++keys) {
       const std::string typed = code.substr(0, keys);
-      const auto start = Clock::now();
-      if (nineKey) {
-        words = CLexiconWrapper::querySelect("", typed);
-        CLexiconWrapper::getCandSplit();
-        CLexiconWrapper::getFirst9GPyParse();
-      } else {
-        words = CLexiconWrapper::queryNormal(typed);
-        CLexiconWrapper::getCandSplit();
-      }
-      times.push_back(Milliseconds(Clock::now() - start));
+      const KeyTimer timer(cpuTime);
+      words = QueryAfterKey(nineKey, typed);
+      times.push_back(timer.Elapsed());
+      DumpList(dump, typed, words);
+      peakDirty = std::max(peakDirty, DirtyKilobytes());
     }
     const std::string top = words.empty() ? std::string() : words.front();
     const bool ok = top == sentence.expected;
@@ -143,13 +275,15 @@ int main(int argc, char** argv) {
   }
   CLexiconWrapper::release();
   fs::remove_all(user);
+  if (dump != nullptr) std::fclose(dump);
 
   std::sort(times.begin(), times.end());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
-      "keystrokes %zu median_ms %.3f p95_ms %.3f max_ms %.3f top1 %zu/%zu init_ms %.1f peak_rss_kB %ld\n",
+      "keystrokes %zu median_ms %.3f p95_ms %.3f max_ms %.3f top1 %zu/%zu init_ms %.1f peak_rss_kB %ld "
+      "peak_dirty_kB %ld\n",
       times.size(), Percentile(times, 0.5), Percentile(times, 0.95), times.empty() ? 0.0 : times.back(), top1,
-      sentences.size(), initMs, usage.ru_maxrss);
+      sentences.size(), initMs, usage.ru_maxrss, peakDirty);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/base/CandNode.h"
 
@@ -80,6 +81,35 @@ TEST(CandNode, CleanUpRoutinesAcceptNullListsAndElements) {
   list->push_back(nullptr);
   list->push_back(Node(1, 0));
   DeleteVectorObject(list);
+}
+
+// What a list of two words cannot reach: after the second distinct word in
+// the comparator's order; a candidate with the hidden count is never shown,
+// and a repeated word adds no entry.
+TEST(CandNode, UnreachableCandidatesAreTakenOutInTheirOrder) {
+  struct Entry {
+    int32_t freq;
+    const char* word;
+  };
+  const Entry entries[] = {{5, "a"}, {1, "d"}, {4, "b"}, {kHiddenUsageCount, "h"}, {3, "a"}, {2, "c"}};
+  CandList list;
+  for (const Entry& entry : entries) {
+    CCandNode* node = Node(MB_PY_PHRASE, 0, entry.word);
+    node->m_nFreq = entry.freq;
+    list.push_back(node);
+  }
+  auto words = [](const CandList& nodes) {
+    std::string joined;
+    for (const CCandNode* node : nodes) joined += node->m_sWord;
+    return joined;
+  };
+  CandList taken = TakeUnreachable(list, MatchPinYinCandNodeOrder, 2);
+  EXPECT_EQ(words(list), "abh");
+  EXPECT_EQ(words(taken), "dac");
+  EXPECT_TRUE(TakeUnreachable(list, MatchPinYinCandNodeOrder, 2).empty());
+  EXPECT_TRUE(TakeUnreachable(list, MatchPinYinCandNodeOrder, 0).empty());
+  ClearVectorObject2(&list);
+  ClearVectorObject2(&taken);
 }
 
 struct OrderCase {

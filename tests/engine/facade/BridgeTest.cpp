@@ -101,6 +101,10 @@ TEST_F(EngineTest, QueriesOfEachPadThroughTheBridge) {
   EXPECT_EQ(words.front(), "你好");
   EXPECT_EQ(CLexiconWrapper::getCandSplit(), "ni'hao");
   EXPECT_TRUE(Contains(CLexiconWrapper::getFirst9GPyParse(), "ni"));
+  // Fixed syllables with no digits after them have no readings of their own;
+  // those of the digits typed before must not stay beside the pad.
+  CLexiconWrapper::querySelect("ni'hao", "");
+  EXPECT_TRUE(CLexiconWrapper::getFirst9GPyParse().empty());
 
   CLexiconWrapper::setInputMethod(WB_26);
   EXPECT_EQ(CLexiconWrapper::queryNormal("wq"), (std::vector<std::string>{"你", "你好vb", "你们iy"}));
@@ -111,6 +115,17 @@ TEST_F(EngineTest, QueriesOfEachPadThroughTheBridge) {
   CLexiconWrapper::setInputMethod(PY_26);
   CLexiconWrapper::setCharacterSet(2);
   EXPECT_EQ(CLexiconWrapper::queryNormal("zhongguo").front(), "中國");
+}
+
+TEST_F(EngineTest, UserStoreOpensOnlyInAnExistingFolder) {
+  EXPECT_TRUE(Engine()->IsUserStoreOpen());
+  CLexiconWrapper::release();
+  EXPECT_FALSE(Engine()->IsUserStoreOpen());
+  // Nothing in the engine creates the database's folder.
+  CLexiconWrapper::initDBSystem(DictFolder(), (dir_.path() / "nowhere").string() + "/");
+  EXPECT_FALSE(Engine()->IsUserStoreOpen());
+  CLexiconWrapper::setInputMethod(PY_26);
+  EXPECT_EQ(CLexiconWrapper::queryNormal("nihao").front(), "你好");
 }
 
 TEST_F(EngineTest, AssociationWordsFollowPinyinAndWubiOnly) {

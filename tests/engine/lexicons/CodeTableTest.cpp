@@ -350,8 +350,15 @@ TEST_F(YingYuDataManagerTest, OneCandidatePerNodeWithTheJoinedDictionaryText) {
   EXPECT_EQ(node->m_nBaseFreq, 30);
   EXPECT_EQ(node->m_nFreq, 2);
   EXPECT_EQ(node->m_nTotalFreq, 32);
+  // A pick raises the count that is shown, not that of the creating entry.
+  english.SelectCand(node);
+  OwnedList again, againPartial;
+  english.QueryData("us", &again.nodes, &againPartial.nodes);
+  ASSERT_EQ(again.nodes.size(), 1u);
+  EXPECT_EQ(again.nodes[0]->m_nFreq, 3);
+  EXPECT_EQ(again.nodes[0]->m_nTotalFreq, 33);
 
-  // Learning goes to the creating entry, up to the English ceiling.
+  // Learning stops at the English ceiling.
   TempDir dir2;
   WriteTable(dir2, "yy", {Word("go", {E(u"go", 9, 65519)})});
   CYingYuDataManager english2;

@@ -2,6 +2,7 @@
 // rules, the prefix and repetition shortcuts, the lookups and their caches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,32 @@ class CompositionTest : public LexiconFixture {
   static std::string PartWord(const CCandNode* sentence, size_t index) {
     const auto* parts = sentence ? sentence->Parts() : nullptr;
     return parts && index < parts->size() ? (*parts)[index]->m_sWord : "<none>";
+  }
+
+  // Every composition of a long input typed key by key, with the caches given
+  // the budget `bytes` each. Each entry holds the whole-split answers and the
+  // partial matches of one keystroke.
+  std::vector<std::vector<std::string>> TypeLongInput(size_t bytes) {
+    CPinYinMultipleManager* composer = Composer();
+    const std::vector<std::string> syllables = {
+        "ni", "hao", "zhong", "guo", "ren", "wo", "men",  "de", "ha", "ha", "ha", "yi",  "ge", "ren",
+        "ha", "ha",  "ha",    "ha",  "zhe", "ge", "fang", "an", "xi", "an", "ni", "hao", "de"};
+    composer->SelectData();
+    composer->SetCacheBudgets(bytes, bytes);
+    std::vector<std::vector<std::string>> lists;
+    std::string typed;
+    for (const std::string& syllable : syllables) {
+      typed += (typed.empty() ? "" : "'") + syllable;
+      composer->LimitCaches();
+      SplitPinYinVector split = Split(typed);
+      CandList results, partials;
+      composer->QueryDictionary(split, &results, &partials, false);
+      std::vector<std::string> list = Words(results);
+      list.push_back("|");
+      for (const std::string& word : Words(partials)) list.push_back(word);
+      lists.push_back(list);
+    }
+    return lists;
   }
 
   SplitPinYinVector split_;
@@ -142,14 +169,27 @@ TEST_F(CompositionTest, SixSyllablesReuseTheSentenceOfTheirFirstFive) {
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->m_sWord, "你好我们的人");
   EXPECT_EQ(PartWord(fresh, 0), "你好");
+
+  // Nor do the five composed for a code that the six do not extend serve.
+  Composer()->SelectData();
+  Composer()->BeginInput("nihaowomende");
+  Compose("ni'hao'wo'men'de");
+  Composer()->BeginInput("x");
+  Composer()->BeginInput("nihaowomenderen");
+  EXPECT_EQ(PartWord(Compose("ni'hao'wo'men'de'ren"), 0), "你好");
 }
 
 TEST_F(CompositionTest, RepetitiveInputJoinsTheLastTwoOntoTheEarlierSentence) {
   Compose("ha'ha'ha'ha'ha");
+  CandList fivePartials = partials_;
+  std::stable_sort(fivePartials.begin(), fivePartials.end(), MatchPinYinCandNodeOriginalOrder);
   const CCandNode* seven = Compose("ha'ha'ha'ha'ha'ha'ha");
   ASSERT_NE(seven, nullptr);
   EXPECT_EQ(seven->m_sWord, "哈哈哈哈哈哈哈");
   EXPECT_EQ(PartWord(seven, 1), "哈哈");
+  // The partial matches are those of the five, by total frequency.
+  ASSERT_FALSE(fivePartials.empty());
+  EXPECT_EQ(Words(partials_), Words(fivePartials));
 }
 
 TEST_F(CompositionTest, CutRulesAndSyllableLists) {
@@ -226,17 +266,28 @@ TEST_F(CompositionTest, LookupsAndTheirCache) {
   EXPECT_EQ(Composer()->CheckWhole(niHaoMa, &out.list, &partials.list, true, 0, 0), 0);
   EXPECT_EQ(Words(partials.list), (std::vector<std::string>{"你好"}));
 
-  // A run cached while completion was on answers the same while it is off.
+  // Whether partial syllables stand for their completions changes what a run
+  // reads; a cached lookup answers as a fresh one under the setting of the
+  // moment, whatever was looked up before under the other.
   CPinYinFuzzyManager* fuzzy = SolSingleton<CPinYinFuzzyManager>::Singleton();
-  SplitPinYinVector zho = Split("zho");
-  Owned on;
-  Composer()->CheckWhole(zho, &on.list, nullptr, true, 0, 1);
-  ASSERT_FALSE(on.list.empty());
-  fuzzy->SetIsUsedSuperShortning(false);
-  Owned off;
-  Composer()->CheckWhole(zho, &off.list, nullptr, true, 0, 1);
-  fuzzy->SetIsUsedSuperShortning(true);
-  EXPECT_EQ(Words(off.list), Words(on.list));
+  for (const char* syllables : {"zho", "zho'guo"}) {
+    SplitPinYinVector run = Split(syllables);
+    auto lookup = [&](bool completing, bool useCache) {
+      fuzzy->SetIsUsedSuperShortning(completing);
+      Owned found;
+      const int32_t answer = Composer()->CheckWhole(run, &found.list, nullptr, useCache, 0, 0);
+      fuzzy->SetIsUsedSuperShortning(true);
+      return std::make_pair(answer, Words(found.list));
+    };
+    const auto freshOn = lookup(true, false);
+    const auto freshOff = lookup(false, false);
+    ASSERT_FALSE(freshOn.second.empty()) << syllables;
+    EXPECT_NE(freshOn, freshOff) << syllables;
+    Composer()->SelectData();
+    for (bool completing : {false, true, false, true}) {
+      EXPECT_EQ(lookup(completing, true), completing ? freshOn : freshOff) << syllables << completing;
+    }
+  }
 
   // A lone vowel reads only itself, and completion is on again afterwards.
   Owned a;
@@ -274,28 +325,39 @@ TEST_F(CompositionTest, ReadingCombinationsAreOrderedAndBounded) {
   for (const SplitPinYinVector& combination : many) EXPECT_EQ(combination.size(), 16u);
 }
 
-TEST_F(CompositionTest, CachesStayBoundedAndAChoiceFreesThem) {
+TEST_F(CompositionTest, WhatTheCachesGiveUpChangesNoAnswer) {
+  const auto roomy = TypeLongInput(SIZE_MAX);
+  EXPECT_EQ(TypeLongInput(0), roomy);
+  EXPECT_EQ(TypeLongInput(2000), roomy);
+  // The sentence reused as the start of the long input is there to see.
+  EXPECT_EQ(roomy[5].front(), "你好中国人我");
+}
+
+TEST_F(CompositionTest, CachesStayWithinTheirBudgetAndAChoiceFreesThem) {
   // A long composition typed key by key, with no choice in between.
   const std::string syllables[] = {"ni", "hao", "zhong", "guo", "ren", "wo", "men", "de"};
+  constexpr size_t kBudget = 64 * 1024;
+  Composer()->SetCacheBudgets(kBudget, kBudget);
   std::string typed;
   constexpr int kRounds = 1500;
   for (int round = 0; round < kRounds; ++round) {
     typed += (typed.empty() ? "" : "'") + syllables[round % 8];
     if (round % 8 == 7) typed = syllables[round % 3];
     Composer()->LimitCaches();
+    EXPECT_LE(Composer()->GetSentenceCacheBytes(), kBudget);
+    EXPECT_LE(Composer()->GetLookupCacheBytes(), kBudget);
     Compose(typed);
   }
-  Composer()->LimitCaches();
-  EXPECT_LE(Composer()->GetSentenceCache()->size(), kMaxSentenceRecords);
   EXPECT_GT(Composer()->GetSentenceCache()->size(), 0u);
-  size_t cached = 0;
-  for (const SQueryVectorSplitPYParse* record : *Composer()->GetLookupCache())
-    cached += record->m_pVectorCandNode->size();
-  EXPECT_LE(cached, kMaxLookupCandidates);
+  // The count follows what the records hold.
+  size_t held = 0;
+  for (const SQueryVectorSplitPYParse* record : *Composer()->GetSentenceCache()) held += RecordBytes(record);
+  EXPECT_GE(Composer()->GetSentenceCacheBytes(), held);
 
   Composer()->SelectData();
   EXPECT_TRUE(Composer()->GetSentenceCache()->empty());
   EXPECT_TRUE(Composer()->GetLookupCache()->empty());
+  EXPECT_EQ(Composer()->GetSentenceCacheBytes(), 0u);
 }
 
 TEST_F(CompositionTest, JoiningOntoASentenceNestsIt) {

@@ -189,7 +189,9 @@ TEST_F(QueryOrderTest, LongAndOddInputsKeyByKey) {
   const std::string digits = "9466448694664486946644869466448694664486";
   for (size_t keys = 1; keys <= digits.size(); ++keys) query_->Query9GData(digits.substr(0, keys));
   query_->QuerySelect9GData("zhong'guo", "0#");
-  EXPECT_LE(Composer()->GetSentenceCache()->size(), kMaxSentenceRecords);
+  Composer()->LimitCaches();
+  EXPECT_LE(Composer()->GetSentenceCacheBytes(), kSentenceCacheBudget);
+  EXPECT_LE(Composer()->GetLookupCacheBytes(), kLookupCacheBudget);
 }
 
 TEST_F(QueryOrderTest, AChoiceForgetsTheResultItPointedInto) {
@@ -240,6 +242,33 @@ TEST_F(FullDictionaryQueryTest, CommonWordsComeFirst) {
     for (size_t i = 0; i < result.size() && i < 3; ++i) firstThree.push_back(result[i]->m_sWord);
     EXPECT_NE(std::find(firstThree.begin(), firstThree.end(), c.word), firstThree.end())
         << c.input << ": " << ::testing::PrintToString(firstThree);
+  }
+}
+
+// The composer keeps only the partial matches that a list of the shown length
+// can reach: a short list must still be the start of a long one.
+TEST_F(FullDictionaryQueryTest, ShortListIsTheStartOfALongOne) {
+  auto typeKeyByKey = [&](const std::string& input, bool nineKey, int32_t shown) {
+    SolSingleton<CPinYinQueryManager>::Singleton()->SelectData();
+    query_->SetMaxCandSize(shown);
+    std::vector<std::vector<std::string>> lists;
+    for (size_t keys = 1; keys <= input.size(); ++keys) {
+      if (nineKey) {
+        query_->Query9GData(input.substr(0, keys));
+      } else {
+        query_->QueryData(input.substr(0, keys));
+      }
+      std::vector<std::string> words;
+      for (const CCandNode* node : *query_->GetVectorCandNode()) words.push_back(node->m_sWord);
+      words.resize(std::min<size_t>(words.size(), 8));
+      lists.push_back(words);
+    }
+    return lists;
+  };
+  for (const auto& [input, nineKey] : {std::pair<std::string, bool>{"9579454996647", true},
+                                       {"2555253224785", true},
+                                       {"womendezuguo", false}}) {
+    EXPECT_EQ(typeKeyByKey(input, nineKey, 8), typeKeyByKey(input, nineKey, 180)) << input;
   }
 }
 

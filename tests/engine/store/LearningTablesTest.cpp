@@ -54,6 +54,19 @@ TEST_F(LatelyTest, RecordingMovesAWordToTheTop) {
   EXPECT_EQ(lately_.SelectData(&empty), 0);
 }
 
+// A damaged or foreign database can hold any integer: positions and counts
+// stop at their ceilings instead of wrapping round.
+TEST_F(LatelyTest, PositionsAndCountsAtTheirCeilingStayThere) {
+  Sql("insert into LatelyUserPhraseV1 (Code, Word, Pos, Freq, ChildType) values "
+      "('ab', '甲', 2147483647, 2147483647, 6), ('ab', '乙', 5, 65534, 6);");
+  Choose("ab", "甲");  // the most recent word, recorded again
+  EXPECT_EQ(PosFreq("甲"), "2147483647/65534");
+  Choose("ab", "乙");  // moves to the top
+  EXPECT_EQ(PosFreq("乙"), "2147483647/65534");
+  Choose("ab", "丙");  // a new word
+  EXPECT_EQ(PosFreq("丙"), "2147483647/1");
+}
+
 TEST_F(LatelyTest, QueryKeepsOnlyTheWantedKindAndDropsTheRest) {
   Choose("ni", "你", MB_PY_PHRASE);
   Choose("ni", "拟", MB_WB_DICT);
@@ -176,6 +189,37 @@ TEST_F(PhoneBookTest, FailedImportIsRolledBackAndReportedAsFailure) {
       "'no'); end;");
   EXPECT_EQ(Import({"中国", "李四", "你好"}), 0);
   EXPECT_EQ(Rows("select Word from PhoneBookV1"), (std::vector<std::vector<std::string>>{{"张三"}}));
+}
+
+// Contacts are refreshed by a clear and an import; an import that fails after
+// the clear must leave the names that were there.
+TEST_F(PhoneBookTest, ClearTakesEffectTogetherWithTheImportThatFollows) {
+  auto found = [&](const char* reading) {
+    OwnedList list;
+    phoneBook_.Query9GData(reading, &list.list);
+    return WordsOf(list.list);
+  };
+  Import({"张三"});
+  Sql("create trigger NoLi before insert on PhoneBookV1 when new.Word = '李四' begin select raise(abort, "
+      "'no'); end;");
+  EXPECT_EQ(phoneBook_.DeleteAll(), 1);
+  EXPECT_TRUE(found("zhang'san").empty());  // cleared as far as lookups go
+  EXPECT_EQ(Import({"中国", "李四", "你好"}), 0);
+  EXPECT_EQ(Rows("select Word from PhoneBookV1"), (std::vector<std::vector<std::string>>{{"张三"}}));
+  EXPECT_EQ(found("zhang'san"), std::vector<std::string>{"张三"});
+
+  // A successful import after a clear replaces the names.
+  phoneBook_.DeleteAll();
+  EXPECT_EQ(Import({"中国"}), 1);
+  EXPECT_EQ(Rows("select Word from PhoneBookV1"), (std::vector<std::vector<std::string>>{{"中国"}}));
+  // A clear followed by no names, or by none at all, empties the table.
+  phoneBook_.DeleteAll();
+  EXPECT_EQ(Import({}), 0);
+  EXPECT_EQ(Scalar("select count(*) from PhoneBookV1"), "0");
+  Import({"张三"});
+  phoneBook_.DeleteAll();
+  phoneBook_.ApplyPendingClear();
+  EXPECT_EQ(Scalar("select count(*) from PhoneBookV1"), "0");
 }
 
 TEST_F(PhoneBookTest, QueriesByInitialsOnBothPads) {
