@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/base/SolSingleton.h"
+#include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
+#include "engine/pinyin/PinYinManager.h"
 #include "keyboard/model/Settings.h"
 #include "keyboard/model/StringExtensions.h"
 #include "platform/foundation/Folders.h"
@@ -61,6 +64,12 @@ IMEModel::Startup IMEModel::standardStartup() {
 
 IMEModel& IMEModel::sharedInstance() {
   return Shared().get();
+}
+
+void IMEModel::silenceEngineDiagnostics() {
+  if (CPinYinManager* manager = SolSingleton<CPinYinManager>::Peek()) {
+    if (DoubleTire* trie = manager->GetDoubleTire()) trie->SetDiagnosticStream(nullptr);
+  }
 }
 
 void IMEModel::releaseSharedInstance() {

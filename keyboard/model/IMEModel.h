@@ -40,6 +40,10 @@ class IMEModel {
   // Destroys the process's model, which releases the engine; the next
   // `sharedInstance` starts again (for tests, which start each case afresh).
   static void releaseSharedInstance();
+  // The digit trie reports every expansion on standard output; programs
+  // whose output is their answers (the simulator, benches) switch it off
+  // once the engine has started.
+  static void silenceEngineDiagnostics();
 
   IMEModel();
   explicit IMEModel(const Startup& startup);

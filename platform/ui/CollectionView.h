@@ -21,19 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 
 namespace tavrini::ui {
 
 class CollectionView;
 
-struct IndexPath {
-  long section = 0;
-  long row = 0;
-  long item() const { return row; }
-  friend bool operator==(const IndexPath&, const IndexPath&) = default;
-  friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
-};
 
 // A grid cell: a view with a content view that holds what the cell shows.
 class CollectionViewCell : public View {

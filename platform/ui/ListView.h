@@ -21,16 +21,13 @@
 #include <optional>
 #include <vector>
 
+#include "platform/ui/IndexPath.h"
 #include "platform/ui/ScrollView.h"
 
 namespace tavrini::ui {
 
 class ListView;
 
-struct IndexPath {
-  std::size_t section = 0;
-  std::size_t row = 0;
-};
 
 enum class TableViewSeparatorStyle { None, SingleLine };
 

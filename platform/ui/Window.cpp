@@ -2,12 +2,47 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ViewController.h"
 
 namespace tavrini::ui {
 
 Window::Window(const Rect& frame) : View(frame) {}
 
+namespace {
+Window* g_keyWindow = nullptr;
+}
+
+Window* Window::keyWindow() {
+  return g_keyWindow;
+}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
+  if (controller == rootViewController_) return;
+  if (rootViewController_) {
+    if (rootAppeared_) rootViewController_->viewWillDisappear(false);
+    if (rootViewController_->isViewLoaded()) rootViewController_->view().removeFromSuperview();
+    if (rootAppeared_) rootViewController_->viewDidDisappear(false);
+  }
+  rootViewController_ = std::move(controller);
+  rootAppeared_ = false;
+  if (rootViewController_ && isKeyWindow() && !isHidden()) makeKeyAndVisible();
+}
+
+void Window::makeKeyAndVisible() {
+  setHidden(false);
+  g_keyWindow = this;
+  if (!rootViewController_ || rootAppeared_) return;
+  auto rootView = rootViewController_->sharedView();
+  rootView->setFrame(bounds());
+  rootView->setAutoresizingMask(FlexibleWidth | FlexibleHeight);
+  rootViewController_->viewWillAppear(false);
+  addSubview(std::move(rootView));
+  rootAppeared_ = true;
+  rootViewController_->viewDidAppear(false);
+}
+
 Window::~Window() {
+  if (g_keyWindow == this) g_keyWindow = nullptr;
   for (auto& [id, tracked] : touches_) {
     for (auto& recognizer : tracked.recognizers) recognizer->onRecognized = nullptr;
   }

@@ -19,6 +19,8 @@
 
 namespace tavrini::ui {
 
+class ViewController;
+
 class Window : public View {
  public:
   explicit Window(const Rect& frame = {});
@@ -35,6 +37,17 @@ class Window : public View {
   View* viewAt(Point location);
   std::size_t activeTouchCount() const { return touches_.size(); }
 
+  // The controller whose view fills the window; the window holds it. A
+  // visible window shows the new root's view at once.
+  void setRootViewController(std::shared_ptr<ViewController> controller);
+  ViewController* rootViewController() const { return rootViewController_.get(); }
+  // Shows the window and makes it the key window; the root controller's
+  // view appears (viewWillAppear, viewDidAppear) the first time.
+  void makeKeyAndVisible();
+  bool isKeyWindow() const { return keyWindow() == this; }
+  // The window made key last, or nullptr.
+  static Window* keyWindow();
+
  private:
   struct Tracked {
     Touch touch;
@@ -46,6 +59,8 @@ class Window : public View {
   void deliver(Tracked& tracked, TouchPhase phase);
 
   std::map<int, Tracked> touches_;
+  std::shared_ptr<ViewController> rootViewController_;
+  bool rootAppeared_ = false;
 };
 
 }  // namespace tavrini::ui

@@ -1,0 +1,150 @@
+// tavrini-keyboard-bench: the keyboard in the simulated host on the full
+// dictionaries. Reports the time of keyboard start (first view load with the
+// engine already warm), the time of each key tap from the touch to the strip
+// filled and drawn, on the nine-key pad and on the letter keyboard, over the
+// sentences of bench/sentences.txt, and the peak memory of the process.
+//
+// Usage: tavrini-keyboard-bench [SENTENCES] (the default is the tree's list).
+// The dictionaries come from the build's bundle unless TAVRINI_BUNDLE names
+// another; the Documents folder is a fresh temporary one.
+#include <cairo.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "keyboard/controller/KeyboardViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/host/Host.h"
+#include "platform/ui/Render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using tavrini::keyboard::KeyboardViewController;
+
+double Milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1,
+                         static_cast<size_t>(fraction * static_cast<double>(values.size())))];
+}
+
+char NineKeyDigit(char letter) {
+  static const char* const kKeys[] = {"abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
+  for (int key = 0; key < 8; ++key) {
+    if (std::string(kKeys[key]).find(letter) != std::string::npos) return static_cast<char>('2' + key);
+  }
+  return '\0';
+}
+
+// Where to touch each key of a layout, by the text it is typed with.
+std::map<std::string, tavrini::ui::Point> KeyPoints(tavrini::keyboard::KeyboardBase& layout) {
+  std::map<std::string, tavrini::ui::Point> points;
+  for (const auto& key : layout.buttons()) {
+    const tavrini::ui::Point center = key->convertPointToView(key->bounds().center(), nullptr);
+    points.emplace(key->Digtal, center);
+    if (!key->Letters.empty()) points.emplace(key->Letters, center);
+  }
+  return points;
+}
+
+struct Pad {
+  const char* name;
+  std::vector<double> taps;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const fs::path sentencesFile = argc > 1 ? argv[1] : TAVRINI_BENCH_SENTENCES;
+  std::ifstream in(sentencesFile);
+  if (!in) {
+    std::fprintf(stderr, "tavrini-keyboard-bench: cannot read %s\n", sentencesFile.c_str());
+    return 2;
+  }
+  std::vector<std::string> sentences;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::string letters;
+    for (char c : line.substr(0, line.find('\t'))) {
+      if (c >= 'a' && c <= 'z') letters += c;
+    }
+    if (!letters.empty()) sentences.push_back(letters);
+  }
+
+  const fs::path home = fs::temp_directory_path() / ("tavrini-keyboard-bench-" + std::to_string(getpid()));
+  fs::create_directories(home);
+  setenv("TAVRINI_HOME", home.c_str(), 1);
+  if (!std::getenv("TAVRINI_BUNDLE")) setenv("TAVRINI_BUNDLE", TAVRINI_BENCH_BUNDLE, 1);
+
+  // The engine starts (and the archive is extracted) before the clock runs.
+  tavrini::keyboard::IMEModel::sharedInstance();
+  tavrini::keyboard::IMEModel::silenceEngineDiagnostics();
+
+  tavrini::host::Host host([] { return std::make_unique<KeyboardViewController>(); });
+  const auto startBegin = Clock::now();
+  host.start();
+  const double startMs = Milliseconds(Clock::now() - startBegin);
+  auto& keyboard = *static_cast<KeyboardViewController*>(host.controller());
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 70);
+  cairo_surface_set_device_scale(surface, 2, 2);
+  cairo_t* cr = cairo_create(surface);
+  auto tap = [&](tavrini::ui::Point point, std::vector<double>& times) {
+    const auto begin = Clock::now();
+    host.tap(point);
+    tavrini::ui::renderView(*keyboard.wordPicker, cr);
+    times.push_back(Milliseconds(Clock::now() - begin));
+    tavrini::platform::RunLoop::main().runUntilIdle();
+    tavrini::platform::GlobalQueue::lowPriority().runAll();
+  };
+
+  Pad nineKey{"nine-key", {}};
+  auto points = KeyPoints(*keyboard.t9Layout());
+  for (const std::string& sentence : sentences) {
+    for (char letter : sentence) tap(points[std::string(1, NineKeyDigit(letter))], nineKey.taps);
+    tap(points["0"], nineKey.taps);  // commits the first candidate
+  }
+
+  Pad letters{"letters", {}};
+  keyboard.OrvAlertViewOtherButtonClicked();  // the letter keyboard in pinyin
+  host.layout();
+  points = KeyPoints(*keyboard.key26Layout());
+  const tavrini::ui::Point space = keyboard.key26Layout()->buttons()[31]->convertPointToView(
+      keyboard.key26Layout()->buttons()[31]->bounds().center(), nullptr);
+  for (const std::string& sentence : sentences) {
+    for (char letter : sentence) tap(points[std::string(1, letter)], letters.taps);
+    tap(space, letters.taps);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("keyboard start: %.2f ms (target 50 ms)\n", startMs);
+  for (const Pad* pad : {&nineKey, &letters}) {
+    std::printf("%s taps: %zu, p50 %.3f ms, p95 %.3f ms (target 2 ms), max %.3f ms\n", pad->name,
+                pad->taps.size(), Percentile(pad->taps, 0.5), Percentile(pad->taps, 0.95),
+                Percentile(pad->taps, 1.0));
+  }
+  std::printf("peak memory: %.1f MB (target 48 MB)\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("host text: %zu bytes\n", host.text().size());
+  host.stop();
+  std::error_code ignored;
+  fs::remove_all(home, ignored);
+  return 0;
+}

@@ -1,0 +1,68 @@
+// The nine-key pad: digits build the composition, "1" types itself, "^_^"
+// opens the emoji, "0" commits the first word or types a space; and the
+// refresh of the strip, the composition line and the pad's syllable list.
+#include "keyboard/controller/KeyboardViewController.h"
+
+namespace tavrini::keyboard {
+
+bool KeyboardViewController::handleNineKeyKey(KeyButtonBase& key) {
+  if (curKeyLayout != t9Layout()) return true;
+  switch (key.Index) {
+    case 0:
+      insertText(key.Digtal);
+      return true;
+    case 7:
+      if (key.Digtal == "^_^") showSymbolsWithCategory(KeyboardType::T9, "表情");
+      return true;
+    case 15:
+      commitFirstWord("", " ");
+      return true;
+    case 11:
+    case 16:
+      return true;
+    default:
+      break;
+  }
+  IMEModel& model = ime();
+  model.setInputMethod(inputMethod());
+  model.inputState = InputState::Enter;
+  if (model.abcThinkMode) {
+    model.resetT9Abc();
+    model.abcThinkMode = false;
+  }
+  if (!model.t9TypeDigit(key.Digtal)) return false;
+  doT9IME();
+  return true;
+}
+
+bool KeyboardViewController::commitFirstWord(const std::string& suffix, const std::string& plain) {
+  const Words& list = words();
+  if (list.empty() || list.front() == "⌨") {
+    insertText(plain);
+    return false;
+  }
+  insertText(list.front() + suffix);
+  clearInput();
+  return true;
+}
+
+void KeyboardViewController::doT9IME() {
+  IMEModel& model = ime();
+  setWords(model.getT9Words());
+  showComposition(model.inputShows);
+  model.t9tblCands = model.getFirst9GPyParse();
+  auto pad = t9Layout();
+  pad->bOrigin = false;
+  pad->tbldata = model.t9tblCands;
+  pad->tblleft->setNumberOfCells(model.t9tblCands.size());
+  pad->tblleft->reloadData();
+}
+
+void KeyboardViewController::resetT9tbl() {
+  if (curKeyLayout != t9Layout()) return;
+  auto pad = t9Layout();
+  pad->reset();
+  pad->tblleft->reloadData();
+}
+
+}  // namespace tavrini::keyboard

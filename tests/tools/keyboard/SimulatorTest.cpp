@@ -1,0 +1,93 @@
+// The simulator's contract: command lines, answers, errors that leave it
+// running, the state report, restart on the same home, and renders of the
+// keyboard in a few states (written into the build folder to look at).
+#include <gtest/gtest.h>
+
+#include "keyboard/model/Settings.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Render.h"
+#include "tests/keyboard/controller/ControllerFixture.h"
+
+namespace {
+
+using namespace controllertest;
+using tavrini::tools::Simulator;
+
+TEST(SimulatorCommandsTest, SplitsAndEscapes) {
+  EXPECT_EQ(Simulator::splitCommands(" key 6 ; key 4;;cand 0 "), (Words{"key 6", "key 4", "cand 0"}));
+  EXPECT_EQ(Simulator::escape("a\tb\nc\\"), "a\\tb\\nc\\\\");
+}
+
+TEST_F(ControllerTest, BadCommandsAnswerAnErrorAndTheSimulatorGoesOn) {
+  Simulator& simulator = Start();
+  for (const char* bad : {"", "fly", "key", "key zz", "key #99", "key #x", "cand 40", "cand 不在", "row 9",
+                          "cell 0", "touch 1", "touch a b", "wait -1", "wait x", "state now", "render"}) {
+    EXPECT_EQ(simulator.run(bad).rfind("error\t", 0), 0u) << bad;
+  }
+  // A folder that cannot be made: its parent is a file.
+  tavrini::test::WriteFile(Documents() / "file", "x");
+  EXPECT_EQ(simulator.run("render " + (Documents() / "file" / "x.png").string()).rfind("error\t", 0), 0u);
+  const std::string answer = simulator.run("key 6");
+  std::string expected = "host\t\nstrip";
+  for (std::size_t i = 0; i < Strip().size() && i < 16; ++i) expected += "\t" + Strip()[i];
+  EXPECT_EQ(answer, expected + "\n");
+  EXPECT_GT(Strip().size(), 2u);
+}
+
+TEST_F(ControllerTest, StateReportsEveryLine) {
+  Simulator& simulator = Start();
+  Run({"key 6", "key 4"});
+  const std::string state = simulator.run("state");
+  std::vector<std::string> keys;
+  std::istringstream lines(state);
+  for (std::string line; std::getline(lines, line);) keys.push_back(line.substr(0, line.find('\t')));
+  EXPECT_EQ(keys, (Words{"host", "layout", "title", "strip", "list", "panel", "tip", "height", "defaults",
+                         "requests"}));
+  EXPECT_NE(state.find("layout\tt9\n"), std::string::npos);
+  EXPECT_NE(state.find("title\tni\n"), std::string::npos) << state;
+  EXPECT_NE(state.find("height\t251\n"), std::string::npos);
+  EXPECT_NE(state.find("requests\tlexicon\n"), std::string::npos);
+}
+
+TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
+  Simulator& simulator = Start();
+  Run({"key 6", "key 4", "key 0"});
+  const std::string text = Text();
+  tavrini::keyboard::Settings::sharedInstance().storeKeyboardType(1);
+  tavrini::keyboard::Settings::sharedInstance().storeInputMode(0);
+  EXPECT_EQ(simulator.run("restart"), "restarted\n");
+  EXPECT_EQ(Text(), text);
+  EXPECT_EQ(Keyboard().curKeyLayout->inputMode, InputMode::English);
+  Run({"key q"});
+  EXPECT_EQ(Text(), text + "q");
+}
+
+TEST_F(ControllerTest, RendersTheKeyboardInItsMainStates) {
+  tavrini::ui::Image::setBundleFolder(TAVRINI_BUILD_BUNDLE);
+  tavrini::ui::Image::clearCache();
+  const std::filesystem::path folder = TAVRINI_RENDER_DIR;
+  std::filesystem::create_directories(folder);
+  Simulator& simulator = Start();
+  const struct {
+    const char* name;
+    std::vector<std::string> commands;
+  } states[] = {
+      {"t9-idle", {}},
+      {"t9-composing", {"key 6", "key 4", "key 4", "key 2", "key 6"}},
+      {"t9-grid", {"touch 300 17"}},
+      {"t9-association", {"key 返回", "cand 你好"}},
+      {"symbols", {"key 清空", "key ^_^"}},
+  };
+  for (const auto& state : states) {
+    for (const std::string& command : state.commands) Run({command});
+    const std::filesystem::path file = folder / (std::string(state.name) + ".png");
+    EXPECT_EQ(simulator.run("render " + file.string()).rfind("rendered", 0), 0u);
+    const tavrini::ui::RenderedImage image = tavrini::ui::renderToImage(Host().window());
+    EXPECT_EQ(image.pixelWidth(), 640) << state.name;
+    EXPECT_EQ(image.pixelHeight(), 502) << state.name;
+    EXPECT_GT(std::filesystem::file_size(file), 1000u) << state.name;
+  }
+  tavrini::ui::Image::clearCache();
+}
+
+}  // namespace

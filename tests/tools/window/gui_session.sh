@@ -1,0 +1,218 @@
+#!/usr/bin/env bash
+# One GUI session inside a virtual X server (see gui_test.sh): starts the
+# window program, clicks texts that the program lists in its --describe file,
+# and checks the text field's content through its --text-file. Every wait is
+# bounded; a click that drew nothing is tried again. Exit 75 means the
+# display never came up.
+set -uo pipefail
+mode=$1 program=$2 out=$3 work=$4
+export GTK_A11Y=none GSK_RENDERER=cairo NO_AT_BRIDGE=1
+touch "$work/started"
+export TAVRINI_HOME="$work/home"
+mkdir -p "$TAVRINI_HOME"
+pid=
+wid=
+
+fail() {
+  echo "FAIL: $*"
+  [ -f "$work/describe" ] && { echo "--- the window showed:"; cut -f1,6 "$work/describe" | tr '\n' ' ' | head -c 2000; echo; }
+  [ -f "$work/text" ] && echo "--- text field: '$(cat "$work/text")'"
+  import -window "${wid:-root}" "$out/window-$mode-failed.png" 2>/dev/null
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: true once COMMAND succeeds, false after SECONDS.
+wait_until() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.05
+  done
+}
+
+draws() { head -1 "$work/describe" 2>/dev/null | cut -f4; }
+text_is() { [ "$(cat "$work/text" 2>/dev/null)" = "$1" ]; }
+shows() { cut -f6 "$work/describe" 2>/dev/null | grep -qxF -- "$1"; }
+has_more_draws() { local now; now=$(draws); [ -n "$now" ] && [ "$now" -gt "$1" ]; }
+
+# Where TEXT is shown (the first view showing exactly it, else ignoring case),
+# as "X Y" in the window's coordinates; KIND (button or label) narrows it.
+position() {
+  awk -F'\t' -v want="$1" -v kind="${2:-}" '
+    NR == 1 { ax = $2; ay = $3; next }
+    kind != "" && $1 != kind { next }
+    $6 == want && !exact { exact = sprintf("%d %d", ax + $2 + $4 / 2, ay + $3 + $5 / 2) }
+    tolower($6) == tolower(want) && !loose { loose = sprintf("%d %d", ax + $2 + $4 / 2, ay + $3 + $5 / 2) }
+    END { if (exact) print exact; else if (loose) print loose; else exit 1 }' "$work/describe"
+}
+
+# Clicks at window coordinates X Y and waits for a redraw; tries three times.
+click_at() {
+  local before
+  for try in 1 2 3; do
+    before=$(draws)
+    if [ -n "${TAVRINI_CLICK_HOLD:-}" ]; then
+      # As a finger would: down, a moment, up.
+      xdotool mousemove --window "$wid" "$1" "$2" mousedown 1 sleep "$TAVRINI_CLICK_HOLD" mouseup 1
+    else
+      xdotool mousemove --window "$wid" "$1" "$2" click 1
+    fi
+    if wait_until 3 has_more_draws "${before:-0}"; then
+      sleep 0.05
+      return 0
+    fi
+  done
+  return 1
+}
+
+click_text() {
+  local where
+  wait_until 5 position "$1" "${2:-}" >/dev/null || fail "'$1' is not shown"
+  where=$(position "$1" "${2:-}")
+  click_at $where || fail "a click on '$1' drew nothing"
+}
+
+# For a click that takes the keyboard away, so no redraw follows.
+click_text_once() {
+  local where
+  where=$(position "$1") || fail "'$1' is not shown"
+  xdotool mousemove --window "$wid" $where click 1
+  sleep 0.5
+}
+
+start() {
+  rm -f "$work/describe" "$work/text"
+  "$program" --describe "$work/describe" --text-file "$work/text" --timings "$work/timings-$1" 2>"$work/stderr" &
+  pid=$!
+  wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrini$' 2>/dev/null | head -1)
+  if [ -z "$wid" ]; then
+    if grep -q "no display" "$work/stderr" 2>/dev/null; then exit 75; fi
+    fail "the window did not open"
+  fi
+  wait_until 10 test -s "$work/describe" || fail "the window drew nothing"
+}
+
+stop() {
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  pid=
+  [ -f "$work/timings-$1" ] && cat "$work/timings-$1" >>"$out/window-click-timings.txt"
+}
+
+# Clicks in the text field, near its top left corner.
+click_text_field() {
+  xdotool mousemove --window "$wid" 20 20 click 1
+  sleep 0.2
+}
+
+# The preferences the keyboard starts with: keyboard type and input mode.
+preferences() {
+  local file="$work/home.defaults.plist"
+  cat >"$file" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>KeyboardType</key><integer>$1</integer>
+<key>InputMode</key><integer>$2</integer>
+</dict></plist>
+PLIST
+}
+
+type_and_pick() {  # keys..., then the candidate 你好
+  for key in "$@"; do click_text "$key"; done
+  wait_until 10 shows "你好" || fail "no candidate 你好 after $*"
+  click_text "你好" button
+  wait_until 10 text_is "你好" || fail "the text field does not hold 你好 after picking it"
+}
+
+# Like type_and_pick, for any content the field already has.
+type_and_pick_again() {
+  local before
+  before=$(cat "$work/text" 2>/dev/null)
+  for key in "$@"; do click_text "$key"; done
+  wait_until 10 shows "你好" || fail "no candidate 你好 after $*"
+  click_text "你好" button
+  wait_until 10 text_is "$before你好" || fail "the text field does not end in 你好"
+}
+
+rm -f "$out/window-click-timings.txt"
+case "$mode" in
+  app)
+    "$program" 2>"$work/stderr" &
+    pid=$!
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^TavriniIME$' 2>/dev/null | head -1)
+    if [ -z "$wid" ]; then
+      if grep -q "no display" "$work/stderr" 2>/dev/null; then exit 75; fi
+      fail "the app's window did not open"
+    fi
+    wait_until 10 test -s "$TAVRINI_HOME/TavriniIME/usage.log" || fail "the app did not start its reporter"
+    sleep 0.5
+    import -window "$wid" "$out/window-app.png"
+    stop app
+    ;;
+  demo)
+    start demo
+    click_text "你"
+    click_text "好"
+    wait_until 5 text_is "你好" || fail "typing did not reach the text field"
+    click_text "⌫"
+    wait_until 5 text_is "你" || fail "backspace did not delete one character"
+    # Text goes in at the cursor, not at the end.
+    xdotool key --window "$wid" ctrl+Home
+    click_text "好"
+    wait_until 5 text_is "好你" || fail "text did not go in at the cursor"
+    # Dismissed, the keyboard takes no clicks until the text field is clicked.
+    click_text_once "hide"
+    xdotool mousemove --window "$wid" 100 300 click 1
+    sleep 0.3
+    text_is "好你" || fail "a hidden keyboard still typed"
+    click_text_field
+    xdotool key --window "$wid" ctrl+End
+    click_text "好"
+    wait_until 5 text_is "好你好" || fail "the keyboard did not come back when the text field was clicked"
+    # The next keyboard is none; the button in its place brings this one back.
+    click_text_once "next"
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT - 12)) click 1
+    sleep 0.5
+    click_text "⌫"
+    wait_until 5 text_is "好你" || fail "the keyboard did not come back from the next-keyboard switch"
+    import -window "$wid" "$out/window-demo.png"
+    stop demo
+    ;;
+  bench-demo)
+    # Clicks for the click-to-redraw figure: "你" then "⌫", over and over.
+    start bench-demo
+    for ((i = 0; i < ${TAVRINI_BENCH_CLICKS:-100}; i += 2)); do
+      click_text "你"
+      click_text "⌫"
+    done
+    stop bench-demo
+    ;;
+  bench-letters)
+    # Typing and picking "你好" on the letter keyboard, over and over.
+    preferences 1 1
+    start bench-letters
+    for ((i = 0; i < ${TAVRINI_BENCH_CLICKS:-100}; i += 6)); do
+      type_and_pick_again n i h a o
+    done
+    stop bench-letters
+    ;;
+  letters)
+    preferences 1 1
+    start letters
+    type_and_pick n i h a o
+    import -window "$wid" "$out/window-letters.png"
+    stop letters
+    ;;
+  ninekey)
+    preferences 0 1
+    start ninekey
+    type_and_pick 6 4 4 2 6
+    import -window "$wid" "$out/window-ninekey.png"
+    stop ninekey
+    ;;
+esac
+echo "PASS: $mode"

@@ -1,0 +1,467 @@
+// The simulator's commands: finding what to tap by its text, tapping it
+// through the host, and reporting the keyboard's state.
+#include "tools/keyboard/Simulator.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+
+#include "keyboard/model/Settings.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Render.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/SystemSound.h"
+
+namespace tavrini::tools {
+
+namespace {
+
+using keyboard::KeyboardBase;
+using keyboard::KeyboardType;
+
+std::string Trim(const std::string& text) {
+  const auto begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string::npos) return {};
+  const auto end = text.find_last_not_of(" \t\r\n");
+  return text.substr(begin, end - begin + 1);
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A whole non-negative number, or nothing.
+std::optional<long> ParseIndex(const std::string& text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  for (char c : text) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  }
+  return std::stol(text);
+}
+
+std::optional<double> ParseNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !(value == value)) return std::nullopt;
+  return value;
+}
+
+bool IsShown(const ui::View* view) {
+  for (const ui::View* v = view; v; v = v->superview()) {
+    if (v->isHidden() || v->alpha() < 0.01) return false;
+  }
+  return true;
+}
+
+template <typename T>
+void Collect(ui::View* view, std::vector<T*>& out) {
+  if (view->isHidden()) return;
+  if (auto* match = dynamic_cast<T*>(view)) out.push_back(match);
+  for (const auto& subview : view->subviews()) Collect(subview.get(), out);
+}
+
+ui::Point CenterInWindow(const ui::View* view) {
+  const ui::Rect bounds = view->bounds();
+  return view->convertPointToView(bounds.center(), nullptr);
+}
+
+// Reading order: top to bottom, then left to right.
+void SortByPosition(std::vector<ui::View*>& views) {
+  std::stable_sort(views.begin(), views.end(), [](const ui::View* a, const ui::View* b) {
+    const ui::Point pa = CenterInWindow(a), pb = CenterInWindow(b);
+    if (pa.y != pb.y) return pa.y < pb.y;
+    return pa.x < pb.x;
+  });
+}
+
+// Brings `view` into sight inside the scroll views that hold it.
+void ScrollIntoView(ui::View* view) {
+  for (ui::View* child = view; child && child->superview(); child = child->superview()) {
+    if (auto* scroll = dynamic_cast<ui::ScrollView*>(child->superview())) {
+      scroll->scrollRectToVisible(view->convertRectToView(view->bounds(), scroll), false);
+    }
+  }
+}
+
+const char* LayoutName(const KeyboardBase& layout) {
+  if (layout.keyboardType == KeyboardType::T9) return "t9";
+  if (layout.keyboardType == KeyboardType::Number) return "number";
+  switch (layout.inputMode) {
+    case keyboard::InputMode::ChineseABC:
+      return "abc-pinyin";
+    case keyboard::InputMode::ChineseWB:
+      return "abc-wubi";
+    case keyboard::InputMode::English:
+      return "abc-english";
+    default:
+      return "abc";
+  }
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string line;
+  for (const std::string& part : parts) {
+    line += '\t';
+    line += Simulator::escape(part);
+  }
+  return line;
+}
+
+}  // namespace
+
+Simulator::Simulator(const Options& options) {
+  if (!options.home.empty()) setenv("TAVRINI_HOME", options.home.c_str(), 1);
+  if (!options.bundle.empty()) {
+    setenv("TAVRINI_BUNDLE", options.bundle.c_str(), 1);
+    ui::Image::setBundleFolder(options.bundle);
+  }
+  const auto orientation =
+      options.landscape ? host::InterfaceOrientation::LandscapeLeft : host::InterfaceOrientation::Portrait;
+  host_ = std::make_unique<host::Host>([] { return std::make_unique<keyboard::KeyboardViewController>(); },
+                                       orientation);
+  host_->start();
+  keyboard::IMEModel::silenceEngineDiagnostics();
+  settle();
+}
+
+Simulator::~Simulator() {
+  host_->stop();
+}
+
+keyboard::KeyboardViewController& Simulator::controller() {
+  return *static_cast<keyboard::KeyboardViewController*>(host_->controller());
+}
+
+std::vector<std::string> Simulator::splitCommands(const std::string& line) {
+  std::vector<std::string> commands;
+  std::string current;
+  std::istringstream stream(line);
+  while (std::getline(stream, current, ';')) {
+    current = Trim(current);
+    if (!current.empty()) commands.push_back(current);
+  }
+  return commands;
+}
+
+std::string Simulator::escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void Simulator::settle() {
+  host_->runPending();
+  // Views such as the grid make their cells in the layout pass.
+  host_->window().layoutIfNeeded();
+  // Key clicks are queued for a background player; nothing plays them here.
+  platform::GlobalQueue::lowPriority().runAll();
+  ui::SystemSound::clearPlayed();
+}
+
+std::string Simulator::run(const std::string& line) {
+  const std::string command = Trim(line);
+  const auto space = command.find(' ');
+  const std::string verb = command.substr(0, space);
+  const std::string argument = space == std::string::npos ? std::string() : Trim(command.substr(space + 1));
+  auto error = [](const std::string& message) { return "error\t" + escape(message) + "\n"; };
+
+  if (verb == "key" || verb == "cand" || verb == "row" || verb == "cell") {
+    if (argument.empty()) return error(verb + " needs an index or a text");
+    Target target;
+    if (verb == "key") {
+      target = findKey(argument);
+    } else if (verb == "cand") {
+      target = findStripEntry(argument);
+    } else if (verb == "row") {
+      target = findLabelled(argument, 888, "row");
+    } else {
+      target = findLabelled(argument, 999, "cell");
+    }
+    if (!target.view) return error(target.error);
+    return tapView(target.view);
+  }
+  if (verb == "press" || verb == "hold") {
+    std::string target = argument;
+    std::optional<double> seconds = 0.0;
+    if (verb == "hold") {
+      const auto cut = argument.find_last_of(' ');
+      if (cut == std::string::npos) return error("hold needs a key and seconds");
+      target = Trim(argument.substr(0, cut));
+      seconds = ParseNumber(argument.substr(cut + 1));
+      if (!seconds || *seconds < 0 || *seconds > 3600) return error("hold needs seconds between 0 and 3600");
+    }
+    if (target.empty()) return error(verb + " needs a key");
+    if (pressed_) return error("a finger is already down; release it first");
+    const Target key = findKey(target);
+    if (!key.view) return error(key.error);
+    host_->press(CenterInWindow(key.view));
+    pressed_ = true;
+    settle();
+    if (verb == "press") return tapAnswer();
+    platform::RunLoop::main().advance(*seconds);
+    settle();
+    host_->release();
+    pressed_ = false;
+    settle();
+    return tapAnswer();
+  }
+  if (verb == "release" && argument.empty()) {
+    if (!pressed_) return error("no finger is down");
+    host_->release();
+    pressed_ = false;
+    settle();
+    return tapAnswer();
+  }
+  if (verb == "rotate") {
+    if (argument != "portrait" && argument != "landscape") return error("rotate portrait|landscape");
+    host_->rotate(argument == "landscape" ? host::InterfaceOrientation::LandscapeLeft
+                                          : host::InterfaceOrientation::Portrait);
+    settle();
+    return "rotated\t" + argument + "\n";
+  }
+  if ((verb == "hide" || verb == "show") && argument.empty()) {
+    if (pressed_) {
+      host_->release();
+      pressed_ = false;
+    }
+    if (verb == "hide") {
+      host_->disappear();
+    } else {
+      host_->appear();
+    }
+    settle();
+    return (verb == "hide" ? "hidden\n" : "shown\n");
+  }
+  if (verb == "contacts") {
+    std::vector<std::string> names;
+    std::istringstream list(argument);
+    for (std::string name; std::getline(list, name, ',');) {
+      name = Trim(name);
+      if (!name.empty()) names.push_back(name);
+    }
+    host_->setContacts(names);
+    return "contacts\t" + std::to_string(names.size()) + "\n";
+  }
+  if (verb == "segment" || verb == "popup") {
+    if (argument.empty()) return error(verb + " needs an index or a text");
+    const Target target = verb == "segment" ? findSegment(argument) : findPopupButton(argument);
+    if (!target.view) return error(target.error);
+    return tapView(target.view);
+  }
+  if (verb == "touch") {
+    std::istringstream words(argument);
+    std::string xs, ys, rest;
+    words >> xs >> ys >> rest;
+    const auto x = ParseNumber(xs), y = ParseNumber(ys);
+    if (!x || !y || !rest.empty()) return error("touch needs two numbers: X Y");
+    host_->tap({*x, *y});
+    settle();
+    return tapAnswer();
+  }
+  if (verb == "wait") {
+    const auto seconds = ParseNumber(argument);
+    if (!seconds || *seconds < 0 || *seconds > 3600) return error("wait needs seconds between 0 and 3600");
+    platform::RunLoop::main().advance(*seconds);
+    settle();
+    return "waited\t" + argument + "\n";
+  }
+  if (verb == "state" && argument.empty()) return stateAnswer();
+  if (verb == "render") {
+    if (argument.empty()) return error("render needs a file name");
+    const std::filesystem::path folder = std::filesystem::path(argument).parent_path();
+    std::error_code ignored;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+    if (!ui::renderToPNG(host_->window(), argument, 2)) return error("cannot write " + argument);
+    return "rendered\t" + escape(argument) + "\n";
+  }
+  if (verb == "restart" && argument.empty()) {
+    host_->restart();
+    keyboard::IMEModel::silenceEngineDiagnostics();
+    settle();
+    return "restarted\n";
+  }
+  if (command.empty()) return error("empty command");
+  return error("unknown command: " + command);
+}
+
+std::string Simulator::tapView(ui::View* view) {
+  ScrollIntoView(view);
+  host_->tap(CenterInWindow(view));
+  settle();
+  return tapAnswer();
+}
+
+std::string Simulator::tapAnswer() {
+  keyboard::KeyboardViewController& keyboard = controller();
+  std::vector<std::string> shown = keyboard.words();
+  if (shown.size() > 16) shown.resize(16);
+  return "host\t" + escape(host_->text()) + "\n" + "strip" + Joined(shown) + "\n";
+}
+
+std::string Simulator::stateAnswer() {
+  keyboard::KeyboardViewController& keyboard = controller();
+  std::string out = tapAnswer();
+  out.insert(out.find("\nstrip") + 1, std::string("layout\t") + LayoutName(*keyboard.curKeyLayout) + "\n" +
+                                          "title\t" + escape(keyboard.wordPicker->label().text()) + "\n");
+  std::vector<std::string> rows;
+  if (keyboard.curKeyLayout == keyboard.t9Layout()) rows = keyboard.t9Layout()->tbldata;
+  out += "list" + Joined(rows) + "\n";
+  out += "panel\t" + panelName() + "\n";
+  std::string tip;
+  if (keyboard.viewTipButton && IsShown(keyboard.viewTipButton.get()) &&
+      keyboard.viewTipButton->superview()) {
+    tip = keyboard.viewTipButton->titleForState(ui::ControlStateNormal);
+  }
+  out += "tip\t" + escape(tip) + "\n";
+  std::ostringstream height;
+  height << host_->keyboardHeight();
+  out += "height\t" + height.str() + "\n";
+  keyboard::Settings& settings = keyboard::Settings::sharedInstance();
+  out += "defaults\tInputMode=" + std::to_string(settings.currentInputMode()) +
+         "\tKeyboardType=" + std::to_string(settings.currentKeyboardType()) +
+         "\tAddressCount=" + std::to_string(settings.currentAddressCount()) + "\n";
+  std::vector<std::string> requests;
+  for (host::HostRequest request : host_->requests()) requests.push_back(host::HostRequestName(request));
+  out += "requests" + Joined(requests) + "\n";
+  return out;
+}
+
+namespace {
+
+// The layout or panel on screen: an open panel covers the current layout.
+KeyboardBase* VisibleKeyboard(keyboard::KeyboardViewController& controller) {
+  for (KeyboardBase* panel : {static_cast<KeyboardBase*>(controller.symbols().get()),
+                              static_cast<KeyboardBase*>(controller.cands().get())}) {
+    if (IsShown(panel) && panel->superview()) return panel;
+  }
+  return controller.curKeyLayout.get();
+}
+
+}  // namespace
+
+std::string Simulator::panelName() {
+  keyboard::KeyboardViewController& keyboard = controller();
+  if (keyboard.alertView) return "popup";
+  if (keyboard.settingView) return "settings";
+  if (!keyboard.symbols()->isHidden()) return "symbols";
+  if (!keyboard.cands()->isHidden()) return "grid";
+  return "none";
+}
+
+Simulator::Target Simulator::findKey(const std::string& argument) {
+  KeyboardBase* layout = VisibleKeyboard(controller());
+  if (!layout || !IsShown(layout)) return {nullptr, "no keyboard is shown"};
+  const auto keys = layout->buttons();
+  if (argument[0] == '#') {
+    const auto index = ParseIndex(argument.substr(1));
+    if (!index) return {nullptr, "key #N needs a number"};
+    if (*index >= static_cast<long>(keys.size())) return {nullptr, "no key " + argument};
+    return {keys[static_cast<std::size_t>(*index)].get(), {}};
+  }
+  const std::string wanted = Trim(argument);
+  for (const auto& key : keys) {
+    if (Trim(key->Digtal) == wanted || Lower(Trim(key->Letters)) == Lower(wanted)) return {key.get(), {}};
+  }
+  return {nullptr, "no key " + argument};
+}
+
+Simulator::Target Simulator::findStripEntry(const std::string& argument) {
+  keyboard::KeyboardViewController& keyboard = controller();
+  if (!IsShown(keyboard.wordPicker.get())) return {nullptr, "the strip is hidden"};
+  std::vector<std::string> shown = keyboard.words();
+  if (shown.size() > 16) shown.resize(16);
+  std::optional<long> index = ParseIndex(argument);
+  if (!index) {
+    const auto found = std::find(shown.begin(), shown.end(), argument);
+    if (found == shown.end()) return {nullptr, "no strip entry " + argument};
+    index = found - shown.begin();
+  }
+  const auto& buttons = keyboard.wordPicker->wordsButtons();
+  if (*index >= static_cast<long>(buttons.size())) return {nullptr, "no strip entry " + argument};
+  return {buttons[static_cast<std::size_t>(*index)].get(), {}};
+}
+
+Simulator::Target Simulator::findLabelled(const std::string& argument, int tag, const char* what) {
+  KeyboardBase* layout = VisibleKeyboard(controller());
+  if (!layout || !IsShown(layout)) return {nullptr, "no keyboard is shown"};
+  std::vector<ui::Label*> labels;
+  Collect(layout, labels);
+  std::vector<ui::View*> views;
+  for (ui::Label* label : labels) {
+    if (label->tag() == tag) views.push_back(label);
+  }
+  SortByPosition(views);
+  const std::optional<long> index = ParseIndex(argument);
+  if (index) {
+    if (*index < static_cast<long>(views.size())) return {views[static_cast<std::size_t>(*index)], {}};
+  } else {
+    for (ui::View* view : views) {
+      if (Trim(static_cast<ui::Label*>(view)->text()) == Trim(argument)) return {view, {}};
+    }
+  }
+  return {nullptr, std::string("no ") + what + " " + argument};
+}
+
+Simulator::Target Simulator::findPopupButton(const std::string& argument) {
+  keyboard::KeyboardViewController& keyboard = controller();
+  // The popup's buttons show images; they are named by the titles the popup
+  // was made with. The settings panel's two buttons have no titles at all.
+  if (keyboard.alertView) {
+    keyboard::OrvAlertView& popup = *keyboard.alertView;
+    const std::pair<const keyboard::OrvAlertView::Text*, ui::Button*> buttons[] = {
+        {&popup.cancelButtonTitle, popup.cancelButton.get()},
+        {&popup.otherButtonTitle, popup.otherButton.get()},
+        {&popup.thirdButtonTitle, popup.thirdButton.get()},
+        {&popup.forthButtonTitle, popup.forthButton.get()},
+    };
+    for (const auto& [title, button] : buttons) {
+      if (*title && **title == argument && button) return {button, {}};
+    }
+    return {nullptr, "no button " + argument + " in the popup"};
+  }
+  if (keyboard.settingView) {
+    if (argument == kCharacterSetButton) return {&keyboard.settingView->characterSetButton(), {}};
+    if (argument == kKeySoundButton) return {&keyboard.settingView->keySoundButton(), {}};
+    return {nullptr, "no button " + argument + " in the settings panel"};
+  }
+  return {nullptr, "no popup or settings panel is open"};
+}
+
+Simulator::Target Simulator::findSegment(const std::string& argument) {
+  keyboard::KeyboardViewController& keyboard = controller();
+  if (!IsShown(keyboard.symbols().get())) return {nullptr, "the symbol panel is not open"};
+  ui::SegmentedControl* bar = keyboard.symbols()->tblBottom.get();
+  if (!bar) return {nullptr, "the symbol panel has no category bar"};
+  const auto& titles = bar->sectionTitles();
+  std::optional<long> index = ParseIndex(argument);
+  if (!index) {
+    const auto found = std::find(titles.begin(), titles.end(), argument);
+    if (found == titles.end()) return {nullptr, "no category " + argument};
+    index = found - titles.begin();
+  }
+  if (*index >= static_cast<long>(titles.size())) return {nullptr, "no category " + argument};
+  std::vector<ui::Button*> segments;
+  Collect(bar, segments);
+  for (ui::Button* segment : segments) {
+    if (segment->currentTitle() == titles[static_cast<std::size_t>(*index)]) return {segment, {}};
+  }
+  return {nullptr, "no category " + argument};
+}
+
+}  // namespace tavrini::tools

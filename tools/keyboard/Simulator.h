@@ -1,0 +1,88 @@
+// The keyboard simulator: the keyboard's view controller in the simulated
+// host, driven by text commands. Every tap goes to a point of the keyboard's
+// view and through hit testing, as a finger's would.
+//
+// Commands (one per call to run()):
+//   key TEXT | key #N    tap a key of the visible layout or panel
+//   cand N|TEXT          tap an entry of the candidate strip
+//   row N|TEXT           tap a row of the left-hand list
+//   cell N|TEXT          tap a cell of the visible grid
+//   touch X Y            tap a point of the keyboard's view
+//   wait SECONDS         advance the clock
+//   state                print host, layout, title, strip, list, height,
+//                        defaults and requests lines
+//   render FILE.png      draw the keyboard at 2x
+//   restart              a new keyboard on the same home, as a new process
+//   hold TARGET SECONDS  press a key, advance the clock, release
+//   press TARGET         press a key and keep it down
+//   release              lift the pressed finger
+//   rotate portrait|landscape
+//   hide, show           the keyboard disappears / appears
+//   contacts A,B,...     the host's contact names, read at the next appearance
+//   segment N|TEXT       tap a category of the symbol panel's bar
+//   popup TEXT           tap a button of the input-method popup by its title, or
+//                        of the settings panel ("简繁", "按键音")
+// Answers are tab-separated lines; a bad command answers error<TAB>message.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "keyboard/controller/KeyboardViewController.h"
+#include "platform/host/Host.h"
+
+namespace tavrini::tools {
+
+class Simulator {
+ public:
+  struct Options {
+    std::filesystem::path home;    // Documents and defaults; empty: the platform's default
+    std::filesystem::path bundle;  // empty: the platform's default
+    bool landscape = false;
+  };
+
+  explicit Simulator(const Options& options);
+  ~Simulator();
+  Simulator(const Simulator&) = delete;
+  Simulator& operator=(const Simulator&) = delete;
+
+  // Runs one command and returns its answer lines, each ending in "\n".
+  std::string run(const std::string& command);
+
+  host::Host& host() { return *host_; }
+  keyboard::KeyboardViewController& controller();
+
+  // The settings panel's buttons, which carry images only.
+  static constexpr const char* kCharacterSetButton = "简繁";
+  static constexpr const char* kKeySoundButton = "按键音";
+
+  // Splits a command line of the form "a; b; c" into commands.
+  static std::vector<std::string> splitCommands(const std::string& line);
+  // Escapes tab, newline and backslash.
+  static std::string escape(const std::string& text);
+
+ private:
+  struct Target {
+    ui::View* view = nullptr;
+    std::string error;
+  };
+
+  std::string tapAnswer();
+  std::string stateAnswer();
+  Target findKey(const std::string& argument);
+  Target findStripEntry(const std::string& argument);
+  Target findLabelled(const std::string& argument, int tag, const char* what);
+  Target findSegment(const std::string& argument);
+  Target findPopupButton(const std::string& argument);
+  std::string tapView(ui::View* view);
+  std::string panelName();
+  void settle();
+
+  std::unique_ptr<host::Host> host_;
+  bool pressed_ = false;
+};
+
+}  // namespace tavrini::tools

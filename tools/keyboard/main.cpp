@@ -1,0 +1,62 @@
+// tavrini-keyboard: the keyboard simulator. Commands come from the arguments
+// (";" between commands) or, without any, from standard input, one a line.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "tools/keyboard/Simulator.h"
+
+namespace {
+
+void Usage(std::ostream& out) {
+  out << "usage: tavrini-keyboard [--home DIR] [--bundle DIR] [--landscape] [COMMAND [; COMMAND]...]\n"
+         "commands: key TEXT|#N, cand N|TEXT, row N|TEXT, cell N|TEXT, touch X Y, wait SECONDS,\n"
+         "          state, render FILE.png, restart, hold TARGET SECONDS, press TARGET, release,\n"
+         "          rotate portrait|landscape, hide, show, contacts A,B,..., segment N|TEXT, popup TEXT\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tavrini::tools::Simulator::Options options;
+  int first = 1;
+  for (; first < argc; ++first) {
+    const std::string arg = argv[first];
+    if (arg == "--help" || arg == "-h") {
+      Usage(std::cout);
+      return 0;
+    }
+    if (arg == "--landscape") {
+      options.landscape = true;
+    } else if (arg == "--home" || arg == "--bundle") {
+      if (first + 1 >= argc) {
+        std::cerr << "tavrini-keyboard: " << arg << " needs a folder\n";
+        return 2;
+      }
+      (arg == "--home" ? options.home : options.bundle) = argv[++first];
+    } else if (arg.rfind("--", 0) == 0) {
+      std::cerr << "tavrini-keyboard: unknown option " << arg << "\n";
+      Usage(std::cerr);
+      return 2;
+    } else {
+      break;
+    }
+  }
+
+  tavrini::tools::Simulator simulator(options);
+  if (first < argc) {
+    std::string line;
+    for (int i = first; i < argc; ++i) line += std::string(i > first ? " " : "") + argv[i];
+    for (const std::string& command : tavrini::tools::Simulator::splitCommands(line)) {
+      std::cout << simulator.run(command) << std::flush;
+    }
+    return 0;
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
+    std::cout << simulator.run(line) << std::flush;
+  }
+  return 0;
+}

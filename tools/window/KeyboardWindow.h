@@ -1,0 +1,32 @@
+// The keyboard in a desktop window: a keyboard's input view controller,
+// hosted as the phone's system would host it, below a real text field.
+// insertText and deleteBackward act at the text field's cursor; the
+// next-keyboard request switches between this keyboard and none (a button
+// brings it back), and dismiss hides it until the text field is clicked.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/host/Host.h"
+#include "tools/window/DesktopWindow.h"
+
+namespace tavrini::window {
+
+struct KeyboardWindowOptions {
+  std::filesystem::path timingsFile;
+  std::filesystem::path textFile;
+  std::filesystem::path describeFile;
+};
+
+// Reads "--timings FILE", "--text-file FILE" and "--describe FILE" from the
+// arguments. False, with `error` set, for anything else; "--help" gives
+// false with an empty error.
+bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& options, std::string& error);
+extern const char* const kKeyboardWindowUsage;
+
+// Opens the window and runs until it is closed; returns the exit status.
+// DesktopWindow::initialize() must have succeeded.
+int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& options);
+
+}  // namespace tavrini::window

@@ -1,0 +1,21 @@
+// tavrini-window: the keyboard below a real text field, in a desktop window.
+#include <iostream>
+#include <string>
+
+#include "keyboard/controller/KeyboardViewController.h"
+#include "tools/window/KeyboardWindow.h"
+
+int main(int argc, char** argv) {
+  using namespace tavrini;
+  window::KeyboardWindowOptions options;
+  std::string error;
+  if (!window::ParseKeyboardWindowArguments(argc, argv, options, error)) {
+    if (!error.empty()) std::cerr << "tavrini-window: " << error << "\n";
+    (error.empty() ? std::cout : std::cerr) << "usage: tavrini-window [options]\n"
+                                            << window::kKeyboardWindowUsage;
+    return error.empty() ? 0 : 2;
+  }
+  if (!window::DesktopWindow::initialize()) return 1;
+  return window::RunKeyboardWindow([] { return std::make_unique<keyboard::KeyboardViewController>(); },
+                                   options);
+}
