@@ -39,9 +39,10 @@ constexpr int kMaxDepth = 64;
 // before FromNode could refuse them. These checks make sure that what reaches
 // libplist stays within kMaxDepth and kMaxNodes, and holds no key it cannot
 // hand back.
-// The largest list we ship (the symbol lists) has some 2,500 nodes; a tree of
-// a million took seconds to convert.
-constexpr uint64_t kMaxNodes = 1 << 17;
+// The largest list we ship (the symbol lists) has some 2,500 nodes; trees of
+// tens of thousands, which a few hundred bytes of shared references make,
+// took seconds to read under the sanitizers.
+constexpr uint64_t kMaxNodes = 1 << 14;
 // Containers inside one another that FromNode takes: the root and kMaxDepth below it.
 constexpr int kMaxLevels = kMaxDepth + 1;
 
@@ -253,6 +254,7 @@ std::optional<PlistValue> FromNode(plist_t node, int depth) {
     case PLIST_ARRAY: {
       PlistValue::Array array;
       const uint32_t size = plist_array_get_size(node);
+      array.reserve(size);
       for (uint32_t i = 0; i < size; ++i) {
         std::optional<PlistValue> item = FromNode(plist_array_get_item(node, i), depth + 1);
         if (!item) return std::nullopt;

@@ -184,8 +184,8 @@ TEST(PropertyListTest, NestingAndSharingBeyondTheLimitsAreRefused) {
   for (uint32_t i = 0; i < 40; ++i) doubling.push_back(ArrayOf({i + 1, i + 1}));
   doubling.push_back(ArrayOf({}));
   EXPECT_FALSE(ParsePropertyList(Binary(doubling)));
-  // Twenty levels of it, 2^20 nodes, still took seconds.
-  doubling[20] = ArrayOf({});
+  // Fifteen levels of it, 2^15 nodes, still took seconds.
+  doubling[15] = ArrayOf({});
   EXPECT_FALSE(ParsePropertyList(Binary(doubling)));
   // A few shared references are fine, and so is a reference back to a
   // sibling; a cycle is not.
