@@ -12,9 +12,19 @@ tavrini_install_deps() {
     fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
     libgtk-4-dev xvfb xauth xdotool imagemagick
   )
+  tavrini_install_packages "${packages[@]}"
+}
+
+# clang with libFuzzer and the sanitizers' runtimes, for scripts/fuzz only.
+tavrini_install_fuzz_deps() {
+  tavrini_install_packages clang libclang-rt-dev
+}
+
+# Installs whichever of the named packages are missing.
+tavrini_install_packages() {
   local missing=()
   local package
-  for package in "${packages[@]}"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi

@@ -3,10 +3,14 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "platform/foundation/Files.h"
 
@@ -29,6 +33,173 @@ using Buffer = std::unique_ptr<char, BufferFree>;
 // recursing on it could exhaust the stack.
 constexpr int kMaxDepth = 64;
 
+// libplist builds and frees its trees recursively, and gives every reference
+// of a binary list a copy of its own, so a few bytes nested deep, or objects
+// that refer to one another many times over, exhaust the stack or the memory
+// before FromNode could refuse them. These checks make sure that what reaches
+// libplist stays within kMaxDepth and kMaxNodes, and holds no key it cannot
+// hand back.
+// The largest list we ship (the symbol lists) has some 2,500 nodes; trees of
+// tens of thousands, which a few hundred bytes of shared references make,
+// took seconds to read under the sanitizers.
+constexpr uint64_t kMaxNodes = 1 << 14;
+// Containers inside one another that FromNode takes: the root and kMaxDepth below it.
+constexpr int kMaxLevels = kMaxDepth + 1;
+
+// XML: the nesting of <array> and <dict> elements, counted on the tags as the
+// parser reads them (a name ends at a blank, "/" or ">"; "<x/>" is empty).
+bool XmlWithinLimits(const std::string& bytes) {
+  int depth = 0;
+  for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
+    const bool closing = at + 1 < bytes.size() && bytes[at + 1] == '/';
+    const size_t name = at + (closing ? 2 : 1);
+    size_t end = name;
+    while (end < bytes.size() && bytes[end] != '>' && bytes[end] != '/' && bytes[end] != ' ' &&
+           bytes[end] != '\t' && bytes[end] != '\r' && bytes[end] != '\n') {
+      ++end;
+    }
+    const std::string_view tag(bytes.data() + name, end - name);
+    if (tag != "array" && tag != "dict") continue;
+    if (closing) {
+      depth = std::max(0, depth - 1);
+      continue;
+    }
+    const size_t close = bytes.find('>', end);
+    if (close != std::string::npos && close > 0 && bytes[close - 1] == '/') continue;
+    if (++depth > kMaxLevels) return false;
+  }
+  return true;
+}
+
+// Binary: the objects are read from the offset table named by the trailer;
+// the depth and the number of nodes of the tree that libplist would build are
+// worked out once per object. A cycle, a reference out of range or a tree
+// beyond the limits refuses the list.
+class BinaryLimits {
+ public:
+  explicit BinaryLimits(const std::string& bytes) : m_bytes(bytes) {}
+
+  bool Check() {
+    constexpr size_t kTrailer = 32;
+    if (m_bytes.size() < 8 + kTrailer) return true;  // too short for libplist to read any object
+    const size_t trailer = m_bytes.size() - kTrailer;
+    m_offsetSize = static_cast<unsigned char>(m_bytes[trailer + 6]);
+    m_refSize = static_cast<unsigned char>(m_bytes[trailer + 7]);
+    const uint64_t count = Big(trailer + 8, 8);
+    const uint64_t top = Big(trailer + 16, 8);
+    m_table = Big(trailer + 24, 8);
+    if (m_offsetSize == 0 || m_offsetSize > 8 || m_refSize == 0 || m_refSize > 8 || count == 0 ||
+        top >= count || m_table > trailer || count > (trailer - m_table) / m_offsetSize) {
+      return true;  // libplist refuses these itself before reading any object
+    }
+    m_state.assign(count, State{});
+    uint64_t nodes = 0;
+    return Measure(top, 1, nodes);
+  }
+
+ private:
+  struct State {
+    bool busy = false;
+    bool done = false;
+    int depth = 0;       // of the subtree, counting the object
+    uint64_t nodes = 0;  // in the subtree, counting the object
+  };
+
+  uint64_t Big(size_t at, size_t size) const {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size && at + i < m_bytes.size(); ++i) {
+      value = (value << 8) | static_cast<unsigned char>(m_bytes[at + i]);
+    }
+    return value;
+  }
+
+  // The subtree under `object`, entered at `level`; false to refuse.
+  bool Measure(uint64_t object, int level, uint64_t& nodes) {
+    if (object >= m_state.size() || level > kMaxLevels) return false;
+    State& state = m_state[object];
+    if (state.busy) return false;
+    if (!state.done) {
+      state.busy = true;
+      if (!MeasureChildren(object, level, state)) return false;
+      state.busy = false;
+      state.done = true;
+    }
+    if (level + state.depth - 1 > kMaxLevels) return false;
+    nodes += state.nodes;
+    return nodes <= kMaxNodes;
+  }
+
+  // The count in the low half of the marker at `at`, or in the integer object
+  // that follows it, and where the object's contents start.
+  bool ReadCount(uint64_t at, uint64_t& count, uint64_t& contents) const {
+    count = static_cast<unsigned char>(m_bytes[at]) & 0xF;
+    contents = at + 1;
+    if (count != 0xF) return true;
+    if (contents >= m_table) return false;
+    const unsigned char intMarker = static_cast<unsigned char>(m_bytes[contents]);
+    const size_t size = size_t{1} << (intMarker & 0xF);
+    if ((intMarker >> 4) != 0x1 || size > 8) return false;
+    count = Big(contents + 1, size);
+    contents += 1 + size;
+    return true;
+  }
+
+  // libplist stops the process (an assertion) when asked for a dictionary key
+  // with a NUL in it, so such a key refuses the list.
+  bool PlainKey(uint64_t object) const {
+    if (object >= m_state.size()) return true;
+    const uint64_t at = Big(m_table + object * m_offsetSize, m_offsetSize);
+    if (at >= m_table) return true;
+    const unsigned kind = static_cast<unsigned char>(m_bytes[at]) >> 4;
+    if (kind != 0x5 && kind != 0x6 && kind != 0x7) return true;
+    uint64_t length = 0;
+    uint64_t text = 0;
+    if (!ReadCount(at, length, text) || text >= m_table) return true;
+    const size_t unit = kind == 0x6 ? 2 : 1;
+    const uint64_t end = length > (m_table - text) / unit ? m_table : text + length * unit;
+    for (uint64_t i = text; i + unit <= end; i += unit) {
+      if (m_bytes[i] == '\0' && (unit == 1 || m_bytes[i + 1] == '\0')) return false;
+    }
+    return true;
+  }
+
+  bool MeasureChildren(uint64_t object, int level, State& state) {
+    state.depth = 1;
+    state.nodes = 1;
+    const uint64_t at = Big(m_table + object * m_offsetSize, m_offsetSize);
+    if (at >= m_table) return true;  // not an object libplist can read
+    const unsigned char marker = static_cast<unsigned char>(m_bytes[at]);
+    const unsigned kind = marker >> 4;
+    if (kind != 0xA && kind != 0xB && kind != 0xC && kind != 0xD) return true;
+    uint64_t count = 0;
+    uint64_t refs = 0;
+    if (!ReadCount(at, count, refs)) return true;
+    const uint64_t keys = kind == 0xD ? count : 0;
+    if (kind == 0xD) count *= 2;                                               // keys, then values
+    if (count > (m_table - std::min(refs, m_table)) / m_refSize) return true;  // libplist refuses it
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint64_t child = Big(refs + i * m_refSize, m_refSize);
+      if (i < keys && !PlainKey(child)) return false;
+      uint64_t childNodes = 0;
+      if (!Measure(child, level + 1, childNodes)) return false;
+      state.depth = std::max(state.depth, m_state[child].depth + 1);
+      state.nodes += childNodes;
+      if (state.nodes > kMaxNodes) return false;
+    }
+    return true;
+  }
+
+  const std::string& m_bytes;
+  size_t m_offsetSize = 0;
+  size_t m_refSize = 0;
+  uint64_t m_table = 0;
+  std::vector<State> m_state;
+};
+
+bool WithinLimits(const std::string& bytes) {
+  return bytes.compare(0, 8, "bplist00") == 0 ? BinaryLimits(bytes).Check() : XmlWithinLimits(bytes);
+}
+
 std::optional<PlistValue> FromNode(plist_t node, int depth) {
   if (node == nullptr || depth > kMaxDepth) return std::nullopt;
   switch (plist_get_node_type(node)) {
@@ -48,14 +219,15 @@ std::optional<PlistValue> FromNode(plist_t node, int depth) {
       plist_get_real_val(node, &value);
       return PlistValue(value);
     }
-    case PLIST_STRING:
+    case PLIST_STRING: {
+      // Not plist_get_string_val, which stops the process on a NUL inside
+      // the text; the text ends at the first NUL, as it always did here.
+      const char* text = plist_get_string_ptr(node, nullptr);
+      return PlistValue(std::string(text != nullptr ? text : ""));
+    }
     case PLIST_KEY: {
       char* text = nullptr;
-      if (plist_get_node_type(node) == PLIST_STRING) {
-        plist_get_string_val(node, &text);
-      } else {
-        plist_get_key_val(node, &text);
-      }
+      plist_get_key_val(node, &text);
       Buffer owned(text);
       return PlistValue(std::string(text != nullptr ? text : ""));
     }
@@ -82,6 +254,7 @@ std::optional<PlistValue> FromNode(plist_t node, int depth) {
     case PLIST_ARRAY: {
       PlistValue::Array array;
       const uint32_t size = plist_array_get_size(node);
+      array.reserve(size);
       for (uint32_t i = 0; i < size; ++i) {
         std::optional<PlistValue> item = FromNode(plist_array_get_item(node, i), depth + 1);
         if (!item) return std::nullopt;
@@ -246,7 +419,9 @@ const PlistValue* PlistValue::at(std::size_t index) const {
 }
 
 std::optional<PlistValue> ParsePropertyList(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max() || !WithinLimits(bytes)) {
+    return std::nullopt;
+  }
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
   Node owned(root);
