@@ -145,16 +145,17 @@ class BinaryLimits {
   }
 
   // libplist stops the process (an assertion) when asked for a dictionary key
-  // with a NUL in it, so such a key refuses the list.
+  // with a NUL in it, and overflows its stack on a key that is no readable
+  // text; a dictionary key is always text, so anything else refuses the list.
   bool PlainKey(uint64_t object) const {
-    if (object >= m_state.size()) return true;
+    if (object >= m_state.size()) return false;
     const uint64_t at = Big(m_table + object * m_offsetSize, m_offsetSize);
-    if (at >= m_table) return true;
+    if (at >= m_table) return false;
     const unsigned kind = static_cast<unsigned char>(m_bytes[at]) >> 4;
-    if (kind != 0x5 && kind != 0x6 && kind != 0x7) return true;
+    if (kind != 0x5 && kind != 0x6 && kind != 0x7) return false;
     uint64_t length = 0;
     uint64_t text = 0;
-    if (!ReadCount(at, length, text) || text >= m_table) return true;
+    if (!ReadCount(at, length, text) || text > m_table) return false;
     const size_t unit = kind == 0x6 ? 2 : 1;
     const uint64_t end = length > (m_table - text) / unit ? m_table : text + length * unit;
     for (uint64_t i = text; i + unit <= end; i += unit) {

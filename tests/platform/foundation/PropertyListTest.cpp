@@ -212,6 +212,15 @@ TEST(PropertyListTest, NulInsideTextsDoesNotStopTheProcess) {
                                                      "a\0b",
                                                      4),
                                          key})));
+  // A key that is no text (a number, an array, the dictionary itself, an
+  // object past the end) refuses the list; libplist overflowed its stack.
+  EXPECT_FALSE(ParsePropertyList(Binary({dictionary, std::string("\x10\x05", 2), key})));
+  EXPECT_FALSE(ParsePropertyList(Binary({dictionary, ArrayOf({}), key})));
+  EXPECT_FALSE(ParsePropertyList(Binary({"\xD1" + Ref(0) + Ref(1), key})));
+  EXPECT_FALSE(ParsePropertyList(Binary({"\xD1" + Ref(7) + Ref(1), key})));
+  // An empty text is still a key.
+  EXPECT_EQ(ParsePropertyList(Binary({dictionary, "\x50", key})),
+            PlistValue(PlistValue::Dictionary{{"", "ab"}}));
 }
 
 }  // namespace
