@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FullDictFolder.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
@@ -25,18 +26,7 @@ constexpr long kPinYin26 = 1;
 constexpr long kPinYin9 = 2;
 constexpr long kWuBi26 = 3;
 
-fs::path FullDictFolder() {
-  std::vector<fs::path> candidates;
-  if (const char* dir = std::getenv("TAVRINI_DICT_DIR"); dir != nullptr && *dir != '\0')
-    candidates.emplace_back(dir);
-  candidates.emplace_back("dict");
-  candidates.emplace_back("../dict");
-  for (const fs::path& dir : candidates) {
-    std::error_code ec;
-    if (fs::exists(dir / "py.u.v1.idx", ec)) return dir;
-  }
-  return {};
-}
+using tavrini::bench::FullDictFolder;
 
 // A private copy of the dictionaries and a user folder, removed at exit: picks
 // and imports write into both.

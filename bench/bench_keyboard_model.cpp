@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FullDictFolder.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
@@ -27,18 +28,7 @@ namespace fs = std::filesystem;
 using tavrini::keyboard::IMEModel;
 using Method = tavrini::keyboard::InputMethod;
 
-fs::path FullDictFolder() {
-  std::vector<fs::path> candidates;
-  if (const char* dir = std::getenv("TAVRINI_DICT_DIR"); dir != nullptr && *dir != '\0')
-    candidates.emplace_back(dir);
-  candidates.emplace_back("dict");
-  candidates.emplace_back("../dict");
-  for (const fs::path& dir : candidates) {
-    std::error_code ec;
-    if (fs::exists(dir / "py.u.v1.idx", ec)) return dir;
-  }
-  return {};
-}
+using tavrini::bench::FullDictFolder;
 
 char NineKeyDigit(char letter) {
   static const char* const kKeys[] = {"abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
