@@ -3,11 +3,38 @@
 // program and its mapped files can be dropped at any time and are not counted.
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace tavrini::bench {
+
+// Writes a file's pages still waiting in the page cache to disk. A program
+// or dictionary written moments ago (by the build) is mapped with dirty
+// pages, which the system counts as the process's own until they are written
+// back: a megabyte or more that has nothing to do with what it allocates.
+inline void SettleFile(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Settles the running program and every file in `folder` and its subfolders
+// (may be empty).
+inline void SettleMappedFiles(const std::filesystem::path& folder) {
+  SettleFile("/proc/self/exe");
+  std::error_code ec;
+  if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    if (entry.is_regular_file(ec)) SettleFile(entry.path());
+  }
+}
 
 // Private_Dirty + Shared_Dirty of the whole process, in kB; 0 when the
 // system does not tell.

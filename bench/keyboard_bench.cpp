@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
   // The engine starts (and the archive is extracted) before the clock runs.
   tavrini::keyboard::IMEModel::sharedInstance();
   tavrini::keyboard::IMEModel::silenceEngineDiagnostics();
+  // The dictionaries were just extracted into the home folder.
+  tavrini::bench::SettleMappedFiles(home);
 
   tavrini::host::Host host([] { return std::make_unique<KeyboardViewController>(); });
   const auto startBegin = Clock::now();

@@ -163,7 +163,7 @@ bool MatchSinglePinYinOrderLength(const CCandNode* a, const CCandNode* b) {
 }
 
 CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*),
-                         size_t words) {
+                         size_t words, const CCandNode** boundary) {
   CandList taken;
   if (words == 0 || list.size() <= words) return taken;
   std::vector<size_t> shown(list.size());
@@ -171,18 +171,36 @@ CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, co
   std::stable_sort(shown.begin(), shown.end(),
                    [&](size_t a, size_t b) { return comparator(list[a], list[b]); });
   std::unordered_set<std::string_view> seen;
-  size_t reach = shown.size();
-  for (size_t k = 0; k < shown.size() && reach == shown.size(); ++k) {
+  size_t reach = 0;
+  for (size_t k = 0; k < shown.size() && reach == 0; ++k) {
     const CCandNode* candidate = list[shown[k]];
     if (candidate != nullptr && candidate->m_nFreq != kHiddenUsageCount) seen.insert(candidate->m_sWord);
     if (seen.size() >= words) reach = k + 1;
   }
+  if (reach == 0) return taken;
+  if (boundary != nullptr) *boundary = list[shown[reach - 1]];
   if (reach == shown.size()) return taken;
   std::vector<bool> kept(list.size(), false);
   for (size_t k = 0; k < reach; ++k) kept[shown[k]] = true;
   size_t out = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     if (kept[i]) {
+      list[out++] = list[i];
+    } else {
+      taken.push_back(list[i]);
+    }
+  }
+  list.resize(out);
+  return taken;
+}
+
+CandList TakeAfter(CandList& list, size_t from, bool (*comparator)(const CCandNode*, const CCandNode*),
+                   const CCandNode* boundary) {
+  CandList taken;
+  if (boundary == nullptr || from >= list.size()) return taken;
+  size_t out = from;
+  for (size_t i = from; i < list.size(); ++i) {
+    if (list[i] != nullptr && comparator(list[i], boundary)) {
       list[out++] = list[i];
     } else {
       taken.push_back(list[i]);

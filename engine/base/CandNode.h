@@ -95,9 +95,18 @@ constexpr int32_t kHiddenUsageCount = 65535;
 // distinct words of shown candidates. They are taken out of `list` (the rest
 // keeps its order) and handed back for the caller to free. Their removal
 // changes no shown list as long as whatever else the list is filled from is
-// merged with this one by the same stable sort.
+// merged with this one by the same stable sort. When `list` holds that many
+// words, `boundary` (if given) is set to the last candidate that can be shown.
 CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*),
-                         size_t words);
+                         size_t words, const CCandNode** boundary = nullptr);
+// The candidates from index `from` on that do not come strictly before
+// `boundary` in the order of `comparator`, taken out as TakeUnreachable does.
+// Candidates added to a list after a cut whose boundary this is sort after
+// that boundary (a stable sort keeps equals in their order), so they can
+// never be shown: the list can drop them as they come instead of sorting
+// again. Nothing is taken when `boundary` is null.
+CandList TakeAfter(CandList& list, size_t from, bool (*comparator)(const CCandNode*, const CCandNode*),
+                   const CCandNode* boundary);
 // The cut sorts the whole list: callers make it once a list holds this many
 // times `words` candidates, not at every addition.
 constexpr size_t kCutAfterWords = 4;

@@ -106,9 +106,9 @@ size_t ListBytes(const CandList* list) {
   return bytes;
 }
 
-// An index entry: its key text and the hash node around it.
+// An index entry: the hash node and the key text its record keeps.
 size_t IndexEntryBytes(const std::string& key) {
-  return sizeof(std::pair<const std::string, void*>) + 2 * sizeof(void*) + TextBytes(key);
+  return sizeof(std::pair<const std::string_view, void*>) + 2 * sizeof(void*) + TextBytes(key);
 }
 
 }  // namespace
@@ -249,38 +249,31 @@ void CPinYinMultipleManager::Append(SplitRecordList* cache, CacheIndex& index,
   cache->push_back(record);
   record->m_nCachedBytes = RecordBytes(record);
   index.bytes += record->m_nCachedBytes;
-  if (!key.empty()) {
-    const size_t keyBytes = IndexEntryBytes(key);
-    if (index.firstOfKey.emplace(std::move(key), record).second) index.bytes += keyBytes;  // the oldest stays
+  if (!key.empty() && !index.firstOfKey.contains(key)) {  // the oldest stays
+    record->m_sIndexKey = std::move(key);
+    index.firstOfKey.emplace(record->m_sIndexKey, record);
+    index.bytes += IndexEntryBytes(record->m_sIndexKey);
   }
 }
 
 void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, size_t budget) {
   if (cache == nullptr || index.bytes <= budget) return;
-  // Down to three quarters of the budget, so that the index is rebuilt now
-  // and then, not at every keystroke.
+  // Down to three quarters of the budget, so that a trim gives up a run of
+  // records now and then, not one at every keystroke.
   const size_t goal = budget / 4 * 3;
   size_t dropped = 0;
-  size_t remaining = index.bytes;
-  while (dropped < cache->size() && remaining > goal) {
-    const size_t bytes = (*cache)[dropped]->m_nCachedBytes;
-    remaining -= std::min(remaining, bytes);
-    ++dropped;
-  }
-  std::unordered_map<const SQueryVectorSplitPYParse*, std::string> keys;
-  for (auto& [key, record] : index.firstOfKey) keys.emplace(record, key);
-  for (size_t i = 0; i < dropped; ++i) delete (*cache)[i];
-  cache->erase(cache->begin(), cache->begin() + static_cast<std::ptrdiff_t>(dropped));
-  CacheIndex kept;
-  for (SQueryVectorSplitPYParse* record : *cache) {
-    kept.bytes += record->m_nCachedBytes;
-    const auto key = keys.find(record);
-    if (key != keys.end()) {
-      kept.bytes += IndexEntryBytes(key->second);
-      kept.firstOfKey.emplace(key->second, record);
+  while (dropped < cache->size() && index.bytes > goal) {
+    SQueryVectorSplitPYParse* record = (*cache)[dropped++];
+    size_t bytes = record->m_nCachedBytes;
+    if (!record->m_sIndexKey.empty()) {
+      index.firstOfKey.erase(record->m_sIndexKey);
+      bytes += IndexEntryBytes(record->m_sIndexKey);
     }
+    index.bytes -= std::min(index.bytes, bytes);
+    delete record;
   }
-  index = std::move(kept);
+  cache->erase(cache->begin(), cache->begin() + static_cast<std::ptrdiff_t>(dropped));
+  if (cache->empty()) index = CacheIndex();
 }
 
 void CPinYinMultipleManager::StoreLookup(const std::string& key, const SplitPinYinVector& run,
@@ -289,7 +282,14 @@ void CPinYinMultipleManager::StoreLookup(const std::string& key, const SplitPinY
   *record->m_pVectorSplitPY = run;
   record->m_pVectorCandNode->reserve(found.size());
   for (const CCandNode* candidate : found) record->m_pVectorCandNode->push_back(DeepCopy(candidate));
-  Append(m_pLookupCache, m_lookupIndex, record, key);
+  AppendLookup(record, key);
+}
+
+void CPinYinMultipleManager::AppendLookup(SQueryVectorSplitPYParse* record, std::string key) {
+  Append(m_pLookupCache, m_lookupIndex, record, std::move(key));
+  // A lookup hands out copies, never its own candidates: its cache may
+  // shrink at any time, and does so at once instead of growing all query long.
+  Trim(m_pLookupCache, m_lookupIndex, m_nLookupBudget);
 }
 
 void CPinYinMultipleManager::CopyFirstAndBest(const CandList& all, CandList* results) {
@@ -317,7 +317,7 @@ void CPinYinMultipleManager::StoreFound(const std::string& key, const SplitPinYi
   record->m_pVectorCandNode->swap(*found);
   found->clear();
   CopyFirstAndBest(*record->m_pVectorCandNode, found);
-  Append(m_pLookupCache, m_lookupIndex, record, key);
+  AppendLookup(record, key);
 }
 
 // ---- small helpers -------------------------------------------------------
@@ -330,9 +330,8 @@ void CPinYinMultipleManager::ReduceToBest(CandList& list) {
 }
 
 void CPinYinMultipleManager::KeepReachable(CandList& partials, int32_t limit) {
-  // Twice the limit: a partial match passed over as a recent word does not
-  // fill the list. A record's list is cut once, when it is made.
-  const size_t words = 2 * static_cast<size_t>(std::max(limit, 0));
+  // A record's list is cut once, when it is made.
+  const auto words = static_cast<size_t>(std::max(limit, 0));
   if (words == 0 || partials.size() <= words) return;
   CandList unreachable = TakeUnreachable(partials, MatchPinYinCandNodeOrder, words);
   if (unreachable.empty()) return;
@@ -393,8 +392,11 @@ void CPinYinMultipleManager::BeginInput(const std::string& code) {
     m_inputFrames.push_back(InputFrame{code, {}});
 }
 
-void CPinYinMultipleManager::SetShownLimit(int32_t words) {
-  words = std::max(words, 0);
+void CPinYinMultipleManager::SetShownLimit(int32_t shown, bool recentPassedOver) {
+  // A partial match passed over as a recent word does not fill the list; as
+  // many recent words as the list shows are allowed for.
+  int32_t words = std::max(shown, 0);
+  if (recentPassedOver) words *= 2;
   // Sentences whose partial matches were cut for a shorter list must not
   // serve a longer one.
   if (m_nShownLimit != 0 && (words == 0 || words > m_nShownLimit)) {
@@ -705,7 +707,7 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
       auto* missed = new SQueryVectorSplitPYParse();
       *missed->m_pVectorSplitPY = run;
       missed->m_bMissed = true;
-      Append(m_pLookupCache, m_lookupIndex, missed, std::move(key));
+      AppendLookup(missed, std::move(key));
     }
     return 0;
   }

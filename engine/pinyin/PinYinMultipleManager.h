@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,9 @@ struct SQueryVectorSplitPYParse {
   // RecordBytes when the record entered its cache; the lists only get sorted
   // afterwards, so trimming the cache need not count them again.
   size_t m_nCachedBytes = 0;
+  // The key its cache's index finds it by; empty when the index does not
+  // hold it (an older record had the key, or it is never to be found).
+  std::string m_sIndexKey;
 };
 
 // Bytes a candidate holds on the heap, its texts and sentence parts included.
@@ -74,8 +78,9 @@ extern const int32_t Init_Vector_PY[5];
 
 // A lookup reads at most this many completion combinations.
 constexpr size_t kMaxReadingCombinations = 32;
-// What each cache may hold, in bytes, at the start of a query; a query adds
-// its own records on top until the next one starts.
+// What each cache may hold, in bytes: the lookup cache at any time, the
+// sentence cache at the start of a query (a query adds its own records on
+// top until the next one starts).
 constexpr size_t kSentenceCacheBudget = 1024 * 1024;
 constexpr size_t kLookupCacheBudget = 1024 * 1024;
 
@@ -92,9 +97,11 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   // for any other code are forgotten here (typing goes back to them only by
   // typing their keys again, which composes them again).
   void BeginInput(const std::string& code);
-  // How many words the query shows (0: no limit). Partial matches that a list
-  // of that many words cannot reach are not kept: see KeepReachable.
-  void SetShownLimit(int32_t words);
+  // How many words the query shows (0: no limit), and whether the list may
+  // pass over partial matches that are recent words (the letter keyboard
+  // shows those first; the nine-key pad has none). Partial matches that such
+  // a list cannot reach are not kept: see KeepReachable.
+  void SetShownLimit(int32_t words, bool recentPassedOver);
   // Whole-split candidates into `results`, partial matches into `partials`;
   // both lists borrow them from the sentence cache.
   void QueryDictionary(SplitPinYinVector& split, CandList* results, CandList* partials, bool wholeOnly);
@@ -136,7 +143,8 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   // A cache of records with an index from keys to the oldest record of each
   // key, so that a search costs one hash lookup, not a walk.
   struct CacheIndex {
-    std::unordered_map<std::string, SQueryVectorSplitPYParse*> firstOfKey;
+    // The keys are the records' own m_sIndexKey texts.
+    std::unordered_map<std::string_view, SQueryVectorSplitPYParse*> firstOfKey;
     size_t bytes = 0;  // held by the records and the index, for the budget
   };
 
@@ -168,6 +176,8 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   static void Append(SplitRecordList* cache, CacheIndex& index, SQueryVectorSplitPYParse* record,
                      std::string key);
   static void Trim(SplitRecordList* cache, CacheIndex& index, size_t budget);
+  // Appends a lookup record and keeps the lookup cache within its budget.
+  void AppendLookup(SQueryVectorSplitPYParse* record, std::string key);
   void StoreLookup(const std::string& key, const SplitPinYinVector& run, const CandList& found);
   // Stores a run just read and leaves in `found` what `need` asks of it.
   // `found` holds only that run's candidates.
@@ -187,11 +197,11 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   // Keeps only the most frequent candidate (stable: the first of equals).
   static void ReduceToBest(CandList& list);
   // Drops, keeping the order of the rest, the partial matches that come
-  // after twice `limit` distinct words in the order the query shows partial
-  // matches in. The query fills its list of `limit` words from a stable sort
-  // of every split's partial matches, so none of those can reach the list;
-  // on the nine-key pad they were tens of thousands per keystroke.
-  static void KeepReachable(CandList& partials, int32_t limit);
+  // after `words` distinct words in the order the query shows partial
+  // matches in. The query fills its list from a stable sort of every split's
+  // partial matches, so none of those can reach the list; on the nine-key
+  // pad they were tens of thousands per keystroke.
+  static void KeepReachable(CandList& partials, int32_t words);
   // A candidate that stands for a syllable with no reading: its letters.
   static CCandNode* NewLettersCandidate(const CSplitPinYin& syllable);
   static bool IsTone(const char* text);
@@ -204,6 +214,8 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   CacheIndex m_lookupIndex;
   size_t m_nSentenceBudget = kSentenceCacheBudget;
   size_t m_nLookupBudget = kLookupCacheBudget;
+  // Distinct partial words a record keeps (0: all): the shown limit, twice
+  // that where recent words may be passed over. Part of a sentence's key.
   int32_t m_nShownLimit = 0;
 
   // The first composition of each split for the current input: whether it

@@ -145,7 +145,7 @@ int PinYinQuery::QueryData(const std::string& code) {
   SolSingleton<CPinYinDataManager>::Singleton()->SetQueryMaxSize(m_nMaxCandSize);
   SolSingleton<CPinYinSingleManager>::Singleton()->SetQueryMaxSize(m_nMaxCandSize);
   // The query manager begins the composer's input with the code.
-  SolSingleton<CPinYinMultipleManager>::Singleton()->SetShownLimit(m_nMaxCandSize);
+  SolSingleton<CPinYinMultipleManager>::Singleton()->SetShownLimit(m_nMaxCandSize, true);
   SolSingleton<CLatelyUserPhraseManager>::Singleton()->QueryData(MB_PY_PHRASE, code.c_str(),
                                                                  m_pLatelyList.get());
   SolSingleton<CYingYuDataManager>::Singleton()->QueryData(code.c_str(), m_pEnglishList.get(), nullptr);
@@ -283,7 +283,8 @@ int PinYinQuery::Query9GData(const std::string& digits) {
 
 void PinYinQuery::BeginComposition(const std::string& code) const {
   CPinYinMultipleManager* composer = SolSingleton<CPinYinMultipleManager>::Singleton();
-  composer->SetShownLimit(m_nMaxCandSize);
+  // The nine-key list shows no recent words first.
+  composer->SetShownLimit(m_nMaxCandSize, false);
   composer->BeginInput(code);
   SolSingleton<CPinYinQueryManager>::Singleton()->SetShownLimit(m_nMaxCandSize);
 }

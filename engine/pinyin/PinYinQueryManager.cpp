@@ -3,6 +3,8 @@
 #include "engine/pinyin/PinYinQueryManager.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "engine/base/CommonUtil.h"
 #include "engine/base/Order.h"
@@ -31,6 +33,17 @@ void SetCompletion(bool on) {
 template <typename Predicate>
 void RemoveIf(CandList& list, Predicate drop) {
   list.erase(std::remove_if(list.begin(), list.end(), drop), list.end());
+}
+
+// What the single matches of a split depend on: its first syllable and
+// whether partial syllables stand for their completions.
+std::string FirstSyllableKey(const CSplitPinYin& syllable) {
+  std::string key = syllable.m_szPinYin;
+  key += SolSingleton<CPinYinFuzzyManager>::Singleton()->GetIsUsedSuperShortning() ? '+' : '-';
+  key += std::to_string(syllable.m_nSMIndex);
+  key += '/';
+  key += std::to_string(syllable.m_nYMIndex);
+  return key;
 }
 
 }  // namespace
@@ -140,6 +153,11 @@ void CPinYinQueryManager::Query9GData(std::vector<std::string>* readings) {
   CPinYinMultipleManager* composer = SolSingleton<CPinYinMultipleManager>::Singleton();
   CPinYinCellDictManager* cells = SolSingleton<CPinYinCellDictManager>::Singleton();
 
+  const auto words = static_cast<size_t>(std::max(m_nShownLimit, 0));
+  // The last candidate a cut of the single matches kept in the order they are
+  // shown in; it stays in the list until the next cut.
+  const CCandNode* boundary = nullptr;
+  std::unordered_set<std::string> firstSyllables;
   for (const std::string& reading : *readings) {
     // Each syllable stands for one character of three UTF-8 bytes.
     m_nMinSplitSize = std::min(m_nMinSplitSize, 3 * (Order::CountChar(reading, '\'') + 1));
@@ -148,12 +166,23 @@ void CPinYinQueryManager::Query9GData(std::vector<std::string>* readings) {
     model->DoQueryForNewVersion(reading, &splits);
     if (splits.empty()) continue;
     SplitPinYinVector& split = splits.front();
-    singles->QueryWord(split, m_pSingleSame, m_pSingleMatch);
-    // Twice the limit, as the composer keeps of partial matches, and only
-    // once the list has grown well past it: the cut costs a sort.
-    const size_t words = 2 * static_cast<size_t>(std::max(m_nShownLimit, 0));
+    const size_t before = m_pSingleMatch->size();
+    // The single matches of a longer split are the characters of its first
+    // syllable alone: a reading that begins as an earlier one did would add
+    // the very same candidates again, which the shown list, one entry per
+    // word, passes over. Dozens of readings share their first syllable.
+    if (split.size() == 1 || firstSyllables.insert(FirstSyllableKey(split.front())).second) {
+      singles->QueryWord(split, m_pSingleSame, m_pSingleMatch);
+    } else if (pGlobalsProcessSetSplitPinYinProc != nullptr) {
+      pGlobalsProcessSetSplitPinYinProc(&split);
+    }
+    // What sorts after the last cut's boundary can never be shown: dropped at once.
+    CandList late = TakeAfter(*m_pSingleMatch, before, MatchPinYinSinglePhraseCandNodeOrder, boundary);
+    singles->Recycle(&late);
+    // Only once the list has grown well past the limit: the cut costs a sort.
     if (words != 0 && m_pSingleMatch->size() > kCutAfterWords * words) {
-      CandList unreachable = TakeUnreachable(*m_pSingleMatch, MatchPinYinSinglePhraseCandNodeOrder, words);
+      CandList unreachable =
+          TakeUnreachable(*m_pSingleMatch, MatchPinYinSinglePhraseCandNodeOrder, words, &boundary);
       singles->Recycle(&unreachable);
     }
     composer->QueryDictionary(split, m_pPhraseSame, m_pPhraseMatch, false);

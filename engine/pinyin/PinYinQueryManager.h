@@ -40,7 +40,8 @@ class CPinYinQueryManager {
   void Query9GData(std::vector<std::string>* readings);
   // How many words the query shows (0: no limit). The nine-key pad's partial
   // single characters that a list of that many words cannot reach are not
-  // kept: one keystroke of one-letter syllables read tens of thousands.
+  // kept: one keystroke of one-letter syllables read tens of thousands. That
+  // list passes over no recent words.
   void SetShownLimit(int32_t words) { m_nShownLimit = words; }
 
   // Keeps at most one composed sentence in phrase same.

@@ -16,7 +16,8 @@
 // --cache-budget BYTES gives each of the composer's caches that budget, to
 // check that what they give up changes no list. --cpu-time times keystrokes
 // by the thread's processor time instead of the wall clock, which other
-// programs on a shared machine disturb much less.
+// programs on a shared machine disturb much less. --slow MS prints every
+// keystroke that took longer than MS milliseconds, with its typed code.
 #include <sys/resource.h>
 #include <time.h>
 
@@ -111,6 +112,10 @@ std::vector<std::string> QueryAfterKey(bool nineKey, const std::string& typed) {
   return words;
 }
 
+void ReportSlow(double slowMs, const std::string& typed, double ms) {
+  if (slowMs >= 0 && ms > slowMs) std::printf("SLOW\t%.3f\t%s\n", ms, typed.c_str());
+}
+
 void DumpList(std::FILE* dump, const std::string& typed, const std::vector<std::string>& words) {
   if (dump == nullptr) return;
   std::fprintf(dump, "%s", typed.c_str());
@@ -128,6 +133,7 @@ int main(int argc, char** argv) {
   long randomKeys = 0;
   long cacheBudget = -1;
   bool cpuTime = false;
+  double slowMs = -1;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--method" && i + 1 < argc) {
@@ -141,14 +147,17 @@ int main(int argc, char** argv) {
       if (randomKeys <= 0) return Fail("--random-keys needs a positive count");
     } else if (arg == "--cpu-time") {
       cpuTime = true;
+    } else if (arg == "--slow" && i + 1 < argc) {
+      slowMs = std::strtod(argv[++i], nullptr);
+      if (!(slowMs >= 0)) return Fail("--slow needs a number of milliseconds");
     } else if (arg == "--cache-budget" && i + 1 < argc) {
       cacheBudget = std::strtol(argv[++i], nullptr, 10);
       if (cacheBudget < 0) return Fail("--cache-budget needs a byte count");
     } else if (arg == "--help" || arg == "-h") {
       std::printf(
           "usage: tavrini-engine-bench [--method py26|py9] [--dict DIR] [--dump FILE] [--cache-budget BYTES] "
-          "[--cpu-time] SENTENCES_FILE\n"
-          "       tavrini-engine-bench [--method py26|py9] [--dict DIR] --random-keys N\n");
+          "[--cpu-time] [--slow MS] SENTENCES_FILE\n"
+          "       tavrini-engine-bench [--method py26|py9] [--dict DIR] [--cpu-time] [--slow MS] --random-keys N\n");
       return 0;
     } else if (!arg.starts_with("--") && input.empty()) {
       input = arg;
@@ -186,6 +195,7 @@ int main(int argc, char** argv) {
   const fs::path user = userTemplate;
   fs::create_directories(user / "MB");
 
+  tavrini::bench::SettleMappedFiles(dict);
   const bool nineKey = method == "py9";
   const auto initStart = Clock::now();
   CLexiconWrapper::initDBSystem(dict.back() == '/' ? dict : dict + "/", user.string() + "/");
@@ -229,6 +239,7 @@ int main(int argc, char** argv) {
       const KeyTimer timer(cpuTime);
       const std::vector<std::string> words = QueryAfterKey(nineKey, typed);
       times.push_back(timer.Elapsed());
+      ReportSlow(slowMs, typed, times.back());
       DumpList(dump, typed, words);
       tenthPeak = std::max(tenthPeak, DirtyKilobytes());
       if ((key + 1) % std::max(1L, randomKeys / 10) == 0) {
@@ -254,6 +265,7 @@ int main(int argc, char** argv) {
       const KeyTimer timer(cpuTime);
       words = QueryAfterKey(nineKey, typed);
       times.push_back(timer.Elapsed());
+      ReportSlow(slowMs, typed, times.back());
       DumpList(dump, typed, words);
       peakDirty = std::max(peakDirty, DirtyKilobytes());
     }

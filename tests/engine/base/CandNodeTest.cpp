@@ -103,11 +103,35 @@ TEST(CandNode, UnreachableCandidatesAreTakenOutInTheirOrder) {
     for (const CCandNode* node : nodes) joined += node->m_sWord;
     return joined;
   };
-  CandList taken = TakeUnreachable(list, MatchPinYinCandNodeOrder, 2);
+  const CCandNode* boundary = nullptr;
+  CandList taken = TakeUnreachable(list, MatchPinYinCandNodeOrder, 2, &boundary);
   EXPECT_EQ(words(list), "abh");
   EXPECT_EQ(words(taken), "dac");
+  // The last candidate that can be shown: "b" completes the two words.
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_EQ(boundary->m_sWord, "b");
   EXPECT_TRUE(TakeUnreachable(list, MatchPinYinCandNodeOrder, 2).empty());
   EXPECT_TRUE(TakeUnreachable(list, MatchPinYinCandNodeOrder, 0).empty());
+
+  // Candidates added later go only if they sort strictly before the
+  // boundary; an equal one would follow it in a stable sort.
+  const Entry later[] = {{4, "e"}, {9, "f"}, {kHiddenUsageCount, "g"}, {3, "i"}};
+  for (const Entry& entry : later) {
+    CCandNode* node = Node(MB_PY_PHRASE, 0, entry.word);
+    node->m_nFreq = entry.freq;
+    list.push_back(node);
+  }
+  CandList late = TakeAfter(list, 3, MatchPinYinCandNodeOrder, boundary);
+  EXPECT_EQ(words(list), "abhfg");
+  EXPECT_EQ(words(late), "ei");
+  EXPECT_TRUE(TakeAfter(list, 0, MatchPinYinCandNodeOrder, nullptr).empty());
+  // A list short of the words has no boundary.
+  CandList few{Node(MB_PY_PHRASE, 0, "x")};
+  const CCandNode* none = nullptr;
+  EXPECT_TRUE(TakeUnreachable(few, MatchPinYinCandNodeOrder, 2, &none).empty());
+  EXPECT_EQ(none, nullptr);
+  ClearVectorObject2(&few);
+  ClearVectorObject2(&late);
   ClearVectorObject2(&list);
   ClearVectorObject2(&taken);
 }

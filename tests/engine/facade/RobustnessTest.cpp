@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/SolSingleton.h"
@@ -22,6 +23,7 @@
 #include "engine/facade/DBTableQuery.h"
 #include "engine/facade/LexiconWrapper.h"
 #include "engine/pinyin/PinYinManager.h"
+#include "engine/pinyin/PinYinQueryManager.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -627,6 +629,32 @@ TEST_F(RobustnessTest, RandomSessionsOnFullDictionaries) {
   if (!CopyFullDictionaries("dict")) GTEST_SKIP() << "the full dictionaries are not built";
   fs::create_directories(m_dir.path() / "user" / "MB");
   RunSessions(Folder("dict"), Folder("user"), {11, 12}, 600);
+}
+
+// Dozens of readings of one nine-key keystroke begin with the same syllable:
+// its characters are read once, and those that no list can reach are not
+// kept (the keystroke below read some ten thousand of them).
+TEST_F(RobustnessTest, NineKeyKeystrokeReadsEachCharacterOnce) {
+  if (!CopyFullDictionaries("dict")) GTEST_SKIP() << "the full dictionaries are not built";
+  fs::create_directories(m_dir.path() / "user" / "MB");
+  CLexiconWrapper::initDBSystem(Folder("dict"), Folder("user"));
+  CLexiconWrapper::setMaxCandSize(180);
+  CLexiconWrapper::setInputMethod(2);
+  // Typed as the keyboard does, which asks for the split and the readings after each key.
+  const std::string digits = "9579454996647";
+  for (size_t keys = 1; keys <= digits.size(); ++keys) {
+    CLexiconWrapper::querySelect("", digits.substr(0, keys));
+    CLexiconWrapper::getCandSplit();
+    CLexiconWrapper::getFirst9GPyParse();
+  }
+  const CandList* singles = SolSingleton<CPinYinQueryManager>::Singleton()->GetPYSingleMatchVectorCandNode();
+  ASSERT_NE(singles, nullptr);
+  std::set<std::pair<const void*, std::string>> entries;
+  for (const CCandNode* node : *singles) {
+    EXPECT_TRUE(entries.emplace(node->m_pData, node->m_sPinYin).second) << node->m_sWord << " " << node->m_sPinYin;
+  }
+  EXPECT_LE(singles->size(), kCutAfterWords * 180);
+  CLexiconWrapper::release();
 }
 
 // Ways a dictionary file can be found on a device: gone, cut short by a full

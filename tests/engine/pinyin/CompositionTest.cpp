@@ -337,7 +337,8 @@ TEST_F(CompositionTest, CachesStayWithinTheirBudgetAndAChoiceFreesThem) {
   // A long composition typed key by key, with no choice in between.
   const std::string syllables[] = {"ni", "hao", "zhong", "guo", "ren", "wo", "men", "de"};
   constexpr size_t kBudget = 64 * 1024;
-  Composer()->SetCacheBudgets(kBudget, kBudget);
+  constexpr size_t kLookupBudget = 2 * 1024;
+  Composer()->SetCacheBudgets(kBudget, kLookupBudget);
   std::string typed;
   constexpr int kRounds = 1500;
   for (int round = 0; round < kRounds; ++round) {
@@ -345,14 +346,19 @@ TEST_F(CompositionTest, CachesStayWithinTheirBudgetAndAChoiceFreesThem) {
     if (round % 8 == 7) typed = syllables[round % 3];
     Composer()->LimitCaches();
     EXPECT_LE(Composer()->GetSentenceCacheBytes(), kBudget);
-    EXPECT_LE(Composer()->GetLookupCacheBytes(), kBudget);
     Compose(typed);
+    // Nothing borrows a lookup's candidates: its cache keeps to its budget
+    // even in the middle of a query.
+    ASSERT_LE(Composer()->GetLookupCacheBytes(), kLookupBudget) << typed;
   }
   EXPECT_GT(Composer()->GetSentenceCache()->size(), 0u);
   // The count follows what the records hold.
   size_t held = 0;
   for (const SQueryVectorSplitPYParse* record : *Composer()->GetSentenceCache()) held += RecordBytes(record);
   EXPECT_GE(Composer()->GetSentenceCacheBytes(), held);
+  held = 0;
+  for (const SQueryVectorSplitPYParse* record : *Composer()->GetLookupCache()) held += RecordBytes(record);
+  EXPECT_GE(Composer()->GetLookupCacheBytes(), held);
 
   Composer()->SelectData();
   EXPECT_TRUE(Composer()->GetSentenceCache()->empty());
