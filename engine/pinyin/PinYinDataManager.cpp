@@ -17,20 +17,22 @@ int CPinYinDataManager::Init(const char* folder) {
   return 1;
 }
 
-int CPinYinDataManager::GetWord(const SplitPinYinVector& input, CandList* exact, CandList* partial) {
+int CPinYinDataManager::GetWord(const SplitPinYinVector& input, CandList* exact, CandList* partial,
+                                size_t partialWords) {
   if (m_tree.body == nullptr) return 0;
   const CMappedView body = m_tree.View();
   ErgodicPath path;
   path.reserve(input.size() + 1);
+  PartialSink sink{partial, partialWords, partial != nullptr ? partial->size() : 0};
   ForEachChild(body, 0, body.size(),
-               [&](const PinYinTreeExtent& child) { Walk(body, child, input, path, exact, partial, 1); });
+               [&](const PinYinTreeExtent& child) { Walk(body, child, input, path, exact, sink, 1); });
   return 0;
 }
 
 void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* exact,
-                                  CandList* partial) {
+                                  CandList* partial, size_t partialWords) {
   if (inputs.size() < 2 || inputs.size() > kMaxJointInputs || m_tree.body == nullptr || exact == partial) {
-    for (size_t i = 0; i < inputs.size(); ++i) GetWord(inputs[i], exact, i == 0 ? partial : nullptr);
+    for (size_t i = 0; i < inputs.size(); ++i) GetWord(inputs[i], exact, i == 0 ? partial : nullptr, partialWords);
     return;
   }
   // The inputs of a run share their first syllables: one walk visits the
@@ -43,8 +45,9 @@ void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, 
   path.reserve(longest + 1);
   const InputMask all =
       inputs.size() == kMaxJointInputs ? ~InputMask{0} : (InputMask{1} << inputs.size()) - 1;
+  PartialSink sink{partial, partialWords, partial != nullptr ? partial->size() : 0};
   ForEachChild(body, 0, body.size(), [&](const PinYinTreeExtent& child) {
-    WalkAll(body, child, inputs, all, path, found, partial, 1);
+    WalkAll(body, child, inputs, all, path, found, sink, 1);
   });
   if (exact == nullptr) {
     for (CandList& list : found) ClearVectorObject(&list);
@@ -55,7 +58,7 @@ void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, 
 
 void CPinYinDataManager::WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
                                  const std::vector<SplitPinYinVector>& inputs, InputMask alive,
-                                 ErgodicPath& path, std::vector<CandList>& exact, CandList* partial,
+                                 ErgodicPath& path, std::vector<CandList>& exact, PartialSink& partial,
                                  size_t depth) {
   PinYinTreeNode node;
   PathUndo undo;
@@ -67,8 +70,8 @@ void CPinYinDataManager::WalkAll(const CMappedView& body, const PinYinTreeExtent
       if ((matching >> i & 1) == 0) continue;
       if (IsFullyMatchingComp(inputs[i], path)) {
         ReadCand(m_tree.body + node.offset, path, node.entryCount, &exact[i]);
-      } else if (i == 0 && partial != nullptr && partial->size() < kMaxPartialCandidates) {
-        ReadCand(m_tree.body + node.offset, path, node.entryCount, partial);
+      } else if (i == 0 && partial.Open()) {
+        ReadPartials(m_tree.body + node.offset, path, node.entryCount, partial);
       }
     }
     ForEachChild(body, entriesEnd, node.end, [&](const PinYinTreeExtent& child) {
@@ -80,7 +83,7 @@ void CPinYinDataManager::WalkAll(const CMappedView& body, const PinYinTreeExtent
 
 void CPinYinDataManager::Walk(const CMappedView& body, const PinYinTreeExtent& extent,
                               const SplitPinYinVector& input, ErgodicPath& path, CandList* exact,
-                              CandList* partial, size_t depth) {
+                              PartialSink& partial, size_t depth) {
   PinYinTreeNode node;
   PathUndo undo;
   if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !EnterPath(path, node, undo)) return;
@@ -90,14 +93,49 @@ void CPinYinDataManager::Walk(const CMappedView& body, const PinYinTreeExtent& e
   if (StillMatching(input, path) && path.size() <= input.size() && PhraseEntriesEnd(body, node, entriesEnd)) {
     if (IsFullyMatchingComp(input, path)) {
       if (exact != nullptr) ReadCand(m_tree.body + node.offset, path, node.entryCount, exact);
-    } else if (partial != nullptr && partial->size() < kMaxPartialCandidates) {
-      ReadCand(m_tree.body + node.offset, path, node.entryCount, partial);
+    } else if (partial.Open()) {
+      ReadPartials(m_tree.body + node.offset, path, node.entryCount, partial);
     }
     ForEachChild(body, entriesEnd, node.end, [&](const PinYinTreeExtent& child) {
       Walk(body, child, input, path, exact, partial, depth + 1);
     });
   }
   LeavePath(path, undo);
+}
+
+int CPinYinDataManager::ReadPartials(unsigned char* node, const ErgodicPath& path, uint16_t count,
+                                     PartialSink& sink) {
+  if (node == nullptr || sink.list == nullptr) return 1;
+  const int32_t readable = std::min<int32_t>(m_nQueryMaxSize, count);
+  if (readable <= 0) return 1;
+  unsigned char* entry = node + 4;
+  LinesOf(path, m_lines);
+  std::string code;
+  for (int32_t k = 0; k < readable; ++k) {
+    const size_t size = kPhraseEntryHead + 2 * static_cast<size_t>(entry[0]);
+    const PhraseText text = SpellPhrase(entry, m_lines, true, m_word, m_pinyin);
+    if (text == PhraseText::kIndexOutOfRange) return 0;
+    if (text == PhraseText::kWord) {
+      ++sink.read;
+      bool wanted = true;
+      if (sink.boundary != nullptr) {
+        FillPhraseCandidate(&m_probe, entry, std::string(), std::string(), std::string());
+        wanted = MatchPinYinCandNodeOrder(&m_probe, sink.boundary);
+      }
+      if (wanted) {
+        if (code.empty()) code = IndexCode(path);
+        auto* candidate = new CCandNode();
+        FillPhraseCandidate(candidate, entry, code, m_word, m_pinyin);
+        sink.list->push_back(candidate);
+        if (sink.words != 0 && sink.list->size() > kCutAfterWords * sink.words) {
+          CandList unreachable = TakeUnreachable(*sink.list, MatchPinYinCandNodeOrder, sink.words, &sink.boundary);
+          ClearVectorObject2(&unreachable);
+        }
+      }
+    }
+    entry += size;
+  }
+  return 1;
 }
 
 int CPinYinDataManager::ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count,

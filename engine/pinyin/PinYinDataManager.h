@@ -23,10 +23,16 @@ class CPinYinDataManager : public CBasePinYinManager {
   int Init(const char* folder);
 
   // Either list may be null; entries meant for a null list are not read.
-  int GetWord(const SplitPinYinVector& input, CandList* exact, CandList* partial);
+  // With `partialWords` set, the partial list keeps only what a list of that
+  // many distinct words, filled in the order of MatchPinYinCandNodeOrder, can
+  // reach (see TakeUnreachable): the rest is dropped as it is read, not
+  // after thousands of candidates were made. Which nodes are read does not
+  // change: every partial match read counts toward kMaxPartialCandidates.
+  int GetWord(const SplitPinYinVector& input, CandList* exact, CandList* partial, size_t partialWords = 0);
   // What GetWord of each input in turn gives, the partial list taking those
   // of the first input only, from one walk of the tree.
-  void GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* exact, CandList* partial);
+  void GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* exact, CandList* partial,
+                size_t partialWords = 0);
   // 0 when a character index beyond its line cut the node short, else 1.
   int ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count, CandList* list);
 
@@ -37,19 +43,33 @@ class CPinYinDataManager : public CBasePinYinManager {
   int32_t GetQueryMaxSize() const { return m_nQueryMaxSize; }
 
  private:
+  // The partial matches of a walk as they are read.
+  struct PartialSink {
+    CandList* list = nullptr;
+    size_t words = 0;  // 0: every one is kept
+    size_t read = 0;   // read so far, kept or not, with what the list held before
+    // The last candidate the latest cut kept in the order of the list; what
+    // does not sort before it can never be reached.
+    const CCandNode* boundary = nullptr;
+    bool Open() const { return list != nullptr && read < kMaxPartialCandidates; }
+  };
+  // Reads a node's entries into the sink as ReadCand would into its list.
+  int ReadPartials(unsigned char* node, const ErgodicPath& path, uint16_t count, PartialSink& sink);
+
   // One node and its subtree; `path` is the parent's path, restored on return.
   void Walk(const CMappedView& body, const PinYinTreeExtent& extent, const SplitPinYinVector& input,
-            ErgodicPath& path, CandList* exact, CandList* partial, size_t depth);
+            ErgodicPath& path, CandList* exact, PartialSink& partial, size_t depth);
   // The joint walk: exact[i] collects the answers of inputs[i].
   void WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
                const std::vector<SplitPinYinVector>& inputs, InputMask alive, ErgodicPath& path,
-               std::vector<CandList>& exact, CandList* partial, size_t depth);
+               std::vector<CandList>& exact, PartialSink& partial, size_t depth);
 
   PinYinTreeFile m_tree;
   // Scratch of ReadCand, kept to spare the allocations of every node read.
   PathLines m_lines;
   std::string m_word;
   std::string m_pinyin;
+  CCandNode m_probe;  // a partial match's order fields, before it is made
   std::string m_sFilePath;
   int32_t m_nQueryMaxSize = 0;
 };

@@ -698,7 +698,8 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
 
   for (size_t i = 0; i < run.size(); ++i) GetPinYinList(run[i], combinations, i < 4);
   CPinYinDataManager* phrases = SolSingleton<CPinYinDataManager>::Singleton();
-  phrases->GetWords(combinations, results, partials);
+  // Partial matches are kept only as far as the record's cut will keep them.
+  phrases->GetWords(combinations, results, partials, static_cast<size_t>(std::max(m_nShownLimit, 0)));
   if (results->empty()) {
     // A run that the dictionary does not spell is asked for again at every
     // keystroke by the cut search; remembering that spares the walk. A hit

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,12 +62,44 @@ char NineKeyDigit(char letter) {
   return '\0';
 }
 
-double Percentile(std::vector<double> sorted, double fraction) {
-  if (sorted.empty()) return 0;
-  const size_t index =
-      std::min(sorted.size() - 1, static_cast<size_t>(fraction * static_cast<double>(sorted.size())));
-  return sorted[index];
-}
+// Keystroke times in bins of a microsecond, with the few slower than the bins
+// kept apart: a list of every time would grow with the keys typed and count
+// in the memory this program measures (a megabyte over 100,000 keys).
+class KeyTimes {
+ public:
+  KeyTimes() : m_bins(kBins, 0) {}
+  void Add(double ms) {
+    const double bin = ms * 1000.0;
+    if (bin >= 0 && bin < static_cast<double>(kBins)) {
+      ++m_bins[static_cast<size_t>(bin)];
+    } else {
+      m_slower.push_back(ms);
+    }
+    ++m_count;
+    m_max = std::max(m_max, ms);
+  }
+  size_t Count() const { return m_count; }
+  double Max() const { return m_max; }
+  // The time below which `fraction` of the keystrokes fall, to the microsecond.
+  double Percentile(double fraction) {
+    if (m_count == 0) return 0;
+    const size_t index = std::min(m_count - 1, static_cast<size_t>(fraction * static_cast<double>(m_count)));
+    size_t seen = 0;
+    for (size_t bin = 0; bin < kBins; ++bin) {
+      seen += m_bins[bin];
+      if (seen > index) return static_cast<double>(bin) / 1000.0;
+    }
+    std::sort(m_slower.begin(), m_slower.end());
+    return m_slower[std::min(m_slower.size() - 1, index - seen)];
+  }
+
+ private:
+  static constexpr size_t kBins = 20000;  // up to 20 ms
+  std::vector<uint32_t> m_bins;
+  std::vector<double> m_slower;
+  size_t m_count = 0;
+  double m_max = 0;
+};
 
 double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
@@ -217,7 +250,7 @@ int main(int argc, char** argv) {
     if (dump == nullptr) return Fail("cannot write " + dumpPath);
   }
 
-  std::vector<double> times;
+  KeyTimes times;
   long peakDirty = DirtyKilobytes();
   size_t top1 = 0;
   if (randomKeys > 0) {
@@ -238,8 +271,9 @@ int main(int argc, char** argv) {
       if (typed.empty()) continue;
       const KeyTimer timer(cpuTime);
       const std::vector<std::string> words = QueryAfterKey(nineKey, typed);
-      times.push_back(timer.Elapsed());
-      ReportSlow(slowMs, typed, times.back());
+      const double ms = timer.Elapsed();
+      times.Add(ms);
+      ReportSlow(slowMs, typed, ms);
       DumpList(dump, typed, words);
       tenthPeak = std::max(tenthPeak, DirtyKilobytes());
       if ((key + 1) % std::max(1L, randomKeys / 10) == 0) {
@@ -264,8 +298,9 @@ int main(int argc, char** argv) {
       const std::string typed = code.substr(0, keys);
       const KeyTimer timer(cpuTime);
       words = QueryAfterKey(nineKey, typed);
-      times.push_back(timer.Elapsed());
-      ReportSlow(slowMs, typed, times.back());
+      const double ms = timer.Elapsed();
+      times.Add(ms);
+      ReportSlow(slowMs, typed, ms);
       DumpList(dump, typed, words);
       peakDirty = std::max(peakDirty, DirtyKilobytes());
     }
@@ -279,13 +314,12 @@ int main(int argc, char** argv) {
   fs::remove_all(user);
   if (dump != nullptr) std::fclose(dump);
 
-  std::sort(times.begin(), times.end());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf(
       "keystrokes %zu median_ms %.3f p95_ms %.3f max_ms %.3f top1 %zu/%zu init_ms %.1f peak_rss_kB %ld "
       "peak_dirty_kB %ld\n",
-      times.size(), Percentile(times, 0.5), Percentile(times, 0.95), times.empty() ? 0.0 : times.back(), top1,
+      times.Count(), times.Percentile(0.5), times.Percentile(0.95), times.Max(), top1,
       sentences.size(), initMs, usage.ru_maxrss, peakDirty);
   return 0;
 }

@@ -272,6 +272,47 @@ TEST_F(FullDictionaryQueryTest, ShortListIsTheStartOfALongOne) {
   }
 }
 
+// A phrase walk that drops, as it reads them, the partial matches a list of
+// so many words cannot reach keeps what a cut of everything read would keep,
+// in the same order; what the walk reads up to kMaxPartialCandidates does not
+// move. Runs of partial syllables stand for their completions, as in a query.
+TEST_F(FullDictionaryQueryTest, PartialMatchesCutWhileReadingKeepWhatACutAfterwardsKeeps) {
+  CPinYinDataManager* phrases = SolSingleton<CPinYinDataManager>::Singleton();
+  const CPinYinMultipleManager* composer = SolSingleton<CPinYinMultipleManager>::Singleton();
+  phrases->SetQueryMaxSize(180);
+  auto words = [](const CandList& list) {
+    std::vector<std::string> out;
+    for (const CCandNode* node : list) out.push_back(node->m_sWord + "/" + node->m_sPinYin);
+    return out;
+  };
+  // Lone initials read hundreds of partial matches in one walk; a partial
+  // final stands for two completions, read by the joint walk.
+  for (const std::string typed : {"z'g'r'm'h'g", "w'j'p'x'j'w'y", "s'h'd'y'g", "bia'zh'n"}) {
+    std::vector<SplitPinYinVector> combinations(1);
+    size_t index = 0;
+    for (size_t begin = 0; begin <= typed.size(); ++index) {
+      const size_t end = std::min(typed.find('\'', begin), typed.size());
+      CSplitPinYin syllable;
+      SolSingleton<CPinYinManager>::Singleton()->GetSplitPYByPinYin(typed.substr(begin, end - begin), syllable);
+      composer->GetPinYinList(syllable, combinations, index < 4);
+      begin = end + 1;
+    }
+    size_t read = 0;
+    for (size_t limit : {1, 8, 180}) {
+      CandList all, cut, exact;
+      phrases->GetWords(combinations, &exact, &all);
+      phrases->GetWords(combinations, nullptr, &cut, limit);
+      read = std::max(read, all.size());
+      if (all.size() > kCutAfterWords * limit) EXPECT_LT(cut.size(), all.size()) << typed;
+      CandList unreachable = TakeUnreachable(all, MatchPinYinCandNodeOrder, limit);
+      CandList unreachableToo = TakeUnreachable(cut, MatchPinYinCandNodeOrder, limit);
+      EXPECT_EQ(words(cut), words(all)) << typed << " " << limit;
+      for (CandList* list : {&unreachable, &unreachableToo, &all, &cut, &exact}) ClearVectorObject2(list);
+    }
+    EXPECT_GT(read, 20u) << typed;
+  }
+}
+
 }  // namespace
 
 namespace {
