@@ -103,6 +103,11 @@ int main(int argc, char** argv) {
   const auto startBegin = Clock::now();
   host.start();
   const double startMs = Milliseconds(Clock::now() - startBegin);
+  // What the keyboard does on its run loop in the tenth of a second after it
+  // shows, before a finger reaches it.
+  const auto idleBegin = Clock::now();
+  tavrini::platform::RunLoop::main().advance(0.1);
+  const double idleMs = Milliseconds(Clock::now() - idleBegin);
   auto& keyboard = *static_cast<KeyboardViewController*>(host.controller());
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 640, 70);
@@ -142,7 +147,9 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("keyboard start: %.2f ms (target 50 ms)\n", startMs);
+  std::printf("keyboard start: %.2f ms (target 50 ms), then %.2f ms of work on the run loop before a first tap\n",
+              startMs, idleMs);
+  if (!nineKey.taps.empty()) std::printf("first tap: %.2f ms (target 16 ms)\n", nineKey.taps.front());
   for (const Pad* pad : {&nineKey, &letters}) {
     std::printf("%s taps: %zu, p50 %.3f ms, p95 %.3f ms (target 2 ms), max %.3f ms\n", pad->name,
                 pad->taps.size(), Percentile(pad->taps, 0.5), Percentile(pad->taps, 0.95),

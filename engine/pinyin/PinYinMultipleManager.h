@@ -81,8 +81,8 @@ constexpr size_t kMaxReadingCombinations = 32;
 // What each cache may hold, in bytes: the lookup cache at any time, the
 // sentence cache at the start of a query (a query adds its own records on
 // top until the next one starts).
-constexpr size_t kSentenceCacheBudget = 1024 * 1024;
-constexpr size_t kLookupCacheBudget = 1024 * 1024;
+constexpr size_t kSentenceCacheBudget = 512 * 1024;
+constexpr size_t kLookupCacheBudget = 512 * 1024;
 
 class CPinYinMultipleManager : public CBasePinYinManager {
  public:

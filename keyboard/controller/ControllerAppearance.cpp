@@ -3,8 +3,15 @@
 // subview placed after each layout pass.
 #include "keyboard/controller/KeyboardViewController.h"
 #include "keyboard/model/ViewExtensions.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace tavrini::keyboard {
+
+namespace {
+// Seconds after the keyboard appears: its first frame is drawn by then, and a
+// first touch comes later still.
+constexpr double kTextWarmUpDelay = 0.05;
+}  // namespace
 
 void KeyboardViewController::viewWillAppear(bool animated) {
   host::InputViewController::viewWillAppear(animated);
@@ -23,6 +30,13 @@ void KeyboardViewController::viewWillAppear(bool animated) {
 void KeyboardViewController::viewDidAppear(bool animated) {
   host::InputViewController::viewDidAppear(animated);
   AddressToLexcion();
+  // Once the keyboard has shown its first frame, and before a finger can
+  // reach it, the text of the strip is made ready; the task needs nothing of
+  // the controller.
+  if (!textWarmedUp_) {
+    textWarmedUp_ = true;
+    platform::RunLoop::main().dispatchAfter(kTextWarmUpDelay, [] { VelWordPicker::warmUpText(); });
+  }
 }
 
 void KeyboardViewController::viewWillDisappear(bool animated) {

@@ -231,6 +231,7 @@ class KeyboardViewController : public host::InputViewController,
 
  private:
   host::TextDocumentProxy* proxy_ = nullptr;
+  bool textWarmedUp_ = false;
   std::shared_ptr<T9KeyLayout> t9Layout_;
   std::shared_ptr<Key26Layout> key26Layout_;
   std::shared_ptr<CandsLayout> cands_;

@@ -2,12 +2,29 @@
 
 #include <algorithm>
 
+#include "platform/ui/Render.h"
+
 namespace tavrini::keyboard {
 
 namespace {
 const char* const kKeyboardTool = "⌨";
 const char* const kSettingsTool = "☸";
+// The characters a strip shows most, and the digits and letters of English
+// candidates.
+const char* const kCommonText =
+    "的一是不了在人有我他这个们中来上大为和国地到以说时要就出会可也你对生能而子那得于着下自之年过发后作里"
+    "用道行所然家种事成方多经么去法学如都同现当没动面起看定天分还进好小部其些主样理心她本前开但因只从想实"
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ，。？！";
 }  // namespace
+
+void VelWordPicker::warmUpText() {
+  ui::Button button;
+  button.setTitleColor(ui::Color::black(), ui::ControlStateNormal);
+  button.setTitle(kCommonText, ui::ControlStateNormal);
+  const ui::Size size = button.titleFont().sizeOfText(kCommonText);
+  button.setFrame({0, 0, size.width + 2 * kTitlePadding, size.height});
+  ui::renderToImage(button, 2);
+}
 
 ScrollViewWithButtons::ScrollViewWithButtons(const ui::Rect& frame) : ui::ScrollView(frame) {}
 

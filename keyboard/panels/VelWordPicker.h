@@ -55,6 +55,11 @@ class VelWordPicker : public ui::View {
 
   explicit VelWordPicker(const ui::Rect& frame);
 
+  // Lays out and draws, off screen, a button of the most common characters
+  // as the strip makes its buttons: the first words a strip shows would
+  // otherwise wait for the font to be opened and shaped (tens of milliseconds).
+  static void warmUpText();
+
   // Not owned.
   VelWordPickerDataSource* dataSource = nullptr;
   VelWordPickerDelegate* delegate = nullptr;
