@@ -3,8 +3,81 @@
 #include "engine/base/CandNode.h"
 
 #include <algorithm>
+#include <new>
 #include <string_view>
 #include <unordered_set>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVRINI_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVRINI_NODE_POOL 0
+#endif
+#endif
+#ifndef TAVRINI_NODE_POOL
+#define TAVRINI_NODE_POOL 1
+#endif
+
+namespace {
+
+#if TAVRINI_NODE_POOL
+// At most this many freed nodes wait (about 180 kB): enough for the churn of
+// a keystroke's lists, little memory held when the keyboard is idle.
+constexpr size_t kMaxWaitingNodes = 1024;
+
+struct WaitingNode {
+  WaitingNode* next;
+};
+
+// Plain thread-local values: they stay readable while the thread ends, so a
+// node freed after the list below has been let go is simply freed.
+thread_local WaitingNode* t_waiting = nullptr;
+thread_local size_t t_waitingCount = 0;
+thread_local bool t_closed = false;
+
+// Lets the waiting nodes go when the thread ends.
+struct WaitingList {
+  // Registers the thread's list on first use.
+  static void Open() { thread_local WaitingList list; }
+  ~WaitingList() {
+    t_closed = true;
+    while (t_waiting != nullptr) {
+      WaitingNode* node = t_waiting;
+      t_waiting = node->next;
+      ::operator delete(node, sizeof(CCandNode));
+    }
+    t_waitingCount = 0;
+  }
+};
+#endif
+
+}  // namespace
+
+void* CCandNode::operator new(std::size_t size) {
+#if TAVRINI_NODE_POOL
+  if (size == sizeof(CCandNode) && t_waiting != nullptr) {
+    WaitingNode* node = t_waiting;
+    t_waiting = node->next;
+    --t_waitingCount;
+    return node;
+  }
+#endif
+  return ::operator new(size);
+}
+
+void CCandNode::operator delete(void* node, std::size_t size) noexcept {
+  if (node == nullptr) return;
+#if TAVRINI_NODE_POOL
+  if (size == sizeof(CCandNode) && !t_closed && t_waitingCount < kMaxWaitingNodes) {
+    if (t_waitingCount == 0) WaitingList::Open();
+    static_assert(sizeof(CCandNode) >= sizeof(WaitingNode));
+    t_waiting = new (node) WaitingNode{t_waiting};
+    ++t_waitingCount;
+    return;
+  }
+#endif
+  ::operator delete(node, size);
+}
 
 CCandNode::CCandNode() {
   clear();

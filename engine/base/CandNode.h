@@ -41,6 +41,13 @@ class CCandNode {
   CCandNode(const CCandNode&) = delete;
   CCandNode& operator=(const CCandNode&) = delete;
 
+  // A keystroke makes and frees nodes by the thousand, and the general
+  // allocator serves a block of this size slowly: freed nodes wait on a short
+  // list of their thread for the next ones to be made. (Not under
+  // AddressSanitizer, which must see every node freed.)
+  static void* operator new(std::size_t size);
+  static void operator delete(void* node, std::size_t size) noexcept;
+
   void clear();
   // Frees the parts of a composed sentence; any other node is left alone.
   void ClearExtraData();
