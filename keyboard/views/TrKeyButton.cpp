@@ -2,6 +2,8 @@
 // colours, glyphs for the special keys.
 #include "keyboard/views/TrKeyButton.h"
 
+#include <algorithm>
+
 namespace tavrini::keyboard {
 
 namespace {
@@ -53,7 +55,7 @@ TrKeyButton::TrKeyButton(const ui::Rect& frame, std::int64_t index, const std::v
 
     if (hasLetters) {
       lblLetters = std::make_shared<ui::Label>(ui::Rect(0, 0.2 * H, W, 0.8 * H));
-      lblLetters->setFont(ui::Font::named(kFont, 20));
+      lblLetters->setFont(ui::Font::named(kFont, lettersPointSize(H)));
       lblLetters->setTextAlignment(ui::TextAlignment::Center);
       lblLetters->setBackgroundColor(ui::Color::clear());
       lblLetters->setText(Letters);
@@ -88,6 +90,12 @@ TrKeyButton::TrKeyButton(const ui::Rect& frame, std::int64_t index, const std::v
     }
   }
   if (index == 31) addGlyph("spacel.png");
+}
+
+double TrKeyButton::lettersPointSize(double height) {
+  // 20 points on a key of portrait height; a shorter key (landscape) gets a
+  // smaller letter, which would otherwise run into the hint above it.
+  return std::min(20.0, 0.5 * height);
 }
 
 double TrKeyButton::mainLabelY(double height) const {
@@ -130,7 +138,10 @@ void TrKeyButton::layoutSubviews() {
   if (!Digtal.empty()) {
     // Texts written after creation may have no label to place.
     if (lblDigtal) lblDigtal->setFrame(ui::Rect(0, mainLabelY(H), W, 0.4 * H));
-    if (!Letters.empty() && lblLetters) lblLetters->setFrame(ui::Rect(0, 0.2 * H, W, 0.8 * H));
+    if (!Letters.empty() && lblLetters) {
+      lblLetters->setFrame(ui::Rect(0, 0.2 * H, W, 0.8 * H));
+      lblLetters->setFont(lblLetters->font().withSize(lettersPointSize(H)));
+    }
   }
   if (imageKView) imageKView->setCenter({W / 2, H / 2});
 }

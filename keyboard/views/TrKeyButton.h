@@ -39,6 +39,8 @@ class TrKeyButton : public KeyButtonBase {
  private:
   void addGlyph(const std::string& imageName);
   double mainLabelY(double height) const;
+  // The letters' point size on a key `height` points tall.
+  static double lettersPointSize(double height);
 };
 
 }  // namespace tavrini::keyboard
