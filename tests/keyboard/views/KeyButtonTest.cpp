@@ -203,6 +203,11 @@ TEST_F(KeyTest, LabelFontsColoursAndFramesAtCreationAndAfterResize) {
   letters->layoutIfNeeded();
   EXPECT_EQ(letters->lblDigtal->frame(), Rect(0, 2, 50, 40));
   EXPECT_EQ(letters->lblLetters->frame(), Rect(0, 20, 50, 80));
+  EXPECT_EQ(letters->lblLetters->font().pointSize(), 20);
+  // A landscape letter key: the letter shrinks with the key, clear of the hint.
+  letters->setFrame(Rect(0, 0, 48, 33.75));
+  letters->layoutIfNeeded();
+  EXPECT_DOUBLE_EQ(letters->lblLetters->font().pointSize(), 16.875);
 
   letters->ClickDown();
   EXPECT_EQ(letters->lblDigtal->textColor(), Color::whiteColor());
