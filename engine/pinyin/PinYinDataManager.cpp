@@ -71,7 +71,7 @@ void CPinYinDataManager::WalkAll(const CMappedView& body, const PinYinTreeExtent
       if (IsFullyMatchingComp(inputs[i], path)) {
         ReadCand(m_tree.body + node.offset, path, node.entryCount, &exact[i]);
       } else if (i == 0 && partial.Open()) {
-        ReadPartials(m_tree.body + node.offset, path, node.entryCount, partial);
+        ReadInto(m_tree.body + node.offset, path, node.entryCount, partial);
       }
     }
     ForEachChild(body, entriesEnd, node.end, [&](const PinYinTreeExtent& child) {
@@ -94,7 +94,7 @@ void CPinYinDataManager::Walk(const CMappedView& body, const PinYinTreeExtent& e
     if (IsFullyMatchingComp(input, path)) {
       if (exact != nullptr) ReadCand(m_tree.body + node.offset, path, node.entryCount, exact);
     } else if (partial.Open()) {
-      ReadPartials(m_tree.body + node.offset, path, node.entryCount, partial);
+      ReadInto(m_tree.body + node.offset, path, node.entryCount, partial);
     }
     ForEachChild(body, entriesEnd, node.end, [&](const PinYinTreeExtent& child) {
       Walk(body, child, input, path, exact, partial, depth + 1);
@@ -103,7 +103,7 @@ void CPinYinDataManager::Walk(const CMappedView& body, const PinYinTreeExtent& e
   LeavePath(path, undo);
 }
 
-int CPinYinDataManager::ReadPartials(unsigned char* node, const ErgodicPath& path, uint16_t count,
+int CPinYinDataManager::ReadInto(unsigned char* node, const ErgodicPath& path, uint16_t count,
                                      PartialSink& sink) {
   if (node == nullptr || sink.list == nullptr) return 1;
   const int32_t readable = std::min<int32_t>(m_nQueryMaxSize, count);
@@ -140,25 +140,8 @@ int CPinYinDataManager::ReadPartials(unsigned char* node, const ErgodicPath& pat
 
 int CPinYinDataManager::ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count,
                                  CandList* list) {
-  if (node == nullptr || list == nullptr) return 1;
-  const int32_t readable = std::min<int32_t>(m_nQueryMaxSize, count);
-  if (readable <= 0) return 1;
-  unsigned char* entry = node + 4;
-  LinesOf(path, m_lines);
-  std::string code;
-  for (int32_t k = 0; k < readable; ++k) {
-    const size_t size = kPhraseEntryHead + 2 * static_cast<size_t>(entry[0]);
-    const PhraseText text = SpellPhrase(entry, m_lines, true, m_word, m_pinyin);
-    if (text == PhraseText::kIndexOutOfRange) return 0;
-    if (text == PhraseText::kWord) {
-      if (code.empty()) code = IndexCode(path);
-      auto* candidate = new CCandNode();
-      FillPhraseCandidate(candidate, entry, code, m_word, m_pinyin);
-      list->push_back(candidate);
-    }
-    entry += size;
-  }
-  return 1;
+  PartialSink all{list, 0, 0};
+  return ReadInto(node, path, count, all);
 }
 
 void CPinYinDataManager::SelectData(CCandNode* candidate) {

@@ -43,7 +43,8 @@ class CPinYinDataManager : public CBasePinYinManager {
   int32_t GetQueryMaxSize() const { return m_nQueryMaxSize; }
 
  private:
-  // The partial matches of a walk as they are read.
+  // Where a walk's candidates go as they are read: the partial matches, cut
+  // as they come when `words` is set, or (for ReadCand) every entry.
   struct PartialSink {
     CandList* list = nullptr;
     size_t words = 0;  // 0: every one is kept
@@ -53,8 +54,8 @@ class CPinYinDataManager : public CBasePinYinManager {
     const CCandNode* boundary = nullptr;
     bool Open() const { return list != nullptr && read < kMaxPartialCandidates; }
   };
-  // Reads a node's entries into the sink as ReadCand would into its list.
-  int ReadPartials(unsigned char* node, const ErgodicPath& path, uint16_t count, PartialSink& sink);
+  // Reads a node's entries into the sink; ReadCand is this with a sink that keeps all.
+  int ReadInto(unsigned char* node, const ErgodicPath& path, uint16_t count, PartialSink& sink);
 
   // One node and its subtree; `path` is the parent's path, restored on return.
   void Walk(const CMappedView& body, const PinYinTreeExtent& extent, const SplitPinYinVector& input,
