@@ -44,7 +44,7 @@ struct WaitingList {
     while (t_waiting != nullptr) {
       WaitingNode* node = t_waiting;
       t_waiting = node->next;
-      ::operator delete(node, sizeof(CCandNode));
+      ::operator delete(node);
     }
     t_waitingCount = 0;
   }
@@ -65,7 +65,7 @@ void* CCandNode::operator new(std::size_t size) {
   return ::operator new(size);
 }
 
-void CCandNode::operator delete(void* node, std::size_t size) noexcept {
+void CCandNode::operator delete(void* node, [[maybe_unused]] std::size_t size) noexcept {
   if (node == nullptr) return;
 #if TAVRINI_NODE_POOL
   if (size == sizeof(CCandNode) && !t_closed && t_waitingCount < kMaxWaitingNodes) {
@@ -76,7 +76,7 @@ void CCandNode::operator delete(void* node, std::size_t size) noexcept {
     return;
   }
 #endif
-  ::operator delete(node, size);
+  ::operator delete(node);
 }
 
 CCandNode::CCandNode() {
