@@ -80,7 +80,9 @@ extern const int32_t Init_Vector_PY[5];
 constexpr size_t kMaxReadingCombinations = 32;
 // What each cache may hold, in bytes: the lookup cache at any time, the
 // sentence cache at the start of a query (a query adds its own records on
-// top until the next one starts).
+// top until the next one starts). Larger budgets save instructions on long
+// nine-key inputs but measured slower: a hit copies every candidate the run
+// read.
 constexpr size_t kSentenceCacheBudget = 512 * 1024;
 constexpr size_t kLookupCacheBudget = 512 * 1024;
 
