@@ -147,8 +147,9 @@ int main(int argc, char** argv) {
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("keyboard start: %.2f ms (target 50 ms), then %.2f ms of work on the run loop before a first tap\n",
-              startMs, idleMs);
+  std::printf(
+      "keyboard start: %.2f ms (target 50 ms), then %.2f ms of work on the run loop before a first tap\n",
+      startMs, idleMs);
   if (!nineKey.taps.empty()) std::printf("first tap: %.2f ms (target 16 ms)\n", nineKey.taps.front());
   for (const Pad* pad : {&nineKey, &letters}) {
     std::printf("%s taps: %zu, p50 %.3f ms, p95 %.3f ms (target 2 ms), max %.3f ms\n", pad->name,

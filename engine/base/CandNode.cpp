@@ -235,8 +235,8 @@ bool MatchSinglePinYinOrderLength(const CCandNode* a, const CCandNode* b) {
                 Descending(a->m_nTotalFreq, b->m_nTotalFreq)});
 }
 
-CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*),
-                         size_t words, const CCandNode** boundary) {
+CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*), size_t words,
+                         const CCandNode** boundary) {
   CandList taken;
   if (words == 0 || list.size() <= words) return taken;
   std::vector<size_t> shown(list.size());

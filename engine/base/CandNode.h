@@ -104,8 +104,8 @@ constexpr int32_t kHiddenUsageCount = 65535;
 // changes no shown list as long as whatever else the list is filled from is
 // merged with this one by the same stable sort. When `list` holds that many
 // words, `boundary` (if given) is set to the last candidate that can be shown.
-CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*),
-                         size_t words, const CCandNode** boundary = nullptr);
+CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, const CCandNode*), size_t words,
+                         const CCandNode** boundary = nullptr);
 // The candidates from index `from` on that do not come strictly before
 // `boundary` in the order of `comparator`, taken out as TakeUnreachable does.
 // Candidates added to a list after a cut whose boundary this is sort after

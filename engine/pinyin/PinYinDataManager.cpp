@@ -23,7 +23,7 @@ int CPinYinDataManager::GetWord(const SplitPinYinVector& input, CandList* exact,
   const CMappedView body = m_tree.View();
   ErgodicPath path;
   path.reserve(input.size() + 1);
-  PartialSink sink{partial, partialWords, partial != nullptr ? partial->size() : 0};
+  EntrySink sink{partial, partialWords, partial != nullptr ? partial->size() : 0};
   ForEachChild(body, 0, body.size(),
                [&](const PinYinTreeExtent& child) { Walk(body, child, input, path, exact, sink, 1); });
   return 0;
@@ -32,7 +32,8 @@ int CPinYinDataManager::GetWord(const SplitPinYinVector& input, CandList* exact,
 void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* exact,
                                   CandList* partial, size_t partialWords) {
   if (inputs.size() < 2 || inputs.size() > kMaxJointInputs || m_tree.body == nullptr || exact == partial) {
-    for (size_t i = 0; i < inputs.size(); ++i) GetWord(inputs[i], exact, i == 0 ? partial : nullptr, partialWords);
+    for (size_t i = 0; i < inputs.size(); ++i)
+      GetWord(inputs[i], exact, i == 0 ? partial : nullptr, partialWords);
     return;
   }
   // The inputs of a run share their first syllables: one walk visits the
@@ -45,7 +46,7 @@ void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, 
   path.reserve(longest + 1);
   const InputMask all =
       inputs.size() == kMaxJointInputs ? ~InputMask{0} : (InputMask{1} << inputs.size()) - 1;
-  PartialSink sink{partial, partialWords, partial != nullptr ? partial->size() : 0};
+  EntrySink sink{partial, partialWords, partial != nullptr ? partial->size() : 0};
   ForEachChild(body, 0, body.size(), [&](const PinYinTreeExtent& child) {
     WalkAll(body, child, inputs, all, path, found, sink, 1);
   });
@@ -58,7 +59,7 @@ void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, 
 
 void CPinYinDataManager::WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
                                  const std::vector<SplitPinYinVector>& inputs, InputMask alive,
-                                 ErgodicPath& path, std::vector<CandList>& exact, PartialSink& partial,
+                                 ErgodicPath& path, std::vector<CandList>& exact, EntrySink& partial,
                                  size_t depth) {
   PinYinTreeNode node;
   PathUndo undo;
@@ -83,7 +84,7 @@ void CPinYinDataManager::WalkAll(const CMappedView& body, const PinYinTreeExtent
 
 void CPinYinDataManager::Walk(const CMappedView& body, const PinYinTreeExtent& extent,
                               const SplitPinYinVector& input, ErgodicPath& path, CandList* exact,
-                              PartialSink& partial, size_t depth) {
+                              EntrySink& partial, size_t depth) {
   PinYinTreeNode node;
   PathUndo undo;
   if (depth > kMaxTreeDepth || !ReadNode(body, extent, node) || !EnterPath(path, node, undo)) return;
@@ -104,7 +105,7 @@ void CPinYinDataManager::Walk(const CMappedView& body, const PinYinTreeExtent& e
 }
 
 int CPinYinDataManager::ReadInto(unsigned char* node, const ErgodicPath& path, uint16_t count,
-                                     PartialSink& sink) {
+                                 EntrySink& sink) {
   if (node == nullptr || sink.list == nullptr) return 1;
   const int32_t readable = std::min<int32_t>(m_nQueryMaxSize, count);
   if (readable <= 0) return 1;
@@ -128,7 +129,8 @@ int CPinYinDataManager::ReadInto(unsigned char* node, const ErgodicPath& path, u
         FillPhraseCandidate(candidate, entry, code, m_word, m_pinyin);
         sink.list->push_back(candidate);
         if (sink.words != 0 && sink.list->size() > kCutAfterWords * sink.words) {
-          CandList unreachable = TakeUnreachable(*sink.list, MatchPinYinCandNodeOrder, sink.words, &sink.boundary);
+          CandList unreachable =
+              TakeUnreachable(*sink.list, MatchPinYinCandNodeOrder, sink.words, &sink.boundary);
           ClearVectorObject2(&unreachable);
         }
       }
@@ -140,7 +142,7 @@ int CPinYinDataManager::ReadInto(unsigned char* node, const ErgodicPath& path, u
 
 int CPinYinDataManager::ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count,
                                  CandList* list) {
-  PartialSink all{list, 0, 0};
+  EntrySink all{list, 0, 0};
   return ReadInto(node, path, count, all);
 }
 

@@ -45,7 +45,7 @@ class CPinYinDataManager : public CBasePinYinManager {
  private:
   // Where a walk's candidates go as they are read: the partial matches, cut
   // as they come when `words` is set, or (for ReadCand) every entry.
-  struct PartialSink {
+  struct EntrySink {
     CandList* list = nullptr;
     size_t words = 0;  // 0: every one is kept
     size_t read = 0;   // read so far, kept or not, with what the list held before
@@ -55,15 +55,15 @@ class CPinYinDataManager : public CBasePinYinManager {
     bool Open() const { return list != nullptr && read < kMaxPartialCandidates; }
   };
   // Reads a node's entries into the sink; ReadCand is this with a sink that keeps all.
-  int ReadInto(unsigned char* node, const ErgodicPath& path, uint16_t count, PartialSink& sink);
+  int ReadInto(unsigned char* node, const ErgodicPath& path, uint16_t count, EntrySink& sink);
 
   // One node and its subtree; `path` is the parent's path, restored on return.
   void Walk(const CMappedView& body, const PinYinTreeExtent& extent, const SplitPinYinVector& input,
-            ErgodicPath& path, CandList* exact, PartialSink& partial, size_t depth);
+            ErgodicPath& path, CandList* exact, EntrySink& partial, size_t depth);
   // The joint walk: exact[i] collects the answers of inputs[i].
   void WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
                const std::vector<SplitPinYinVector>& inputs, InputMask alive, ErgodicPath& path,
-               std::vector<CandList>& exact, PartialSink& partial, size_t depth);
+               std::vector<CandList>& exact, EntrySink& partial, size_t depth);
 
   PinYinTreeFile m_tree;
   // Scratch of ReadCand, kept to spare the allocations of every node read.

@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
       std::printf(
           "usage: tavrini-engine-bench [--method py26|py9] [--dict DIR] [--dump FILE] [--cache-budget BYTES] "
           "[--cpu-time] [--slow MS] SENTENCES_FILE\n"
-          "       tavrini-engine-bench [--method py26|py9] [--dict DIR] [--cpu-time] [--slow MS] --random-keys N\n");
+          "       tavrini-engine-bench [--method py26|py9] [--dict DIR] [--cpu-time] [--slow MS] "
+          "--random-keys N\n");
       return 0;
     } else if (!arg.starts_with("--") && input.empty()) {
       input = arg;
@@ -319,7 +320,7 @@ int main(int argc, char** argv) {
   std::printf(
       "keystrokes %zu median_ms %.3f p95_ms %.3f max_ms %.3f top1 %zu/%zu init_ms %.1f peak_rss_kB %ld "
       "peak_dirty_kB %ld\n",
-      times.Count(), times.Percentile(0.5), times.Percentile(0.95), times.Max(), top1,
-      sentences.size(), initMs, usage.ru_maxrss, peakDirty);
+      times.Count(), times.Percentile(0.5), times.Percentile(0.95), times.Max(), top1, sentences.size(),
+      initMs, usage.ru_maxrss, peakDirty);
   return 0;
 }

@@ -651,7 +651,8 @@ TEST_F(RobustnessTest, NineKeyKeystrokeReadsEachCharacterOnce) {
   ASSERT_NE(singles, nullptr);
   std::set<std::pair<const void*, std::string>> entries;
   for (const CCandNode* node : *singles) {
-    EXPECT_TRUE(entries.emplace(node->m_pData, node->m_sPinYin).second) << node->m_sWord << " " << node->m_sPinYin;
+    EXPECT_TRUE(entries.emplace(node->m_pData, node->m_sPinYin).second)
+        << node->m_sWord << " " << node->m_sPinYin;
   }
   EXPECT_LE(singles->size(), kCutAfterWords * 180);
   CLexiconWrapper::release();

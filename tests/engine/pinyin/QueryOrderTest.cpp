@@ -293,7 +293,8 @@ TEST_F(FullDictionaryQueryTest, PartialMatchesCutWhileReadingKeepWhatACutAfterwa
     for (size_t begin = 0; begin <= typed.size(); ++index) {
       const size_t end = std::min(typed.find('\'', begin), typed.size());
       CSplitPinYin syllable;
-      SolSingleton<CPinYinManager>::Singleton()->GetSplitPYByPinYin(typed.substr(begin, end - begin), syllable);
+      SolSingleton<CPinYinManager>::Singleton()->GetSplitPYByPinYin(typed.substr(begin, end - begin),
+                                                                    syllable);
       composer->GetPinYinList(syllable, combinations, index < 4);
       begin = end + 1;
     }
