@@ -14,6 +14,7 @@
 iconv_t CommonUtil::m_vUTF8ToUnicode = nullptr;
 iconv_t CommonUtil::m_vUnicodeToUTF8 = nullptr;
 cconv_t CommonUtil::m_vSimplToTrad = nullptr;
+cconv_t CommonUtil::m_vTradToSimpl = nullptr;
 
 namespace {
 
@@ -160,10 +161,14 @@ void CommonUtil::CutUTF8ToSingleWord(const char* text, std::vector<std::string>&
   }
 }
 
-std::string CommonUtil::SimplConvertTrad(std::string text) {
-  if (m_vSimplToTrad == nullptr) m_vSimplToTrad = cconv_open("UTF8-TW", "UTF8-CN");
-  if (m_vSimplToTrad == CConvFailure()) {
-    m_vSimplToTrad = nullptr;  // try again on the next call
+namespace {
+
+// Runs `text` through the cached table converter `handle`, opening it on first
+// use; empty when the converter cannot be opened.
+std::string ConvertChinese(cconv_t& handle, const char* to, const char* from, const std::string& text) {
+  if (handle == nullptr) handle = cconv_open(to, from);
+  if (handle == CConvFailure()) {
+    handle = nullptr;  // try again on the next call
     return {};
   }
   // Sized so that the whole text always fits, with its terminating zero.
@@ -172,9 +177,19 @@ std::string CommonUtil::SimplConvertTrad(std::string text) {
   size_t inLeft = text.size();
   char* out = output.data();
   size_t outLeft = output.size();
-  cconv(m_vSimplToTrad, &in, &inLeft, &out, &outLeft);
+  cconv(handle, &in, &inLeft, &out, &outLeft);
   output.resize(std::strlen(output.c_str()));
   return output;
+}
+
+}  // namespace
+
+std::string CommonUtil::SimplConvertTrad(std::string text) {
+  return ConvertChinese(m_vSimplToTrad, "UTF8-TW", "UTF8-CN", text);
+}
+
+std::string CommonUtil::TradConvertSimpl(std::string text) {
+  return ConvertChinese(m_vTradToSimpl, "UTF8-CN", "UTF8-TW", text);
 }
 
 void CommonUtil::ClosePointer() {
@@ -184,8 +199,10 @@ void CommonUtil::ClosePointer() {
       *handle = nullptr;
     }
   }
-  if (m_vSimplToTrad != nullptr && m_vSimplToTrad != CConvFailure()) {
-    cconv_close(m_vSimplToTrad);
-    m_vSimplToTrad = nullptr;
+  for (cconv_t* handle : {&m_vSimplToTrad, &m_vTradToSimpl}) {
+    if (*handle != nullptr && *handle != CConvFailure()) {
+      cconv_close(*handle);
+      *handle = nullptr;
+    }
   }
 }

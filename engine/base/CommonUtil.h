@@ -1,7 +1,8 @@
 // Text and file helpers shared by the whole engine: quoting for SQL text,
 // byte-class tests on codes and words, file tests, UTF-8 <-> UCS-2LE through
 // cached iconv handles, cutting UTF-8 into characters, and simplified to
-// traditional conversion of candidate words.
+// traditional conversion of candidate words (and back, for lookups of shown
+// words).
 #pragma once
 
 #include <iconv.h>
@@ -56,6 +57,8 @@ class CommonUtil {
 
   // `text` in traditional characters; empty when the converter cannot be opened.
   static std::string SimplConvertTrad(std::string text);
+  // `text` in simplified characters; empty when the converter cannot be opened.
+  static std::string TradConvertSimpl(std::string text);
 
   // Closes the cached handles that are open; the next conversion reopens them.
   static void ClosePointer();
@@ -63,4 +66,5 @@ class CommonUtil {
   static iconv_t m_vUTF8ToUnicode;
   static iconv_t m_vUnicodeToUTF8;
   static cconv_t m_vSimplToTrad;
+  static cconv_t m_vTradToSimpl;
 };

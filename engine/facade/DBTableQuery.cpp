@@ -206,13 +206,17 @@ CandList* CDBTableQuery::GetVectorCandNode() {
 }
 
 CandList* CDBTableQuery::QueryThinkVectorCandNode(const std::string& text) {
+  // The association dictionary holds simplified phrases; a text committed in
+  // traditional characters is looked up in its simplified form, and the words
+  // found are shown converted as the candidates are.
+  const std::string key = m_eCharacterSet == CS_TRADITIONAL ? CommonUtil::TradConvertSimpl(text) : text;
   switch (m_eInputMethod) {
     case PY_26:
     case PY_9G:
-      return m_pPinYinQuery ? m_pPinYinQuery->QueryLXCandNode(text) : nullptr;
+      return m_pPinYinQuery ? m_pPinYinQuery->QueryLXCandNode(key) : nullptr;
     case WB_26:
     case WB_9G:
-      return m_pWuBiQuery ? m_pWuBiQuery->QueryLXCandNode(text) : nullptr;
+      return m_pWuBiQuery ? m_pWuBiQuery->QueryLXCandNode(key) : nullptr;
     default:
       return nullptr;
   }

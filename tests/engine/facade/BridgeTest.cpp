@@ -141,6 +141,20 @@ TEST_F(EngineTest, AssociationWordsFollowPinyinAndWubiOnly) {
   }
 }
 
+TEST_F(EngineTest, TraditionalTextsFindTheSameAssociationWordsConverted) {
+  CLexiconWrapper::setCharacterSet(2);
+  for (long method : {PY_26, PY_9G, WB_26}) {
+    CLexiconWrapper::setInputMethod(method);
+    // Texts as the keyboard committed them: in traditional characters, or in
+    // characters that both sets share.
+    EXPECT_EQ(CLexiconWrapper::getThinkVectorCandNode("中國"), std::vector<std::string>{"人"}) << method;
+    EXPECT_EQ(CLexiconWrapper::getThinkVectorCandNode("你好"), (std::vector<std::string>{"嗎", "啊"}))
+        << method;
+  }
+  CLexiconWrapper::setCharacterSet(1);
+  EXPECT_EQ(CLexiconWrapper::getThinkVectorCandNode("中国"), std::vector<std::string>{"人"});
+}
+
 TEST_F(EngineTest, QuerySelectOutsideTheNineKeyPadNeverShowsACommittedList) {
   CLexiconWrapper::setInputMethod(PY_26);
   ASSERT_FALSE(CLexiconWrapper::queryNormal("zhongguoren").empty());
