@@ -97,6 +97,7 @@ class CDBTableQuery {
   const std::vector<SplitPinYinVector>* GetSplitPinYins() const { return m_pSplitPinYins.get(); }
   const CandList* GetSelectCandNodes() const { return m_pSelectCandNodes.get(); }
   PinYinQuery* GetPinYinQuery() const { return m_pPinYinQuery.get(); }
+  WuBiQuery* GetWuBiQuery() const { return m_pWuBiQuery.get(); }
 
  private:
   bool IsPinYin() const { return m_eInputMethod == PY_26 || m_eInputMethod == PY_9G; }

@@ -8,6 +8,7 @@
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/facade/DBTableQuery.h"
+#include "engine/lexicons/WuBiQuery.h"
 
 namespace {
 
@@ -17,21 +18,28 @@ CDBTableQuery* Engine() {
 
 }  // namespace
 
+CLexiconOperation::ShownCandidate CLexiconOperation::Shown(const CCandNode& node,
+                                                           const std::string* typedCode) {
+  CDBTableQuery* engine = Engine();
+  ShownCandidate shown;
+  shown.word =
+      engine->GetCharacterSet() == CS_TRADITIONAL ? CommonUtil::SimplConvertTrad(node.m_sWord) : node.m_sWord;
+  if (typedCode != nullptr && engine->GetInputMethod() == WB_26 && node.m_sCode.starts_with(*typedCode)) {
+    shown.codeRest = node.m_sCode.substr(typedCode->size());
+  }
+  return shown;
+}
+
 std::vector<std::string> CLexiconOperation::CandidateWords(const CandList* list, const std::string* typedCode,
                                                            bool unique) {
   std::vector<std::string> words;
   if (list == nullptr) return words;
   words.reserve(list->size());
   std::unordered_set<std::string> shown;  // a list of 180 words made this test quadratic
-  CDBTableQuery* engine = Engine();
   for (const CCandNode* node : *list) {
     if (node == nullptr) continue;
-    std::string word = engine->GetCharacterSet() == CS_TRADITIONAL
-                           ? CommonUtil::SimplConvertTrad(node->m_sWord)
-                           : node->m_sWord;
-    if (typedCode != nullptr && engine->GetInputMethod() == WB_26 && node->m_sCode.starts_with(*typedCode)) {
-      word += node->m_sCode.substr(typedCode->size());
-    }
+    ShownCandidate candidate = Shown(*node, typedCode);
+    std::string word = std::move(candidate.word) + candidate.codeRest;
     // A row of a damaged user table can lack a word, or hold bytes that do
     // not convert: nothing blank is shown.
     if (word.empty()) continue;
@@ -39,6 +47,23 @@ std::vector<std::string> CLexiconOperation::CandidateWords(const CandList* list,
     words.push_back(std::move(word));
   }
   return words;
+}
+
+std::string CLexiconOperation::GetCandWord(const std::string& shown) {
+  CDBTableQuery* engine = Engine();
+  const WuBiQuery* query = engine->GetWuBiQuery();
+  if (engine->GetInputMethod() != WB_26 || query == nullptr) return shown;
+  const CandList* list = engine->GetVectorCandNode();
+  if (list == nullptr) return shown;
+  const std::string& typed = query->GetQueryCode();
+  for (const CCandNode* node : *list) {
+    if (node == nullptr) continue;
+    const ShownCandidate candidate = Shown(*node, &typed);
+    if (!candidate.codeRest.empty() && shown == candidate.word + candidate.codeRest) {
+      return candidate.word;
+    }
+  }
+  return shown;
 }
 
 void CLexiconOperation::InitDBSystem(const std::string& dictFolder, const std::string& userFolder) {

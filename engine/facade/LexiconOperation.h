@@ -39,4 +39,18 @@ class CLexiconOperation {
   // with `unique`, a word equal to one already taken is dropped.
   static std::vector<std::string> CandidateWords(const CandList* list, const std::string* typedCode,
                                                  bool unique);
+  // The word that an entry of the last query's list stands for: the entry
+  // without the rest of a Wubi code that CandidateWords put behind it; any
+  // other entry unchanged. What is committed and learned is this word.
+  static std::string GetCandWord(const std::string& shown);
+
+ private:
+  // A candidate as the keyboard shows it: its word (in traditional characters
+  // in character set 2) and, in Wubi on the letter keyboard with a
+  // `typedCode`, the rest of its code that begins with the typed code.
+  struct ShownCandidate {
+    std::string word;
+    std::string codeRest;
+  };
+  static ShownCandidate Shown(const CCandNode& node, const std::string* typedCode);
 };

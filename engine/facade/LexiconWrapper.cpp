@@ -55,6 +55,10 @@ std::vector<std::string> CLexiconWrapper::getThinkVectorCandNode(const std::stri
   return CLexiconOperation::GetThinkVectorCandNode(text);
 }
 
+std::string CLexiconWrapper::getCandWord(const std::string& shown) {
+  return CLexiconOperation::GetCandWord(shown);
+}
+
 std::string CLexiconWrapper::getSelectCandPinYin(const std::string& ignored) {
   return CLexiconOperation::GetSelectCandPinYin(ignored);
 }

@@ -33,6 +33,10 @@ class CLexiconWrapper {
   // it back as a partial pick (see getSelectCandPinYin).
   static bool selectCand(const std::string& word, const std::vector<std::string>& pickedWords,
                          const std::string& pickedCode);
+  // The word that an entry of the last query's list stands for, to pick and
+  // commit: a Wubi entry without the rest of its code shown behind it; any
+  // other entry unchanged.
+  static std::string getCandWord(const std::string& shown);
   static void setMaxCandSize(long size);
   // How the best candidate splits the typed code, syllables joined by "'".
   static std::string getCandSplit();

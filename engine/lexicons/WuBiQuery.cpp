@@ -58,6 +58,7 @@ void WuBiQuery::ResetObject() {
 
 int WuBiQuery::QueryData(const std::string& code) {
   ResetObject();
+  m_strQueryCode = code;
   const char* typed = code.c_str();
   SolSingleton<CLatelyUserPhraseManager>::Singleton()->QueryData(MB_WB_DICT, typed, m_pLatelyList.get());
   SolSingleton<CWuBiDataManager>::Singleton()->QueryData(typed, m_pExactSingleList.get(),

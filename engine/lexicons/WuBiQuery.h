@@ -35,6 +35,8 @@ class WuBiQuery : public BaseQuery {
   // Places each custom phrase or symbol at the position it carries.
   void DoOrderCustomPhraseVectorCandNode() override;
   int SelectCand(const std::string& word) override;
+  // The code the current result was gathered for.
+  const std::string& GetQueryCode() const { return m_strQueryCode; }
 
  protected:
   std::unique_ptr<CandList> m_pAutoMakeList;     // owned
@@ -51,4 +53,6 @@ class WuBiQuery : public BaseQuery {
  private:
   void ClearViews();
   void GatherAutoMade(const std::string& code);
+
+  std::string m_strQueryCode;
 };

@@ -41,7 +41,14 @@ bool KeyboardViewController::commitFirstWord(const std::string& suffix, const st
     insertText(plain);
     return false;
   }
-  insertText(list.front() + suffix);
+  IMEModel& model = ime();
+  const bool nineKey = curKeyLayout == t9Layout();
+  const std::string& code = nineKey ? model.t9Code : model.abcCode;
+  std::string text = list.front();
+  // Association words and the punctuation list go in as they are; a
+  // composition ends as a pick of its first candidate would end it.
+  if (!model.abcThinkMode && !showsPunctuation() && !code.empty()) text = model.commitWord(text, nineKey);
+  insertText(text + suffix);
   clearInput();
   return true;
 }

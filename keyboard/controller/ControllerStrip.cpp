@@ -54,9 +54,13 @@ void KeyboardViewController::wordPickerDidSelectWordAtIndex(VelWordPicker&, std:
   changeDynamicText(curKeyLayout.get());
 }
 
-bool KeyboardViewController::pickPunctuation(const std::string& word) {
+bool KeyboardViewController::showsPunctuation() {
   const Words& list = words();
-  if (list.size() != punctuationWords().size() || list.front() != "。") return false;
+  return list.size() == punctuationWords().size() && list.front() == "。";
+}
+
+bool KeyboardViewController::pickPunctuation(const std::string& word) {
+  if (!showsPunctuation()) return false;
   insertText(word);
   // The list can open over a Wubi code; the mark ends that code too, so
   // the next letter does not extend a code the strip no longer shows.
@@ -68,9 +72,9 @@ void KeyboardViewController::pickCandidate(const std::string& word) {
   IMEModel& model = ime();
   VelWordPicker& picker = *wordPicker;
   const bool nineKey = curKeyLayout == t9Layout();
-  if (nineKey) model.inputStack.push_back(IMEModel::kPickStep);
 
   if (model.abcThinkMode) {
+    if (nineKey) model.inputStack.push_back(IMEModel::kPickStep);
     insertText(word);
     setWords(model.getThinks(word));
     if (!words().empty()) {
@@ -81,13 +85,7 @@ void KeyboardViewController::pickCandidate(const std::string& word) {
     return;
   }
 
-  IMEModel::PickResult result;
-  if (nineKey) {
-    result = model.getT9SpWord(word);
-  } else {
-    model.abcSP = word;
-    result = model.getSpWord();
-  }
+  const IMEModel::PickResult result = model.pickWord(word, nineKey);
   if (result.committed) {
     insertText(result.text);
     if (result.thinks.empty()) {

@@ -209,15 +209,18 @@ class KeyboardViewController : public host::InputViewController,
   void chooseNineKey();
   void chooseLetterKeyboard(InputMode mode);
 
+  // True while `words` is the punctuation list of the "，" key.
+  bool showsPunctuation();
   // A tap on the punctuation list: inserts the mark and clears the input.
   // False when `words` is not that list.
   bool pickPunctuation(const std::string& word);
   // A candidate picked in the strip or the grid, on the road of the
   // current layout: association words, complete and partial picks.
   void pickCandidate(const std::string& word);
-  // Inserts the first word of the strip and clears the input; with the tool
-  // list (or nothing) showing, inserts `plain` instead. Returns whether a
-  // word was committed.
+  // Inserts the first word of the strip, then `suffix`, and clears the input;
+  // with the tool list (or nothing) showing, inserts `plain` instead. A
+  // composition is committed as a pick of that word: after the words picked
+  // before, and learned alike. Returns whether a word was committed.
   bool commitFirstWord(const std::string& suffix, const std::string& plain);
   // The text of the label with `tag` inside `view`, or "".
   static std::string labelText(ui::View* view, int tag);

@@ -159,6 +159,7 @@ void IMEModel::reset26() {
   abcSP.clear();
   abcSPSelected.clear();
   abcSPPY.clear();
+  abcSPCode.clear();
   abcCand.clear();
   abcSelectedPY.clear();
   inputShows.clear();
@@ -248,23 +249,60 @@ IMEModel::PickResult IMEModel::getT9SpWord(const std::string& word) {
 }
 
 IMEModel::PickResult IMEModel::getSpWord() {
-  const bool committed = CLexiconWrapper::selectCand(abcSP, abcSPSelected, abcSelectedPY);
+  const std::string word = CLexiconWrapper::getCandWord(abcSP);
+  const bool committed = CLexiconWrapper::selectCand(word, abcSPSelected, abcSelectedPY);
   const std::string earlier = Joined(abcSPSelected);
   if (committed) {
-    PickResult result = committedPick(earlier + abcSP);
+    PickResult result = committedPick(earlier + word);
     reset26();
     return result;
   }
   PickResult result;
-  abcSPSelected.push_back(abcSP);
-  const std::string split = getCandSplit();
-  const std::string pinyin = CLexiconWrapper::getSelectCandPinYin(abcSP);
+  abcSPSelected.push_back(word);
+  const std::string pinyin = CLexiconWrapper::getSelectCandPinYin(word);
   abcSPPY.push_back(pinyin);
   abcSelectedPY += pinyin;
-  codeLeft = Letters(substringFromIndex(split, characterCount(pinyin)));
-  if (!codeLeft.empty()) abcCode = codeLeft;
+  // The pick covers as many typed letters as its pinyin has, whatever the
+  // best candidate's split made of them; separators right after those
+  // letters go with them. The user's other separators stay in the rest.
+  const std::string typed = codeLeft;
+  std::size_t cut = 0;
+  for (std::size_t letters = Letters(pinyin).size(); cut < typed.size() && letters > 0; ++cut) {
+    if (typed[cut] != '\'') --letters;
+  }
+  while (cut < typed.size() && typed[cut] == '\'') ++cut;
+  codeLeft = typed.substr(cut);
+  if (codeLeft.empty()) {
+    abcSPCode.emplace_back();  // the code stays as it was, so there is nothing to give back
+  } else {
+    abcSPCode.push_back(typed.substr(0, cut));
+    abcCode = codeLeft;
+  }
   result.text = earlier;
   return result;
+}
+
+IMEModel::PickResult IMEModel::pickWord(const std::string& word, bool nineKey) {
+  if (nineKey) {
+    inputStack.push_back(kPickStep);
+    return getT9SpWord(word);
+  }
+  abcSP = word;
+  return getSpWord();
+}
+
+std::string IMEModel::commitWord(const std::string& word, bool nineKey) {
+  PickResult result = pickWord(word, nineKey);
+  if (result.committed) return result.text;
+  // Held back as a partial pick: the key ends the composition all the same.
+  std::vector<std::string>& picks = nineKey ? t9SPSelected : abcSPSelected;
+  std::string text = result.text + picks.back();
+  if (nineKey) {
+    resetT9Abc();
+  } else {
+    reset26();
+  }
+  return text;
 }
 
 std::string IMEModel::getAfterSelectCode() {
@@ -334,6 +372,9 @@ void IMEModel::abc26Back() {
 
 void IMEModel::getBackCand() {
   if (abcSPSelected.empty()) return;
+  // Picks made through getSpWord recorded what they took; for picks without
+  // that record, the pinyin's letters stand for it.
+  const bool recorded = abcSPCode.size() == abcSPSelected.size();
   abcSPSelected.pop_back();
   std::string pinyin;
   if (!abcSPPY.empty()) {
@@ -341,8 +382,13 @@ void IMEModel::getBackCand() {
     abcSPPY.pop_back();
   }
   abcSelectedPY = Joined(abcSPPY);
+  std::string taken = Letters(pinyin);
+  if (recorded) {
+    taken = abcSPCode.back();
+    abcSPCode.pop_back();
+  }
   abcCand = Joined(abcSPSelected) + pinyin + codeLeft;
-  codeLeft = Letters(pinyin) + codeLeft;
+  codeLeft = taken + codeLeft;
   abcCode = codeLeft;
 }
 

@@ -83,6 +83,9 @@ class IMEModel {
   std::string abcCand;  // picked words followed by the split text
   std::string abcSelectedPY;
   std::vector<std::string> abcSPPY;
+  // Per partial pick: the part of the typed code it took, the user's "'"
+  // included, so that backspace gives back the code exactly as typed.
+  std::vector<std::string> abcSPCode;
   bool abcThinkMode = false;  // the strip shows association words
   InputState inputState = InputState::Initial;
 
@@ -105,7 +108,18 @@ class IMEModel {
 
   // Picks.
   PickResult getT9SpWord(const std::string& word);
+  // Picks `abcSP`; a Wubi entry is picked and committed without the rest of
+  // its code that the list shows behind the word.
   PickResult getSpWord();
+  // A candidate chosen on the pad (`nineKey`) or the letter keyboard, as the
+  // controller and the console choose: on the pad the pick step goes onto
+  // inputStack first; on the letter keyboard the word becomes abcSP.
+  PickResult pickWord(const std::string& word, bool nineKey);
+  // A commit key on a composition: the words picked before and `word` are
+  // committed and learned as a pick of `word` commits them. A word the
+  // engine would hold back as a partial pick is committed all the same, and
+  // the rest of the code is dropped. Empties the pad; returns the text.
+  std::string commitWord(const std::string& word, bool nineKey);
   std::string getAfterSelectCode();
 
   // Backspace.

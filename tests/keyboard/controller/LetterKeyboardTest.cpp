@@ -92,6 +92,48 @@ TEST_F(LetterKeyboardTest, WubiCodesAndPunctuationLeaveNoCodeBehind) {
   EXPECT_EQ(Keyboard().ime().abcCode, "a");
 }
 
+TEST_F(LetterKeyboardTest, CommitKeysCommitTheEarlierPicksWithTheFirstWordAndLearnIt) {
+  // 号 then 吗 is no phrase of the dictionary: committed through a pick, it
+  // is learned and comes first the next time.
+  StartIn(InputMode::ChineseABC);
+  ASSERT_EQ(Strip(), (Words{"⌨", "☸"}));
+  const struct {
+    const char* key;
+    const char* text;
+  } keys[] = {{"key #31", "号吗"}, {"key #30", "号吗，"}, {"key #32", "号吗。"}};
+  for (const auto& k : keys) {
+    Host().setText("");
+    Type("haoma");
+    Run({"cand 号"});
+    ASSERT_EQ(Strip().front(), "吗") << k.key;
+    Run({k.key});
+    EXPECT_EQ(Text(), k.text) << k.key;
+    EXPECT_EQ(Strip(), (Words{"⌨", "☸"})) << k.key;
+    EXPECT_TRUE(Keyboard().ime().abcSPSelected.empty()) << k.key;
+  }
+  Type("haoma");
+  EXPECT_EQ(Strip().front(), "号吗");
+}
+
+TEST_F(LetterKeyboardTest, WubiChoicesCommitTheWordWithoutItsCodeHint) {
+  StartIn(InputMode::ChineseWB);
+  Type("wq");
+  ASSERT_EQ(Strip(), (Words{"你", "你好vb", "你们iy"}));
+  Run({"cand 你好vb"});
+  EXPECT_EQ(Text(), "你好");
+
+  Host().setText("");
+  Type("wq");
+  Run({"touch 300 17", "cell 你们iy"});  // the grid shows the hints too
+  EXPECT_EQ(Text(), "你们");
+
+  Host().setText("");
+  Type("w");
+  ASSERT_EQ(Strip().front(), "你q");
+  Run({"key #31"});
+  EXPECT_EQ(Text(), "你");
+}
+
 TEST_F(LetterKeyboardTest, EnglishTypesStraightIntoTheHost) {
   StartIn(InputMode::English);
   Host().setText("x");

@@ -114,6 +114,20 @@ TEST_F(ControllerTest, OneAndZeroKeysTypeDirectly) {
   EXPECT_EQ(Keyboard().ime().t9Code, "");
 }
 
+TEST_F(ControllerTest, ZeroKeyCommitsTheEarlierPicksWithTheFirstWordAndLearnsIt) {
+  Start();
+  Type("42662");
+  Run({"cand 号"});
+  ASSERT_EQ(Strip().front(), "吗");
+  Run({"key 0"});
+  EXPECT_EQ(Text(), "号吗");
+  EXPECT_EQ(Strip(), (Words{"⌨", "☸"}));
+  EXPECT_EQ(Keyboard().ime().t9Code, "");
+  // Learned as the strip's pick of 吗 would have taught it.
+  Type("42662");
+  EXPECT_EQ(Strip().front(), "号吗");
+}
+
 TEST_F(ControllerTest, DigitsBeyondTheLimitAreIgnored) {
   Start();
   tavrini::keyboard::IMEModel& model = Keyboard().ime();

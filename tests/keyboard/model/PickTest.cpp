@@ -108,6 +108,59 @@ TEST_F(ModelTest, EveryWubiPickIsFinal) {
   EXPECT_TRUE(model.abcSPSelected.empty());
 }
 
+TEST_F(ModelTest, WubiPicksCommitAndLearnTheWordWithoutItsCodeHint) {
+  IMEModel& model = Model();
+  auto usage = [](const std::string& word) {
+    for (const CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
+      if (node->m_sWord == word) return node->m_nFreq;
+    }
+    return -1;
+  };
+  ASSERT_EQ(TypeLetters("wq", Method::WB_26), (Words{"你", "你好vb", "你们iy"}));
+  ASSERT_EQ(usage("你好"), 0);
+  model.abcSP = "你好vb";  // as the strip shows it
+  const Pick pick = model.getSpWord();
+  EXPECT_TRUE(pick.committed);
+  EXPECT_EQ(pick.text, "你好");
+  EXPECT_EQ(pick.thinks, model.getThinks("你好"));
+  TypeLetters("wq", Method::WB_26);
+  EXPECT_EQ(usage("你好"), 1) << "the dictionary word was learned";
+
+  // A commit key takes the same road.
+  EXPECT_EQ(TypeLetters("w", Method::WB_26).front(), "你q");
+  EXPECT_EQ(model.commitWord("你q", false), "你");
+  EXPECT_EQ(model.abcCode, "");
+}
+
+TEST_F(ModelTest, LetterPartialPickLeavesTheTypedLettersAfterThoseItCovers) {
+  // A separator the user typed stays part of the code, after the pick and
+  // when backspace takes the pick back. (A pick that divides the letters
+  // otherwise than the best candidate is in the full-dictionary tests.)
+  const struct {
+    const char* typed;
+    const char* word;
+    const char* left;   // abcCode after the pick
+    const char* split;  // shown after the next query
+  } cases[] = {
+      {"xingren", "行", "ren", "ren"},
+      {"xing'ren", "行", "ren", "ren"},
+      {"zhongguo'ren", "中", "guo'ren", "guo'ren"},
+  };
+  IMEModel& model = Model();
+  for (const auto& c : cases) {
+    TypeLetters(c.typed);
+    model.abcSP = c.word;
+    ASSERT_FALSE(model.getSpWord().committed) << c.typed;
+    EXPECT_EQ(model.abcCode, c.left) << c.typed;
+    model.getABCWords();
+    EXPECT_EQ(model.inputShows, std::string(c.word) + c.split) << c.typed;
+    // Undoing the pick gives back the code exactly as typed.
+    model.abc26Back();
+    EXPECT_EQ(model.abcCode, c.typed) << c.typed;
+    EXPECT_TRUE(model.abcSPSelected.empty()) << c.typed;
+  }
+}
+
 TEST_F(ModelTest, DigitsAfterTheSelection) {
   IMEModel& model = Model();
   model.t9Select = "ni";

@@ -96,6 +96,14 @@ TEST_F(ConsoleTest, EachPadAnswersInItsOwnShape) {
   EXPECT_EQ(lines.front(), "cands\t中國");
 }
 
+TEST_F(ConsoleTest, WubiPickCommitsTheWordWithoutItsCodeHint) {
+  const std::vector<std::string> lines = Run({"method wb26", "type wq", "pick 1"});
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "cands\t你\t你好vb\t你们iy");
+  EXPECT_EQ(lines[1], "commit\t你好");
+  EXPECT_EQ(lines[2], "assoc\t吗\t啊");
+}
+
 TEST_F(ConsoleTest, RowAndBackTakeStepsOnTheNineKeyPad) {
   const std::vector<std::string> lines = Run({"method py9", "type 64426", "row ni", "back", "back"});
   ASSERT_EQ(lines.size(), 12u);

@@ -30,8 +30,9 @@ class FullDictConsoleTest : public ::testing::Test {
   void TearDown() override { SolSingleton<CDBTableQuery>::Release(); }
 
   std::vector<std::string> Run(const std::vector<std::string>& commands, const std::string& method = "py26",
-                               bool traditional = false) {
+                               bool traditional = false, size_t maxShown = 10) {
     Options options;
+    options.maxShown = maxShown;
     options.dictFolder = (dir_.path() / "dict").string() + "/";
     options.userFolder = (dir_.path() / "user").string() + "/";
     options.method = method;
@@ -78,6 +79,68 @@ TEST_F(FullDictConsoleTest, TraditionalCharacters) {
   EXPECT_EQ(IndexOf(lines[0], "你好"), 0);
   EXPECT_EQ(IndexOf(lines[2], "中國"), 0);
   EXPECT_EQ(IndexOf(lines[2], "中国"), -1);
+}
+
+TEST_F(FullDictConsoleTest, LetterPartialPickLeavesTheLettersAfterThoseItCovers) {
+  const struct {
+    const char* typed;
+    const char* split;
+    const char* word;
+    const char* left;  // the split after the pick
+  } cases[] = {
+      {"tiangji", "ti'ang'ji", "田", "g'ji"},  // the best candidate divides the letters otherwise
+      {"xi'anle", "xi'an'le", "西", "an'le"},  // the user's separator is part of the code
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> listed = Run({std::string("type ") + c.typed}, "py26", false, 100);
+    ASSERT_EQ(listed.at(1), std::string("split\t") + c.split);
+    const int index = IndexOf(listed[0], c.word);
+    ASSERT_GE(index, 0) << c.typed;
+    const std::vector<std::string> lines =
+        Run({std::string("type ") + c.typed, "pick " + std::to_string(index), "back"}, "py26", false, 100);
+    ASSERT_EQ(lines.size(), 7u) << c.typed;
+    EXPECT_EQ(lines[2], std::string("partial\t") + c.word);
+    EXPECT_EQ(lines[4], std::string("split\t") + c.left);
+    EXPECT_EQ(lines[6], std::string("split\t") + c.split) << "backspace gives back the code as typed";
+  }
+}
+
+TEST_F(FullDictConsoleTest, NineKeyPickRunningPastTheDigitsLeavesTheRestToCompose) {
+  // The place of `word` in the last list that `commands` show.
+  auto place = [&](const std::vector<std::string>& commands, const std::string& word) {
+    const std::vector<std::string> lines = Run(commands, "py9", false, 100);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+      if (line->starts_with("cands\t")) return IndexOf(*line, word);
+    }
+    return -1;
+  };
+  // 米, the reading hao, then 好慢 (hao'man): past the digits 6 2 it is held
+  // back with a (2) left to compose; after the digit 6 alone it covers every
+  // digit and commits.
+  const struct {
+    const char* digits;
+    std::vector<std::string> answer;  // of the last pick
+  } cases[] = {
+      {"6442662", {"partial\t米好慢", "split\ta"}},
+      {"644266", {"commit\t米好慢"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> commands = {std::string("type ") + c.digits};
+    const int mi = place(commands, "米");
+    ASSERT_GE(mi, 0) << c.digits;
+    commands.push_back("pick " + std::to_string(mi));
+    commands.push_back("row hao");
+    const int haoman = place(commands, "好慢");
+    ASSERT_GE(haoman, 0) << c.digits;
+    commands.push_back("pick " + std::to_string(haoman));
+    const std::vector<std::string> lines = Run(commands, "py9");
+    // type, pick and row answer three, four and three lines.
+    ASSERT_GT(lines.size(), 10u) << c.digits;
+    EXPECT_EQ(lines[10], c.answer[0]) << c.digits;
+    if (c.answer.size() > 1) {
+      EXPECT_EQ(lines.at(12), c.answer[1]) << c.digits;
+    }
+  }
 }
 
 TEST_F(FullDictConsoleTest, FifthCandidatePickedAFewTimesRisesAfterARestart) {
