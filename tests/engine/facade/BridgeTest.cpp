@@ -117,6 +117,29 @@ TEST_F(EngineTest, QueriesOfEachPadThroughTheBridge) {
   EXPECT_EQ(CLexiconWrapper::queryNormal("zhongguo").front(), "中國");
 }
 
+TEST_F(EngineTest, ShownWubiEntriesStandForTheirWordAlone) {
+  CLexiconWrapper::setInputMethod(WB_26);
+  ASSERT_EQ(CLexiconWrapper::queryNormal("wq"), (std::vector<std::string>{"你", "你好vb", "你们iy"}));
+  const struct {
+    const char* shown;
+    const char* word;
+  } cases[] = {
+      {"你好vb", "你好"},
+      {"你们iy", "你们"},
+      {"你", "你"},
+      {"你好vx", "你好vx"},  // no entry of the list: unchanged
+  };
+  for (const auto& c : cases) EXPECT_EQ(CLexiconWrapper::getCandWord(c.shown), c.word) << c.shown;
+  // The rest of the code is cut after the traditional conversion, as it was appended.
+  CLexiconWrapper::setCharacterSet(2);
+  ASSERT_EQ(CLexiconWrapper::queryNormal("wqv"), std::vector<std::string>{"你好b"});
+  EXPECT_EQ(CLexiconWrapper::getCandWord("你好b"), "你好");
+  // Pinyin entries carry no code.
+  CLexiconWrapper::setInputMethod(PY_26);
+  CLexiconWrapper::queryNormal("nihao");
+  EXPECT_EQ(CLexiconWrapper::getCandWord("你好"), "你好");
+}
+
 TEST_F(EngineTest, UserStoreOpensOnlyInAnExistingFolder) {
   EXPECT_TRUE(Engine()->IsUserStoreOpen());
   CLexiconWrapper::release();
