@@ -156,6 +156,7 @@ class KeyboardViewController : public host::InputViewController,
   void OrvAlertViewOtherButtonClicked() override;
   void OrvAlertViewThirdButtonClicked() override;
   void OrvAlertViewForthButtonClicked() override;
+  void OrvAlertViewDidDisappear() override;
   virtual void handleLongDelete();
   virtual void keyLongPressed(KeyButtonBase* key, bool bLongPress, KeyboardType keyboardType);
   virtual void showMidTips();
@@ -205,6 +206,9 @@ class KeyboardViewController : public host::InputViewController,
   // layout its touches back.
   void closeAlertView();
   void closeSettingView();
+  // The current layout takes touches only while no popup or panel is on
+  // screen, a closing popup included.
+  void updateLayoutTouches();
   // The popup's choices: the nine-key pad, or the letter keyboard in `mode`.
   void chooseNineKey();
   void chooseLetterKeyboard(InputMode mode);

@@ -59,6 +59,7 @@ TEST_F(ControllerTest, StripToolsOpenAndClosePanels) {
   EXPECT_FALSE(Keyboard().curKeyLayout->isUserInteractionEnabled());
   Run({"cand ⌨"});
   EXPECT_EQ(Keyboard().alertView, nullptr);
+  Run({"wait 0.5"});  // the popup shrinks away
   EXPECT_TRUE(Keyboard().curKeyLayout->isUserInteractionEnabled());
   Run({"cand ☸"});
   EXPECT_NE(Keyboard().settingView, nullptr);
