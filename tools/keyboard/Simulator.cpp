@@ -292,6 +292,7 @@ std::string Simulator::run(const std::string& line) {
   }
   if (verb == "restart" && argument.empty()) {
     host_->restart();
+    pressed_ = false;  // the host let the finger go with the old keyboard
     keyboard::IMEModel::silenceEngineDiagnostics();
     settle();
     return "restarted\n";

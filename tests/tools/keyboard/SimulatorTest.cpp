@@ -62,6 +62,12 @@ TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
   EXPECT_EQ(Text(), text + "q");
 }
 
+TEST_F(ControllerTest, RestartWithAFingerDownLetsItGo) {
+  Start();
+  Run({"press 3", "restart", "key 4", "press 6", "release"});
+  EXPECT_EQ(Keyboard().ime().t9Code, "46");
+}
+
 TEST_F(ControllerTest, RendersTheKeyboardInItsMainStates) {
   tavrini::ui::Image::setBundleFolder(TAVRINI_BUILD_BUNDLE);
   tavrini::ui::Image::clearCache();
