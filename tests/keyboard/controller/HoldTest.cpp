@@ -135,6 +135,19 @@ TEST_F(ControllerTest, AHoldReleasedAfterItsBubbleWasDiscardedStillTypes) {
   EXPECT_EQ(Text(), "e1");
 }
 
+TEST_F(ControllerTest, TheTipComesBackAfterTheKeyboardWasAway) {
+  Settings::sharedInstance().storeKeyboardType(1);
+  Start();
+  // A hold leaves the bubble hidden for the next tip; going away takes it
+  // off the view with the other hidden views.
+  Run({"hold q 0.6", "hide", "show", "key w"});
+  EXPECT_EQ(TipLine(*simulator_), "w");
+  ASSERT_NE(Keyboard().viewTipButton, nullptr);
+  EXPECT_EQ(Keyboard().view()->subviews().back(), Keyboard().viewTipButton) << "over the keys";
+  Run({"wait 0.31", "hide", "show", "key e"});
+  EXPECT_EQ(TipLine(*simulator_), "e");
+}
+
 TEST_F(ControllerTest, DisappearingStopsTheTipTimer) {
   Settings::sharedInstance().storeKeyboardType(1);
   Start();
