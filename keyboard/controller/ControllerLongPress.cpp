@@ -1,5 +1,5 @@
 // Holds: backspace deletes at once, again 0.15 s later and then every
-// 0.05 s until released; a digit or letter key shows its long-press
+// 0.05 s until released; a digit, letter or comma key shows its long-press
 // character while held and types it when released.
 #include "keyboard/controller/KeyboardViewController.h"
 
@@ -7,15 +7,28 @@ namespace tavrini::keyboard {
 
 namespace {
 
-bool HasLongPressCharacter(KeyboardType keyboardType, std::int64_t index) {
+constexpr std::int64_t kPunctuationKey = 32;
+
+bool HasLongPressCharacter(KeyboardType keyboardType, const KeyButtonBase& key) {
+  const std::int64_t index = key.Index;
   if (keyboardType == KeyboardType::T9) {
-    for (std::int64_t key : {0, 1, 2, 4, 5, 6, 8, 9, 10, 15}) {
-      if (index == key) return true;
+    for (std::int64_t digit : {0, 1, 2, 4, 5, 6, 8, 9, 10, 15}) {
+      if (index == digit) return true;
     }
     return false;
   }
-  if (keyboardType == KeyboardType::ABC) return (index >= 0 && index <= 25) || index == 32;
-  return false;
+  if (keyboardType != KeyboardType::ABC) return false;
+  // The punctuation key stands for the symbol panel in English and for
+  // nothing while composing; only the comma is a character to type.
+  return (index >= 0 && index <= 25) || (index == kPunctuationKey && key.Digtal == "，");
+}
+
+// The punctuation key's recogniser reports in every mode, and a recognised
+// hold takes the tap away from the key: where it types nothing, the hold
+// ends as the tap would have.
+bool HoldEndsAsTap(KeyboardType keyboardType, const KeyButtonBase& key) {
+  return keyboardType == KeyboardType::ABC && key.Index == kPunctuationKey &&
+         !HasLongPressCharacter(keyboardType, key);
 }
 
 }  // namespace
@@ -24,8 +37,15 @@ void KeyboardViewController::handleLongPressForGestureRecognizer(ui::GestureReco
                                                                  KeyboardType keyboardType, ControlType) {
   if (!recognizer || !curKeyLayout) return;
   auto* key = dynamic_cast<KeyButtonBase*>(recognizer->view());
-  if (!key || key->Digtal.empty()) return;
+  if (!key) return;
   const ui::GestureState state = recognizer->state();
+  if (HoldEndsAsTap(keyboardType, *key)) {
+    if (state == ui::GestureState::Ended && key->pointInside(recognizer->locationInView(key))) {
+      key->sendActionsForControlEvents(ui::TouchUpInside);
+    }
+    return;
+  }
+  if (key->Digtal.empty()) return;
 
   if (key->Digtal == "⌫") {
     if (state == ui::GestureState::Began) {
@@ -40,7 +60,7 @@ void KeyboardViewController::handleLongPressForGestureRecognizer(ui::GestureReco
     return;
   }
 
-  if (!HasLongPressCharacter(keyboardType, key->Index)) return;
+  if (!HasLongPressCharacter(keyboardType, *key)) return;
   if (state == ui::GestureState::Began) {
     keyLongPressed(key, true, keyboardType);
   } else if (state == ui::GestureState::Ended) {

@@ -1,6 +1,7 @@
 // The input-method popup and the settings panel under the strip (at most
-// one open, the layout deaf meanwhile, a touch outside closes it), and the
-// popup's four choices, each of which switches the keyboard and stores it.
+// one open, the layout deaf meanwhile and until a closed popup has shrunk
+// away, a touch outside closes it), and the popup's four choices, each of
+// which switches the keyboard and stores it.
 #include "keyboard/controller/KeyboardViewController.h"
 #include "keyboard/model/Settings.h"
 #include "keyboard/model/ViewExtensions.h"
@@ -38,18 +39,32 @@ long KeyboardViewController::inputMethodMenuIndex() {
   }
 }
 
+void KeyboardViewController::updateLayoutTouches() {
+  bool popupOnScreen = false;
+  for (const auto& subview : view()->subviews()) {
+    if (dynamic_cast<OrvAlertView*>(subview.get())) popupOnScreen = true;
+  }
+  // A closed popup stays on screen while it shrinks away; a tap meant for it
+  // must not type on the keys beneath.
+  curKeyLayout->setUserInteractionEnabled(!popupOnScreen && !settingView);
+}
+
+void KeyboardViewController::OrvAlertViewDidDisappear() {
+  updateLayoutTouches();
+}
+
 void KeyboardViewController::closeAlertView() {
   if (!alertView) return;
   alertView->dismiss();
   alertView.reset();
-  curKeyLayout->setUserInteractionEnabled(true);
+  updateLayoutTouches();
 }
 
 void KeyboardViewController::closeSettingView() {
   if (!settingView) return;
   dismiss(*settingView);
   settingView.reset();
-  curKeyLayout->setUserInteractionEnabled(true);
+  updateLayoutTouches();
 }
 
 void KeyboardViewController::showAlertController() {
@@ -68,7 +83,7 @@ void KeyboardViewController::showAlertController() {
   alertView->appearAnimationType = 8;
   alertView->disappearAnimationType = 9;
   alertView->showInView(*view());
-  curKeyLayout->setUserInteractionEnabled(false);
+  updateLayoutTouches();
 }
 
 void KeyboardViewController::showSettingsView() {
@@ -80,7 +95,7 @@ void KeyboardViewController::showSettingsView() {
   settingView =
       std::make_shared<SettingView>(ui::Rect(0, wordPickerHeight + 1, view()->frame().width(), 150));
   showInView(*settingView, view());
-  curKeyLayout->setUserInteractionEnabled(false);
+  updateLayoutTouches();
 }
 
 void KeyboardViewController::touchesBegan(const ui::Touch& touch) {
@@ -103,6 +118,7 @@ void KeyboardViewController::chooseNineKey() {
   curKeyLayout = pad;
   storeCurrentLayout();
   alertView.reset();
+  updateLayoutTouches();
 }
 
 void KeyboardViewController::chooseLetterKeyboard(InputMode mode) {
@@ -122,6 +138,7 @@ void KeyboardViewController::chooseLetterKeyboard(InputMode mode) {
   curKeyLayout = letters;
   storeCurrentLayout();
   alertView.reset();
+  updateLayoutTouches();
 }
 
 void KeyboardViewController::OrvAlertViewCancelButtonClicked() {

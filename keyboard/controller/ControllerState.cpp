@@ -36,7 +36,10 @@ KeyboardViewController::~KeyboardViewController() {
   // ending the animations lets it go with us.
   if (isViewLoaded()) {
     const std::vector<std::shared_ptr<ui::View>> subviews = view()->subviews();
-    for (const auto& subview : subviews) subview->removeAllAnimations();
+    for (const auto& subview : subviews) {
+      subview->removeAllAnimations();
+      if (auto* popup = dynamic_cast<OrvAlertView*>(subview.get())) popup->delegate = nullptr;
+    }
   }
 }
 

@@ -129,6 +129,8 @@ class KeyboardViewController : public host::InputViewController,
   virtual void doDown();
   std::size_t numberOfWordsInWordPicker(VelWordPicker& picker) override;
   std::string wordPickerWordAtIndex(VelWordPicker& picker, std::size_t index) override;
+  // A list starts anew unless it follows another list of the same composition.
+  bool wordPickerListStartsAnew(VelWordPicker& picker) override;
   void wordPickerDidSelectWordAtIndex(VelWordPicker& picker, std::int64_t index) override;
 
   // Keys, rows and cells of every layout and panel.
@@ -156,6 +158,7 @@ class KeyboardViewController : public host::InputViewController,
   void OrvAlertViewOtherButtonClicked() override;
   void OrvAlertViewThirdButtonClicked() override;
   void OrvAlertViewForthButtonClicked() override;
+  void OrvAlertViewDidDisappear() override;
   virtual void handleLongDelete();
   virtual void keyLongPressed(KeyButtonBase* key, bool bLongPress, KeyboardType keyboardType);
   virtual void showMidTips();
@@ -205,6 +208,9 @@ class KeyboardViewController : public host::InputViewController,
   // layout its touches back.
   void closeAlertView();
   void closeSettingView();
+  // The current layout takes touches only while no popup or panel is on
+  // screen, a closing popup included.
+  void updateLayoutTouches();
   // The popup's choices: the nine-key pad, or the letter keyboard in `mode`.
   void chooseNineKey();
   void chooseLetterKeyboard(InputMode mode);
@@ -235,6 +241,8 @@ class KeyboardViewController : public host::InputViewController,
  private:
   host::TextDocumentProxy* proxy_ = nullptr;
   bool textWarmedUp_ = false;
+  // Whether the strip's last load showed a composition's candidates.
+  bool stripShowedComposition_ = false;
   std::shared_ptr<T9KeyLayout> t9Layout_;
   std::shared_ptr<Key26Layout> key26Layout_;
   std::shared_ptr<CandsLayout> cands_;

@@ -265,7 +265,7 @@ void OrvAlertView::dismiss() {
   switch (disappearAnimationType) {
     case 0:
       dismissing_ = true;
-      removeFromSuperview();
+      removeAfterDismissal();
       return;
     case 1:
       setTransform(ui::AffineTransform::identity());
@@ -298,10 +298,24 @@ void OrvAlertView::dismiss() {
       return;  // these kinds leave the popup where it is
   }
   dismissing_ = true;
+  // The end values are set only when the shrinking starts: set at once they
+  // would take the popup out of hit testing during the pause, and taps that
+  // land on it there would reach whatever lies beneath instead.
   std::weak_ptr<ui::View> weak = sharedFromThis();
-  ui::animate(duration, kDisappearDelay, ui::AnimationCurveEaseOut, block, [weak](bool) {
-    if (auto self = weak.lock()) self->removeFromSuperview();
+  platform::RunLoop::main().dispatchAfter(kDisappearDelay, [weak, duration, block] {
+    auto self = weak.lock();
+    // Shown again in the meantime: it stays.
+    if (!self || !static_cast<OrvAlertView&>(*self).dismissing_) return;
+    ui::animate(duration, 0, ui::AnimationCurveEaseOut, block, [weak](bool) {
+      if (auto popup = weak.lock()) static_cast<OrvAlertView&>(*popup).removeAfterDismissal();
+    });
   });
+}
+
+void OrvAlertView::removeAfterDismissal() {
+  if (!superview()) return;
+  removeFromSuperview();
+  if (delegate) delegate->OrvAlertViewDidDisappear();
 }
 
 void OrvAlertView::actionWithBlocks(Action cancel, Action other, Action third, Action forth) {

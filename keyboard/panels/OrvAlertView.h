@@ -2,7 +2,7 @@
 // (the current choice shown by its "_choose" image), optional separator
 // lines, appear and disappear animations of ten kinds, and closures and
 // delegate calls for the four buttons. Taps that arrive while the popup is
-// being dismissed are ignored.
+// being dismissed are ignored, and the delegate hears when it has gone.
 #pragma once
 
 #include <functional>
@@ -20,6 +20,8 @@ class OrvAlertViewDelegate {
  public:
   virtual ~OrvAlertViewDelegate() = default;
   virtual void OrvAlertViewDidAppear() {}
+  // The popup has left its superview at the end of a dismissal.
+  virtual void OrvAlertViewDidDisappear() {}
   virtual void OrvAlertViewCancelButtonClicked() {}
   virtual void OrvAlertViewOtherButtonClicked() {}
   virtual void OrvAlertViewThirdButtonClicked() {}
@@ -93,6 +95,7 @@ class OrvAlertView : public ui::View {
  private:
   void buttonClicked(ui::Button& sender, const Action& action, void (OrvAlertViewDelegate::*callback)());
   void flash(ui::Button& button);
+  void removeAfterDismissal();
 
   ui::Rect customFrame_;
   bool hasModifiedFrame_ = false;

@@ -24,6 +24,10 @@ class VelWordPickerDataSource {
   virtual ~VelWordPickerDataSource() = default;
   virtual std::size_t numberOfWordsInWordPicker(VelWordPicker& picker) = 0;
   virtual std::string wordPickerWordAtIndex(VelWordPicker& picker, std::size_t index) = 0;
+  // Asked once per load: true when the words about to load are a new list,
+  // which the strip then shows from its first word; otherwise the row keeps
+  // its scroll offset.
+  virtual bool wordPickerListStartsAnew(VelWordPicker&) { return false; }
 };
 
 class VelWordPickerDelegate {

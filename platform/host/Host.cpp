@@ -35,6 +35,9 @@ void Host::start() {
 
 void Host::stop() {
   if (!controller_) return;
+  // A finger still down holds on to the views and recognisers under it; its
+  // next phase would reach them after the controller has destroyed them.
+  window_->cancelAllTouches();
   disappear();
   ++*generation_;
   if (ui::View* view = controller_->view()) view->removeFromSuperview();

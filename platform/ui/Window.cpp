@@ -112,6 +112,10 @@ void Window::touchCancelled(int touchId) {
   deliver(tracked, TouchPhase::Cancelled);
 }
 
+void Window::cancelAllTouches() {
+  while (!touches_.empty()) touchCancelled(touches_.begin()->first);
+}
+
 void Window::tap(Point location, int touchId) {
   touchBegan(location, touchId);
   touchEnded(location, touchId);

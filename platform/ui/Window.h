@@ -30,6 +30,9 @@ class Window : public View {
   void touchMoved(Point location, int touchId = 0);
   void touchEnded(Point location, int touchId = 0);
   void touchCancelled(int touchId = 0);
+  // Cancels every touch still down, as when the views under the fingers are
+  // about to go.
+  void cancelAllTouches();
   // A whole tap at one point: began then ended.
   void tap(Point location, int touchId = 0);
 

@@ -52,6 +52,19 @@ std::optional<double> ParseNumber(const std::string& text) {
   return value;
 }
 
+// Exactly `count` numbers separated by spaces, or nothing.
+std::optional<std::vector<double>> ParseNumbers(const std::string& text, std::size_t count) {
+  std::istringstream words(text);
+  std::vector<double> numbers;
+  for (std::string word; words >> word;) {
+    const auto number = ParseNumber(word);
+    if (!number || numbers.size() == count) return std::nullopt;
+    numbers.push_back(*number);
+  }
+  if (numbers.size() != count) return std::nullopt;
+  return numbers;
+}
+
 bool IsShown(const ui::View* view) {
   for (const ui::View* v = view; v; v = v->superview()) {
     if (v->isHidden() || v->alpha() < 0.01) return false;
@@ -265,15 +278,13 @@ std::string Simulator::run(const std::string& line) {
     return tapView(target.view);
   }
   if (verb == "touch") {
-    std::istringstream words(argument);
-    std::string xs, ys, rest;
-    words >> xs >> ys >> rest;
-    const auto x = ParseNumber(xs), y = ParseNumber(ys);
-    if (!x || !y || !rest.empty()) return error("touch needs two numbers: X Y");
-    host_->tap({*x, *y});
+    const auto point = ParseNumbers(argument, 2);
+    if (!point) return error("touch needs two numbers: X Y");
+    host_->tap({(*point)[0], (*point)[1]});
     settle();
     return tapAnswer();
   }
+  if (verb == "drag") return dragAnswer(argument);
   if (verb == "wait") {
     const auto seconds = ParseNumber(argument);
     if (!seconds || *seconds < 0 || *seconds > 3600) return error("wait needs seconds between 0 and 3600");
@@ -292,6 +303,7 @@ std::string Simulator::run(const std::string& line) {
   }
   if (verb == "restart" && argument.empty()) {
     host_->restart();
+    pressed_ = false;  // the host let the finger go with the old keyboard
     keyboard::IMEModel::silenceEngineDiagnostics();
     settle();
     return "restarted\n";
@@ -305,6 +317,32 @@ std::string Simulator::tapView(ui::View* view) {
   host_->tap(CenterInWindow(view));
   settle();
   return tapAnswer();
+}
+
+std::string Simulator::dragAnswer(const std::string& argument) {
+  const auto points = ParseNumbers(argument, 4);
+  if (!points) return "error\tdrag needs four numbers: X1 Y1 X2 Y2\n";
+  if (pressed_) return "error\ta finger is already down; release it first\n";
+  const ui::Point from{(*points)[0], (*points)[1]}, to{(*points)[2], (*points)[3]};
+  // Ten moves, as a finger's arrive, so that recognisers see the drag begin
+  // and go on before it ends; the clock stands still.
+  constexpr int kSteps = 10;
+  host_->press(from);
+  settle();
+  for (int step = 1; step <= kSteps; ++step) {
+    const double t = static_cast<double>(step) / kSteps;
+    host_->move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    settle();
+  }
+  host_->release(to);
+  settle();
+  return tapAnswer();
+}
+
+std::string Simulator::offsetLine() {
+  std::ostringstream offset;
+  offset << controller().wordPicker->scrollView().contentOffset().x;
+  return "offset\t" + offset.str() + "\n";
 }
 
 std::string Simulator::tapAnswer() {
@@ -332,6 +370,7 @@ std::string Simulator::stateAnswer() {
   std::ostringstream height;
   height << host_->keyboardHeight();
   out += "height\t" + height.str() + "\n";
+  out += offsetLine();
   keyboard::Settings& settings = keyboard::Settings::sharedInstance();
   out += "defaults\tInputMode=" + std::to_string(settings.currentInputMode()) +
          "\tKeyboardType=" + std::to_string(settings.currentKeyboardType()) +

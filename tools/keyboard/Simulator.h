@@ -8,9 +8,10 @@
 //   row N|TEXT           tap a row of the left-hand list
 //   cell N|TEXT          tap a cell of the visible grid
 //   touch X Y            tap a point of the keyboard's view
+//   drag X1 Y1 X2 Y2     press at one point, move to the other in steps, release
 //   wait SECONDS         advance the clock
 //   state                print host, layout, title, strip, list, height,
-//                        defaults and requests lines
+//                        offset, defaults and requests lines
 //   render FILE.png      draw the keyboard at 2x
 //   restart              a new keyboard on the same home, as a new process
 //   hold TARGET SECONDS  press a key, advance the clock, release
@@ -72,6 +73,9 @@ class Simulator {
 
   std::string tapAnswer();
   std::string stateAnswer();
+  std::string dragAnswer(const std::string& argument);
+  // The strip's horizontal scroll offset, in points.
+  std::string offsetLine();
   Target findKey(const std::string& argument);
   Target findStripEntry(const std::string& argument);
   Target findLabelled(const std::string& argument, int tag, const char* what);

@@ -12,7 +12,8 @@ void Usage(std::ostream& out) {
   out << "usage: tavrini-keyboard [--home DIR] [--bundle DIR] [--landscape] [COMMAND [; COMMAND]...]\n"
          "commands: key TEXT|#N, cand N|TEXT, row N|TEXT, cell N|TEXT, touch X Y, wait SECONDS,\n"
          "          state, render FILE.png, restart, hold TARGET SECONDS, press TARGET, release,\n"
-         "          rotate portrait|landscape, hide, show, contacts A,B,..., segment N|TEXT, popup TEXT\n";
+         "          rotate portrait|landscape, hide, show, contacts A,B,..., segment N|TEXT, popup TEXT,\n"
+         "          drag X1 Y1 X2 Y2\n";
 }
 
 }  // namespace

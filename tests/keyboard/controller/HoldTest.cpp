@@ -80,6 +80,26 @@ TEST_F(ControllerTest, HeldDigitsAndLettersTypeTheirLongPressCharacter) {
   EXPECT_EQ(Keyboard().ime().abcCode, "");
 }
 
+TEST_F(ControllerTest, HeldPunctuationKeyTypesOnlyTheComma) {
+  Settings::sharedInstance().storeKeyboardType(1);
+  Settings::sharedInstance().storeInputMode(0);
+  Start();
+  // English: the key reads "符" and a hold opens the symbol panel, as a tap does.
+  Run({"hold #32 0.6"});
+  EXPECT_EQ(Text(), "");
+  EXPECT_NE(Run({"state"}).find("panel\tsymbols\n"), std::string::npos);
+
+  Settings::sharedInstance().storeInputMode(1);
+  Run({"restart", "hold #32 0.6"});
+  EXPECT_EQ(Text(), "，");
+  // Composing, the key is blank: a hold does what a tap does.
+  Run({"key n", "key #32"});
+  const std::string tapped = Text().substr(std::string("，").size());
+  ASSERT_FALSE(tapped.empty());
+  Run({"key n", "hold #32 0.6"});
+  EXPECT_EQ(Text(), "，" + tapped + tapped);
+}
+
 TEST_F(ControllerTest, TapTipShowsForThreeTenthsOfASecond) {
   Settings::sharedInstance().storeKeyboardType(1);
   Start();
@@ -113,6 +133,19 @@ TEST_F(ControllerTest, AHoldReleasedAfterItsBubbleWasDiscardedStillTypes) {
   EXPECT_EQ(Keyboard().viewTipButton, nullptr);
   Host().release(center(0), 0);
   EXPECT_EQ(Text(), "e1");
+}
+
+TEST_F(ControllerTest, TheTipComesBackAfterTheKeyboardWasAway) {
+  Settings::sharedInstance().storeKeyboardType(1);
+  Start();
+  // A hold leaves the bubble hidden for the next tip; going away takes it
+  // off the view with the other hidden views.
+  Run({"hold q 0.6", "hide", "show", "key w"});
+  EXPECT_EQ(TipLine(*simulator_), "w");
+  ASSERT_NE(Keyboard().viewTipButton, nullptr);
+  EXPECT_EQ(Keyboard().view()->subviews().back(), Keyboard().viewTipButton) << "over the keys";
+  Run({"wait 0.31", "hide", "show", "key e"});
+  EXPECT_EQ(TipLine(*simulator_), "e");
 }
 
 TEST_F(ControllerTest, DisappearingStopsTheTipTimer) {

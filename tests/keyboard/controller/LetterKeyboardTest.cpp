@@ -134,6 +134,27 @@ TEST_F(LetterKeyboardTest, WubiChoicesCommitTheWordWithoutItsCodeHint) {
   EXPECT_EQ(Text(), "你");
 }
 
+TEST_F(LetterKeyboardTest, APunctuationMarkChosenInTheGridCommitsWithoutAssociation) {
+  const struct {
+    InputMode mode;
+    const char* code;  // typed before the list opens
+  } cases[] = {{InputMode::ChineseABC, ""}, {InputMode::ChineseWB, "wq"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    StartIn(c.mode);
+    Host().setText("");
+    Type(c.code);
+    Run({"key #32", "touch 300 17"});  // the list, then the grid with it
+    ASSERT_NE(Run({"state"}).find("panel\tgrid\n"), std::string::npos);
+    Run({"cell ？"});
+    EXPECT_EQ(Text(), "？");
+    EXPECT_EQ(Strip(), (Words{"⌨", "☸"}));
+    EXPECT_FALSE(Keyboard().ime().abcThinkMode);
+    EXPECT_EQ(Keyboard().ime().abcCode, "");
+    EXPECT_NE(Run({"state"}).find("panel\tnone\n"), std::string::npos) << "the grid closed";
+  }
+}
+
 TEST_F(LetterKeyboardTest, EnglishTypesStraightIntoTheHost) {
   StartIn(InputMode::English);
   Host().setText("x");

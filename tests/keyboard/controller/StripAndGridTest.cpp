@@ -59,6 +59,7 @@ TEST_F(ControllerTest, StripToolsOpenAndClosePanels) {
   EXPECT_FALSE(Keyboard().curKeyLayout->isUserInteractionEnabled());
   Run({"cand ⌨"});
   EXPECT_EQ(Keyboard().alertView, nullptr);
+  Run({"wait 0.5"});  // the popup shrinks away
   EXPECT_TRUE(Keyboard().curKeyLayout->isUserInteractionEnabled());
   Run({"cand ☸"});
   EXPECT_NE(Keyboard().settingView, nullptr);
@@ -67,6 +68,45 @@ TEST_F(ControllerTest, StripToolsOpenAndClosePanels) {
   EXPECT_NE(Keyboard().alertView, nullptr);
   EXPECT_EQ(Strip(), (Words{"⌨", "☸"}));
   EXPECT_EQ(Text(), "");
+}
+
+TEST_F(ControllerTest, ANewListStartsTheStripAtItsFirstWord) {
+  Start();
+  // Names that read "ni hao ma" make the list of 6442662 wider than the strip.
+  Run({"contacts 你好吗,尼好吗,你号马,尼号马", "hide", "show"});
+  auto offset = [&] {
+    const std::string state = Run({"state"});
+    const auto begin = state.find("\noffset\t") + 8;
+    return std::stod(state.substr(begin, state.find('\n', begin) - begin));
+  };
+  const char* kDrag = "drag 200 25 20 25";
+  Type("6442662");
+  Run({kDrag});
+  const double scrolled = offset();
+  EXPECT_GT(scrolled, 50);
+  // The same composition keeps it, with a shorter code or a longer one.
+  Run({"key ⌫"});
+  EXPECT_EQ(offset(), scrolled);
+  Type("2");
+  EXPECT_EQ(offset(), scrolled);
+  // Cleared, then typed anew: the first words are in sight again.
+  Run({"key 清空"});
+  EXPECT_EQ(offset(), 0) << "the tools in sight";
+  Type("64");
+  EXPECT_EQ(offset(), 0);
+  EXPECT_EQ(Strip().front(), "你");
+
+  // Association words after a commit are a list of their own, and so is
+  // the next composition after them. These lists are too short to drag.
+  Type("426");
+  auto& row = Keyboard().wordPicker->scrollView();
+  row.setContentOffset({100, 0});
+  Keyboard().wordPickerDidSelectWordAtIndex(*Keyboard().wordPicker, 0);
+  ASSERT_TRUE(Keyboard().ime().abcThinkMode);
+  EXPECT_EQ(offset(), 0);
+  row.setContentOffset({100, 0});
+  Type("6");
+  EXPECT_EQ(offset(), 0);
 }
 
 TEST_F(ControllerTest, GlobeKeyAsksForTheNextKeyboard) {

@@ -34,14 +34,31 @@ TEST_F(ControllerTest, EachPopupChoiceSwitchesStoresAndLeavesNoComposition) {
     EXPECT_EQ(Keyboard().curKeyLayout->keyboardType, choice.type);
     EXPECT_EQ(Keyboard().curKeyLayout->inputMode, choice.mode);
     EXPECT_TRUE(Shown(*Keyboard().curKeyLayout));
-    EXPECT_TRUE(Keyboard().curKeyLayout->isUserInteractionEnabled());
     EXPECT_EQ(Settings::sharedInstance().currentKeyboardType(), choice.storedType);
     EXPECT_EQ(Settings::sharedInstance().currentInputMode(), choice.storedMode);
     EXPECT_EQ(Keyboard().ime().abcCode, "");
     EXPECT_EQ(Strip(), (Words{"⌨", "☸"}));
     Run({"wait 1"});  // the popup's closing animation
+    EXPECT_TRUE(Keyboard().curKeyLayout->isUserInteractionEnabled());
   }
   EXPECT_EQ(Keyboard().ime().t9Code, "") << "the nine-key code was cleared on the way";
+}
+
+TEST_F(ControllerTest, TapsWhileAClosedPopupShrinksAwayDoNothing) {
+  Start();
+  // Keys under the popup's title, under its buttons and below it, at the
+  // start of the pause before it shrinks and while it shrinks.
+  for (const char* closing : {"popup 26键英文", "cand ⌨"}) {
+    SCOPED_TRACE(closing);
+    Run({"cand ⌨", closing});
+    for (const char* key : {"key q", "key a", "key ⏎", "wait 0.25", "key q", "key a", "key ⏎"}) Run({key});
+    EXPECT_EQ(Text(), "");
+    EXPECT_EQ(Keyboard().curKeyLayout->inputMode, InputMode::English) << "no second choice";
+    EXPECT_EQ(Keyboard().alertView, nullptr);
+    Run({"wait 0.26", "key q"});
+    EXPECT_EQ(Text(), "q");
+    Host().setText("");
+  }
 }
 
 TEST_F(ControllerTest, LanguageKeysSwitchAndARestartComesUpOnTheStoredLayout) {

@@ -15,6 +15,9 @@ using ui::Rect;
 
 struct Choices : OrvAlertViewDelegate {
   void OrvAlertViewDidAppear() override { log.push_back("appeared"); }
+  void OrvAlertViewDidDisappear() override {
+    log.push_back(std::string("gone") + (inView() ? " shown" : ""));
+  }
   void OrvAlertViewCancelButtonClicked() override {
     log.push_back(std::string("1") + (inView() ? " shown" : ""));
   }
@@ -175,15 +178,20 @@ TEST_F(PopupTest, TapDismissesThenRunsTheActionAndTheDelegateWhileStillShown) {
   EXPECT_TRUE(popup->isDismissing());
   EXPECT_NEAR(popup->cancelButton->backgroundColor().alpha, 0.1, 1e-9);
 
-  // A second tap on the shrinking popup is ignored.
+  // A second tap lands on the popup, still whole before it shrinks, and is
+  // ignored.
   Rect third = popup->thirdButton->frame();
+  EXPECT_EQ(window->viewAt({third.midX(), 36 + third.midY()}), popup->thirdButton.get());
   window->tap({third.midX(), 36 + third.midY()});
   EXPECT_EQ(choices.log, (std::vector<std::string>{"appeared", "1 shown"}));
 
   platform::RunLoop::main().advance(0.1);
   EXPECT_EQ(popup->cancelButton->backgroundColor().alpha, 0);
-  platform::RunLoop::main().advance(1);
+  platform::RunLoop::main().advance(0.39);
+  EXPECT_EQ(popup->superview(), window.get());
+  platform::RunLoop::main().advance(0.02);
   EXPECT_EQ(popup->superview(), nullptr);
+  EXPECT_EQ(choices.log.back(), "gone") << "told once it has left";
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ struct Words : VelWordPickerDataSource, VelWordPickerDelegate {
   void wordPickerDidSelectWordAtIndex(VelWordPicker&, std::int64_t index) override {
     tapped.push_back(index);
   }
+  bool wordPickerListStartsAnew(VelWordPicker&) override { return anew; }
   std::vector<std::string> words;
+  bool anew = false;
   std::vector<std::size_t> asked;
   std::vector<std::int64_t> tapped;
 };
@@ -150,8 +152,11 @@ TEST_F(StripTest, ReloadRebuildsKeepsTheOffsetAndWithoutADataSourceEmptiesTheRow
   EXPECT_EQ(strip->scrollView().contentOffset(), ui::Point(100, 0));
   EXPECT_EQ(strip->scrollView().subviews().size(), 1u);
 
+  // A list the data source calls new shows from its first word.
   data.words = many;
+  data.anew = true;
   strip->reload();
+  EXPECT_EQ(strip->scrollView().contentOffset(), ui::Point(0, 0));
   before = strip->scrollView().contentSize();
   strip->dataSource = nullptr;
   strip->reload();

@@ -59,6 +59,12 @@ class RecordingController : public host::InputViewController {
     log->push_back("viewDidLoad");
     auto button = std::make_shared<ui::Button>(ui::Rect(10, 10, 40, 40));
     button->addTarget(this, "tap:", ui::TouchUpInside, [this](ui::Control&) { ++taps; });
+    // Reports through the controller, as a keyboard's layouts do.
+    auto hold = std::make_shared<ui::LongPressGestureRecognizer>();
+    hold->addTarget(this, "hold:", [this](ui::GestureRecognizer& r) {
+      if (r.state() == ui::GestureState::Failed) log->push_back("hold failed");
+    });
+    button->addGestureRecognizer(hold);
     view()->addSubview(button);
   }
   void viewWillAppear(bool) override {
@@ -155,6 +161,23 @@ TEST_F(HostTest, LexiconAnswersOnTheRunLoopAndNeverReachesAGoneController) {
   host_.stop();
   host_.runPending();
   EXPECT_EQ(host_.controller(), nullptr);
+}
+
+TEST_F(HostTest, StoppingCancelsTheTouchesStillDownWhileTheKeyboardIsThere) {
+  host_.start();
+  host_.press({20, 20});
+  log_.clear();
+  host_.stop();
+  EXPECT_EQ(host_.window().activeTouchCount(), 0u);
+  ASSERT_FALSE(log_.empty());
+  EXPECT_EQ(log_.front(), "hold failed");
+  // The same finger again, and time for a hold: nothing reaches the gone one.
+  host_.start();
+  log_.clear();
+  host_.press({200, 200});
+  platform::RunLoop::main().advance(1);
+  host_.release();
+  EXPECT_EQ(log_, std::vector<std::string>{});
 }
 
 TEST_F(HostTest, TouchesReachControlsThroughHitTestingAndRequestsAreRecorded) {

@@ -21,7 +21,8 @@ TEST(SimulatorCommandsTest, SplitsAndEscapes) {
 TEST_F(ControllerTest, BadCommandsAnswerAnErrorAndTheSimulatorGoesOn) {
   Simulator& simulator = Start();
   for (const char* bad : {"", "fly", "key", "key zz", "key #99", "key #x", "cand 40", "cand 不在", "row 9",
-                          "cell 0", "touch 1", "touch a b", "wait -1", "wait x", "state now", "render"}) {
+                          "cell 0", "touch 1", "touch a b", "wait -1", "wait x", "state now", "render",
+                          "drag 1 2 3", "drag 1 2 3 4 5", "drag a 2 3 4"}) {
     EXPECT_EQ(simulator.run(bad).rfind("error\t", 0), 0u) << bad;
   }
   // A folder that cannot be made: its parent is a file.
@@ -41,8 +42,8 @@ TEST_F(ControllerTest, StateReportsEveryLine) {
   std::vector<std::string> keys;
   std::istringstream lines(state);
   for (std::string line; std::getline(lines, line);) keys.push_back(line.substr(0, line.find('\t')));
-  EXPECT_EQ(keys, (Words{"host", "layout", "title", "strip", "list", "panel", "tip", "height", "defaults",
-                         "requests"}));
+  EXPECT_EQ(keys, (Words{"host", "layout", "title", "strip", "list", "panel", "tip", "height", "offset",
+                         "defaults", "requests"}));
   EXPECT_NE(state.find("layout\tt9\n"), std::string::npos);
   EXPECT_NE(state.find("title\tni\n"), std::string::npos) << state;
   EXPECT_NE(state.find("height\t251\n"), std::string::npos);
@@ -60,6 +61,27 @@ TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
   EXPECT_EQ(Keyboard().curKeyLayout->inputMode, InputMode::English);
   Run({"key q"});
   EXPECT_EQ(Text(), text + "q");
+}
+
+TEST_F(ControllerTest, DragMovesAFingerAcrossAndLiftsIt) {
+  Simulator& simulator = Start();
+  // Across the symbol panel's grid it scrolls and taps nothing; on a key it
+  // is a tap, and a finger left down refuses a drag.
+  Run({"key 符"});
+  ASSERT_NE(simulator.run("state").find("panel\tsymbols"), std::string::npos);
+  Run({"drag 160 100 160 40"});
+  EXPECT_EQ(Text(), "");
+  EXPECT_EQ(Host().window().activeTouchCount(), 0u);
+  Run({"key 返回", "press 3"});
+  EXPECT_EQ(simulator.run("drag 10 10 20 20").rfind("error\t", 0), 0u);
+  Run({"release"});
+  EXPECT_NE(simulator.run("state").find("\noffset\t0\n"), std::string::npos);
+}
+
+TEST_F(ControllerTest, RestartWithAFingerDownLetsItGo) {
+  Start();
+  Run({"press 3", "restart", "key 4", "press 6", "release"});
+  EXPECT_EQ(Keyboard().ime().t9Code, "46");
 }
 
 TEST_F(ControllerTest, RendersTheKeyboardInItsMainStates) {
