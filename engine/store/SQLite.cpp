@@ -494,7 +494,8 @@ sqlite3_stmt* SQLiteCommand::compile(const char* sql, const SqlParams& params, i
   return statement;
 }
 
-int SQLiteCommand::Run(const char* sql, const std::function<int(sqlite3*)>& attempt) {
+template <typename Attempt>
+int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   if (m_pConnection == nullptr || sql == nullptr) return SQLITE_MISUSE;
   const bool write = IsWrite(sql);
   m_pConnection->BeforeStatement(write);

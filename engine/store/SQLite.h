@@ -187,7 +187,8 @@ class SQLiteCommand : public ISqlCommand {
   // Runs `attempt` on the database (it returns SQLITE_OK or the failing
   // result): once more on a fresh database when the file was found damaged,
   // and a write that still fails is reported. Returns the last result.
-  int Run(const char* sql, const std::function<int(sqlite3*)>& attempt);
+  template <typename Attempt>
+  int Run(const char* sql, Attempt attempt);
   // Prepares, binds and steps once into `reader`; 0 when nothing could be
   // prepared, else 1 (the reader is left untouched when the first step fails).
   int StepInto(SQLiteDataReader& reader, const char* sql, const SqlParams& params, bool* stepFailed);
