@@ -2,19 +2,34 @@
 #include "engine/base/BaseTable.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <utility>
 
+CFileLock::CFileLock(int descriptor) : m_nDescriptor(descriptor) {
+  if (m_nDescriptor < 0) return;
+  while (flock(m_nDescriptor, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+CFileLock::~CFileLock() {
+  if (m_nDescriptor >= 0) flock(m_nDescriptor, LOCK_UN);
+}
+
 CMappedFile::CMappedFile(CMappedFile&& other) noexcept
-    : m_pAddress(std::exchange(other.m_pAddress, nullptr)), m_nLength(std::exchange(other.m_nLength, 0)) {}
+    : m_pAddress(std::exchange(other.m_pAddress, nullptr)),
+      m_nLength(std::exchange(other.m_nLength, 0)),
+      m_nLockDescriptor(std::exchange(other.m_nLockDescriptor, -1)) {}
 
 CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
   if (this != &other) {
     Reset(std::exchange(other.m_pAddress, nullptr), std::exchange(other.m_nLength, 0));
+    SetLockDescriptor(std::exchange(other.m_nLockDescriptor, -1));
   }
   return *this;
 }
@@ -22,9 +37,15 @@ CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
 void CMappedFile::Reset(unsigned char* address, int32_t length) {
   if (m_pAddress != nullptr && m_pAddress != address) {
     munmap(m_pAddress, static_cast<size_t>(m_nLength));
+    SetLockDescriptor(-1);
   }
   m_pAddress = address;
   m_nLength = address ? length : 0;
+}
+
+void CMappedFile::SetLockDescriptor(int descriptor) {
+  if (m_nLockDescriptor >= 0 && m_nLockDescriptor != descriptor) close(m_nLockDescriptor);
+  m_nLockDescriptor = descriptor;
 }
 
 unsigned char* CBaseTable::CreateFileMap(const char* path, int32_t* error, int32_t* length) {
@@ -79,6 +100,8 @@ bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
     return false;
   }
   file.Reset(address, length);
+  // Counts are raised under a lock on the file, shared by every process that maps it.
+  file.SetLockDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   return true;
 }
 

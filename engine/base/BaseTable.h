@@ -75,6 +75,19 @@ class CMappedView {
   size_t m_nSize = 0;
 };
 
+// Holds an exclusive lock on a file (through its descriptor; none when it is
+// negative) for as long as it lives.
+class CFileLock {
+ public:
+  explicit CFileLock(int descriptor);
+  ~CFileLock();
+  CFileLock(const CFileLock&) = delete;
+  CFileLock& operator=(const CFileLock&) = delete;
+
+ private:
+  int m_nDescriptor;
+};
+
 // Owns one mapping and unmaps it when destroyed or reset. Move-only.
 class CMappedFile {
  public:
@@ -88,6 +101,27 @@ class CMappedFile {
   // Takes over `address` (from CBaseTable::CreateFileMap) of `length` bytes,
   // unmapping whatever was held before.
   void Reset(unsigned char* address = nullptr, int32_t length = 0);
+
+  // A descriptor of the mapped file, closed with the mapping, on which
+  // UpdateCount takes its lock.
+  void SetLockDescriptor(int descriptor);
+
+  // Replaces the little-endian count of `width` bytes (2 or 4) at `field`
+  // with next(count). Another process (the window and the console on one
+  // home) may raise the same count at the same moment: reading and writing
+  // under an exclusive lock on this file keeps a count from being written
+  // from a half-written one. The field lies in this mapping, or in one whose
+  // counts are always raised under this file's lock (the pinyin phrases of
+  // cell dictionaries).
+  template <typename Next>
+  void UpdateCount(unsigned char* field, size_t width, Next next) {
+    if (field == nullptr || (width != 2 && width != 4)) return;
+    CFileLock lock(m_nLockDescriptor);
+    uint32_t count = 0;
+    for (size_t k = 0; k < width; ++k) count |= static_cast<uint32_t>(field[k]) << (8 * k);
+    const uint32_t raised = next(count);
+    for (size_t k = 0; k < width; ++k) field[k] = static_cast<unsigned char>(raised >> (8 * k));
+  }
 
   bool IsMapped() const { return m_pAddress != nullptr; }
   unsigned char* Address() const { return m_pAddress; }
@@ -105,6 +139,7 @@ class CMappedFile {
  private:
   unsigned char* m_pAddress = nullptr;
   int32_t m_nLength = 0;
+  int m_nLockDescriptor = -1;
 };
 
 class CBaseTable {

@@ -143,7 +143,24 @@ void CDBTableQuery::SetSplitPinYin(SplitPinYinVector* split) {
   if (m_pSplitPinYins != nullptr) m_pSplitPinYins->push_back(*split);
 }
 
-int CDBTableQuery::QueryNormal(const std::string& code) {
+namespace {
+
+// What a refused code is answered as.
+const std::string kNoCode;
+
+}  // namespace
+
+bool CDBTableQuery::IsCodeAccepted(const std::string& fixed, const std::string& code) {
+  const size_t keys = fixed.size() + code.size() - std::count(fixed.begin(), fixed.end(), '\'') -
+                      std::count(code.begin(), code.end(), '\'');
+  return keys <= kMaxCodeKeys && fixed.size() + code.size() <= 2 * kMaxCodeKeys;
+}
+
+int CDBTableQuery::QueryNormal(const std::string& typed) {
+  // Past the keyboard's limit a code buys nothing but time and memory, both
+  // growing with the square of its length in the composer.
+  const bool accepted = IsCodeAccepted("", typed);
+  const std::string& code = accepted ? typed : kNoCode;
   m_strQueryCode.clear();
   if (m_pSplitPinYins != nullptr) m_pSplitPinYins->clear();
   if (m_pPinYinQuery == nullptr) return 1;  // not initialised
@@ -168,23 +185,26 @@ int CDBTableQuery::QueryNormal(const std::string& code) {
     default:
       break;
   }
-  return 1;
+  return accepted ? 1 : 0;
 }
 
-int CDBTableQuery::QuerySelect(const std::string& fixed, const std::string& code) {
+int CDBTableQuery::QuerySelect(const std::string& typedFixed, const std::string& typedCode) {
+  const bool accepted = IsCodeAccepted(typedFixed, typedCode);
+  const std::string& fixed = accepted ? typedFixed : kNoCode;
+  const std::string& code = accepted ? typedCode : kNoCode;
   m_strQueryCode.clear();
   if (m_pSplitPinYins != nullptr) m_pSplitPinYins->clear();
   if (m_pPinYinQuery == nullptr) return 0;
   if (m_eInputMethod == PY_9G) {
     m_pPinYinQuery->QuerySelect9GData(fixed, code);
     if (fixed.empty()) m_strQueryCode = code;
-    return 1;
+    return accepted ? 1 : 0;
   }
   if (m_eInputMethod == EN_9G) {
     m_pENQuery->QuerySelect9GData(fixed, code);
     m_strQueryCode = fixed + code;
     CommonUtil::DeleteQuotes(m_strQueryCode);
-    return 1;
+    return accepted ? 1 : 0;
   }
   return 0;
 }

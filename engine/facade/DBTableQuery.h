@@ -72,8 +72,16 @@ class CDBTableQuery {
   void SetCharacterSet(CharacterSet set) { m_eCharacterSet = set; }
   CharacterSet GetCharacterSet() const { return m_eCharacterSet; }
 
+  // The most keys a code may hold, as on the keyboard (letters or digits;
+  // the apostrophes between syllables come on top).
+  static constexpr size_t kMaxCodeKeys = 41;
+  // True when the fixed syllables and the code together keep to kMaxCodeKeys.
+  static bool IsCodeAccepted(const std::string& fixed, const std::string& code);
+
+  // 0 for a code that IsCodeAccepted refuses: it is answered as an empty one.
   int QueryNormal(const std::string& code);
-  // 0 when the input method has no nine-key query.
+  // 0 when the input method has no nine-key query, or for a refused code
+  // (answered as an empty one).
   int QuerySelect(const std::string& fixed, const std::string& code);
   // The current query object's result list; null when the input method has none.
   CandList* GetVectorCandNode();

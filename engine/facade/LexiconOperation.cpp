@@ -90,14 +90,14 @@ void CLexiconOperation::SetCharacterSet(int32_t set) {
 
 std::vector<std::string> CLexiconOperation::QueryNormal(const std::string& code) {
   CDBTableQuery* engine = Engine();
-  engine->QueryNormal(code);
+  if (engine->QueryNormal(code) == 0) return {};
   return CandidateWords(engine->GetVectorCandNode(), &code, true);
 }
 
 std::vector<std::string> CLexiconOperation::QuerySelect(const std::string& fixed, const std::string& digits) {
   CDBTableQuery* engine = Engine();
   // An input method without a nine-key query ran nothing: its last list may
-  // hold candidates that a commit has freed since.
+  // hold candidates that a commit has freed since. A refused code has none.
   if (engine->QuerySelect(fixed, digits) == 0) return {};
   return CandidateWords(engine->GetVectorCandNode(), nullptr, true);
 }

@@ -26,6 +26,8 @@ class CLexiconWrapper {
   static long getInputMethod();
   // 1 simplified, 2 traditional; any other value means 1.
   static void setCharacterSet(long set);
+  // A code of more keys than the keyboard takes (CDBTableQuery::kMaxCodeKeys)
+  // is refused with an empty list, here and in querySelect.
   static std::vector<std::string> queryNormal(const std::string& code);
   // Nine-key query of the digits after the syllables already fixed ("" for none).
   static std::vector<std::string> querySelect(const std::string& fixedPinYin, const std::string& digits);

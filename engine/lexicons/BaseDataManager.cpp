@@ -259,12 +259,10 @@ int CBaseDataManager::RaiseUsage(const CCandNode* node, int32_t limit) {
   const CMappedView idx = m_idx.View();
   if (!idx.Contains(node->m_pData, 8)) return 0;
   const size_t offset = static_cast<const unsigned char*>(node->m_pData) - idx.data();
-  int32_t usage = 0;
-  idx.ReadI32(offset + 4, usage);
-  if (usage > limit) return 1;
-  const auto raised = static_cast<uint32_t>(usage + 1);
-  unsigned char* target = m_idx.Address() + offset + 4;
-  for (int shift = 0; shift < 32; shift += 8) *target++ = static_cast<unsigned char>(raised >> shift);
+  m_idx.UpdateCount(m_idx.Address() + offset + 4, 4, [limit](uint32_t count) {
+    const auto usage = static_cast<int32_t>(count);
+    return usage > limit ? count : static_cast<uint32_t>(usage + 1);
+  });
   return 1;
 }
 

@@ -149,6 +149,6 @@ int CPinYinDataManager::ReadCand(unsigned char* node, const ErgodicPath& path, u
 void CPinYinDataManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || candidate->m_pData == nullptr) return;
   auto* entry = static_cast<unsigned char*>(candidate->m_pData);
-  const uint16_t count = LoadTreeU16(entry + 3);
-  if (count < kMaxUseCount) StoreTreeU16(entry + 3, static_cast<uint16_t>(count + 1));
+  m_tree.file.UpdateCount(entry + 3, 2,
+                          [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
 }

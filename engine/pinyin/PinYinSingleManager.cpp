@@ -209,6 +209,6 @@ int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path,
 void CPinYinSingleManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || candidate->m_pData == nullptr) return;
   auto* entry = static_cast<unsigned char*>(candidate->m_pData);
-  const uint32_t count = LoadTreeU32(entry + 8);
-  if (count < kMaxUseCount) StoreTreeU32(entry + 8, count + 1);
+  m_tree.file.UpdateCount(entry + 8, 4,
+                          [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
 }

@@ -73,6 +73,10 @@ int CBaseDBTable::DoInsertData(std::vector<std::string>*) {
   return 0;
 }
 
+CBaseDBTable::~CBaseDBTable() {
+  if (SqliteDBManager* db = SolSingleton<SqliteDBManager>::Peek()) db->RemoveTable(this);
+}
+
 void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataReader* reader, bool& exists,
                         const char* tableName) {
   m_strBaseName = baseName ? baseName : "";
@@ -80,6 +84,8 @@ void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataRead
   m_pCommand = command;
   m_pReader = reader;
   if (exists) return;
+  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Peek();
+  if (db != nullptr && command != nullptr && db->GetSqliteCommand() == command) db->AddTable(this);
   if (CountTableNum(m_strTableName) >= 1) {
     exists = true;
     return;
@@ -90,6 +96,10 @@ void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataRead
   char last = m_strTableName.back();
   int version = last >= '0' && last <= '9' ? last - '0' : 0;
   if (version > MIN_VERSION) ConvertTable(version);
+}
+
+void CBaseDBTable::CreateIfMissing() {
+  if (CountTableNum(m_strTableName) < 1) DoCreateTable();
 }
 
 int CBaseDBTable::Execute(const std::string& sql, const SqlParams& params) {

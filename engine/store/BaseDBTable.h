@@ -54,7 +54,7 @@ std::string NineKeyDigits(const std::string& text);
 class CBaseDBTable {
  public:
   CBaseDBTable() = default;
-  virtual ~CBaseDBTable() = default;
+  virtual ~CBaseDBTable();
   CBaseDBTable(const CBaseDBTable&) = delete;
   CBaseDBTable& operator=(const CBaseDBTable&) = delete;
 
@@ -71,6 +71,10 @@ class CBaseDBTable {
   // Init on the shared database's command and reader, for the table
   // "<baseName>V<version>".
   void InitShared(const char* baseName, int32_t version, bool& exists);
+
+  // Creates the table when the database lacks it (a fresh database that took
+  // the place of a damaged one).
+  void CreateIfMissing();
 
   // Number of tables called `name` (0 or 1); 0 when the query cannot run.
   int CountTableNum(const std::string& name);

@@ -1,12 +1,22 @@
 // SQLite implementations of the connection, command and reader. Statements
 // are bound, stepped and returned per call; the connection keeps the prepared
 // statements of the few texts the user tables run, for reuse.
+//
+// Two processes on one home are normal (the keyboard window and the console):
+// a statement waits for the other's lock, a write that still fails says so on
+// standard error, and a file that SQLite finds damaged is moved aside and
+// replaced by a fresh database, so that learning goes on.
 #include "engine/store/SQLite.h"
+
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -45,6 +55,55 @@ int32_t TextToInt(const char* text) {
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
+}
+
+bool IsDamage(int result) {
+  return (result & 0xff) == SQLITE_CORRUPT || (result & 0xff) == SQLITE_NOTADB;
+}
+
+bool IsSuccess(int result) {
+  return result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE;
+}
+
+// Statements other than queries change the file; their failure loses what
+// the user taught.
+bool IsWrite(const char* sql) {
+  while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r') ++sql;
+  return strncasecmp(sql, "select", 6) != 0 && strncasecmp(sql, "pragma", 6) != 0;
+}
+
+// A damaged database gives way to a fresh one at most this often in a
+// process, so that a medium that damages every file cannot fill the folder.
+constexpr int kMaxReplacements = 3;
+
+// "ok", or SQLite's account of the damage in `problem` (result
+// SQLITE_CORRUPT); another failure (a lock held too long) is no damage.
+int QuickCheck(sqlite3* handle, std::string& problem) {
+  sqlite3_stmt* statement = nullptr;
+  int result = sqlite3_prepare_v2(handle, "PRAGMA quick_check;", -1, &statement, nullptr);
+  if (result == SQLITE_OK) {
+    result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      if (text != nullptr && std::strcmp(text, "ok") != 0) {
+        // The account spans lines; the report is one.
+        for (const char* c = text; *c != '\0'; ++c) {
+          if (*c != '\n')
+            problem += *c;
+          else if (!problem.empty() && problem.back() != ' ')
+            problem += ' ';
+        }
+        result = SQLITE_CORRUPT;
+      } else {
+        result = SQLITE_OK;
+      }
+    } else if (result == SQLITE_DONE) {
+      result = SQLITE_OK;
+    }
+  }
+  if (IsDamage(result) && problem.empty()) problem = sqlite3_errmsg(handle);
+  sqlite3_finalize(statement);
+  return result;
 }
 
 // Gives a statement back to the connection of its database, which may keep it.
@@ -116,22 +175,48 @@ int SQLiteConnection::Open(const char* host, int32_t port, const char* user, con
                            const char* path) {
   // Re-opening must not leak the database opened before.
   Close();
-  if (path != nullptr) {
+  m_strPath = path ? path : "";
+  m_bDamaged = false;
+  if (path != nullptr) OpenFile();
+  m_bOpened = true;
+  m_strHost = host ? host : "";
+  m_strUser = user ? user : "";
+  m_strPassword = password ? password : "";
+  m_nPort = port;
+  return 1;
+}
+
+void SQLiteConnection::OpenFile() {
+  const char* path = m_strPath.c_str();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string failure;
     if (sqlite3_open(path, &m_pHandle) != SQLITE_OK) {
+      failure = m_pHandle ? sqlite3_errmsg(m_pHandle) : "out of memory";
       // sqlite3_open hands out a handle even on failure; it must be closed.
       sqlite3_close_v2(m_pHandle);
       m_pHandle = nullptr;
       CreateDB(path);
     }
+    if (m_pHandle == nullptr) {
+      std::fprintf(stderr, "tavrini: cannot open %s: %s; nothing is learned\n", path, failure.c_str());
+      return;
+    }
+    sqlite3_busy_timeout(m_pHandle, m_nBusyTimeoutMs);
+    std::string problem;
+    if (attempt > 0 || !IsDamage(QuickCheck(m_pHandle, problem))) break;
+    // A damaged file is not repaired in place: it stays beside the fresh one
+    // for whoever wants to look at it.
+    DropStatements();
+    sqlite3_close_v2(m_pHandle);
+    m_pHandle = nullptr;
+    if (!MoveAside(problem)) return;
   }
   RunSettings(m_pHandle, kOpenSettings);
-  m_bOpened = true;
-  m_strHost = host ? host : "";
-  m_strUser = user ? user : "";
-  m_strPassword = password ? password : "";
-  m_strPath = path ? path : "";
-  m_nPort = port;
-  return 1;
+  struct stat status {};
+  if (stat(path, &status) == 0) {
+    m_fileDevice = status.st_dev;
+    m_fileInode = status.st_ino;
+  }
 }
 
 int SQLiteConnection::CreateDB(const char* path) {
@@ -141,8 +226,87 @@ int SQLiteConnection::CreateDB(const char* path) {
     m_pHandle = nullptr;
     return 1;
   }
+  sqlite3_busy_timeout(m_pHandle, m_nBusyTimeoutMs);
   RunSettings(m_pHandle, kCreateSettings);
   return 1;
+}
+
+void SQLiteConnection::SetBusyTimeout(int milliseconds) {
+  m_nBusyTimeoutMs = milliseconds;
+  if (m_pHandle != nullptr) sqlite3_busy_timeout(m_pHandle, milliseconds);
+}
+
+bool SQLiteConnection::MoveAside(const std::string& reason) {
+  char stamp[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::string target = m_strPath + ".damaged-" + stamp;
+  struct stat status {};
+  for (int n = 2; stat(target.c_str(), &status) == 0; ++n) {
+    target = m_strPath + ".damaged-" + stamp + "-" + std::to_string(n);
+  }
+  if (std::rename(m_strPath.c_str(), target.c_str()) != 0) {
+    std::fprintf(stderr, "tavrini: %s is damaged (%s) and cannot be moved aside: %s; nothing is learned\n",
+                 m_strPath.c_str(), reason.c_str(), std::strerror(errno));
+    return false;
+  }
+  // A journal left beside the fresh database would be played into it.
+  for (const char* suffix : {"-journal", "-wal"}) {
+    std::rename((m_strPath + suffix).c_str(), (target + suffix).c_str());
+  }
+  std::remove((m_strPath + "-shm").c_str());
+  std::fprintf(stderr, "tavrini: %s is damaged (%s): moved aside to %s, learning starts afresh\n",
+               m_strPath.c_str(), reason.c_str(), target.c_str());
+  return true;
+}
+
+bool SQLiteConnection::IsFileAtPath() const {
+  struct stat status {};
+  return stat(m_strPath.c_str(), &status) == 0 && status.st_dev == m_fileDevice &&
+         status.st_ino == m_fileInode;
+}
+
+void SQLiteConnection::Replace(const std::string& reason) {
+  m_bDamaged = false;
+  if (m_bReplacing) return;
+  m_bReplacing = true;
+  ++m_nReplacements;
+  DropStatements();
+  const bool ours = m_pHandle != nullptr && IsFileAtPath();
+  if (m_pHandle != nullptr) sqlite3_close_v2(m_pHandle);
+  m_pHandle = nullptr;
+  // Another process may have moved the file aside already; the one at the
+  // path is then its fresh database.
+  if (!ours || MoveAside(reason)) OpenFile();
+  if (m_pHandle != nullptr && m_onFreshDatabase) m_onFreshDatabase();
+  m_bReplacing = false;
+}
+
+void SQLiteConnection::BeforeStatement(bool write) {
+  if (m_bReplacing || m_pHandle == nullptr) return;
+  if (m_bDamaged) {
+    Replace(m_strDamage);
+  } else if (write && !IsFileAtPath()) {
+    Replace("");
+  }
+}
+
+bool SQLiteConnection::RecoverFrom(int result) {
+  if (!IsDamage(result) || m_bReplacing || m_pHandle == nullptr) return false;
+  if (m_nReplacements >= kMaxReplacements) return false;
+  Replace(sqlite3_errmsg(m_pHandle));
+  return m_pHandle != nullptr;
+}
+
+void SQLiteConnection::NoteResult(int result) {
+  if (!IsDamage(result) || m_pHandle == nullptr || m_nReplacements >= kMaxReplacements) return;
+  m_bDamaged = true;
+  m_strDamage = sqlite3_errmsg(m_pHandle);
+}
+
+void SQLiteConnection::ReportWriteFailure(const std::string& reason) const {
+  std::fprintf(stderr, "tavrini: cannot write %s: %s\n", m_strPath.c_str(), reason.c_str());
 }
 
 int SQLiteConnection::Close() {
@@ -176,6 +340,9 @@ int SQLiteDataReader::MoveNext() {
   int rc = sqlite3_step(m_pStatement);
   if (rc == SQLITE_ROW) return 1;
   if (rc != SQLITE_DONE) {
+    for (SQLiteConnection* connection : g_connections) {
+      if (connection->GetSQLite3() == m_pHandle) connection->NoteResult(rc);
+    }
     // A failed step ends the reading; the rows read before stay with the caller.
     if (m_bOwnsStatement) FinishStatement(m_pStatement);
     m_pStatement = nullptr;
@@ -286,16 +453,22 @@ sqlite3* SQLiteCommand::Handle() const {
   return m_pConnection ? m_pConnection->GetSQLite3() : nullptr;
 }
 
-sqlite3_stmt* SQLiteCommand::compile(const char* sql, const SqlParams& params) {
-  if (Handle() == nullptr || sql == nullptr) return nullptr;
+sqlite3_stmt* SQLiteCommand::compile(const char* sql, const SqlParams& params, int* result) {
+  int failure = SQLITE_MISUSE;
+  auto fail = [&](sqlite3_stmt* statement) -> sqlite3_stmt* {
+    if (statement != nullptr) FinishStatement(statement);
+    if (result) *result = failure;
+    return nullptr;
+  };
+  if (Handle() == nullptr || sql == nullptr) return fail(nullptr);
   sqlite3_stmt* statement = m_pConnection->AcquireStatement(sql);
-  if (statement == nullptr) return nullptr;
+  if (statement == nullptr) {
+    failure = sqlite3_extended_errcode(Handle());
+    return fail(nullptr);
+  }
   // A count that does not match the placeholders is a fault of the caller; the
   // statement is refused rather than run with NULLs.
-  if (sqlite3_bind_parameter_count(statement) != static_cast<int>(params.size())) {
-    FinishStatement(statement);
-    return nullptr;
-  }
+  if (sqlite3_bind_parameter_count(statement) != static_cast<int>(params.size())) return fail(statement);
   for (size_t i = 0; i < params.size(); ++i) {
     const SqlValue& value = params[i];
     int position = static_cast<int>(i) + 1;
@@ -313,17 +486,42 @@ sqlite3_stmt* SQLiteCommand::compile(const char* sql, const SqlParams& params) {
         break;
     }
     if (rc != SQLITE_OK) {
-      FinishStatement(statement);
-      return nullptr;
+      failure = rc;
+      return fail(statement);
     }
   }
+  if (result) *result = SQLITE_OK;
   return statement;
 }
 
+template <typename Attempt>
+int SQLiteCommand::Run(const char* sql, Attempt attempt) {
+  if (m_pConnection == nullptr || sql == nullptr) return SQLITE_MISUSE;
+  const bool write = IsWrite(sql);
+  m_pConnection->BeforeStatement(write);
+  // Without a database there is nothing to say per statement: the open said it.
+  if (Handle() == nullptr) return SQLITE_CANTOPEN;
+  m_strError.clear();
+  int result = attempt(Handle());
+  if (!IsSuccess(result) && m_pConnection->RecoverFrom(result) && Handle() != nullptr) {
+    m_strError.clear();
+    result = attempt(Handle());
+  }
+  if (!IsSuccess(result) && write) {
+    m_pConnection->ReportWriteFailure(m_strError.empty() ? sqlite3_errstr(result) : m_strError);
+  }
+  return result;
+}
+
 int SQLiteCommand::ExecuteNonQuery(const char* sql, bool) {
-  sqlite3* handle = Handle();
-  if (handle == nullptr || sql == nullptr) return 0;
-  return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 1 : 0;
+  return Run(sql,
+             [&](sqlite3* handle) {
+               const int result = sqlite3_exec(handle, sql, nullptr, nullptr, nullptr);
+               if (result != SQLITE_OK) m_strError = sqlite3_errmsg(handle);
+               return result;
+             }) == SQLITE_OK
+             ? 1
+             : 0;
 }
 
 int SQLiteCommand::ExecuteQuery(const char* sql, bool) {
@@ -333,15 +531,26 @@ int SQLiteCommand::ExecuteQuery(const char* sql, bool) {
 
 int SQLiteCommand::StepInto(SQLiteDataReader& reader, const char* sql, const SqlParams& params,
                             bool* stepFailed) {
-  sqlite3_stmt* statement = compile(sql, params);
-  if (statement == nullptr) return 0;
-  int rc = sqlite3_step(statement);
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-    reader.SetSqliteRes(Handle(), statement, rc == SQLITE_DONE, true);
-  } else {
+  bool prepared = false;
+  const int result = Run(sql, [&](sqlite3* handle) {
+    int rc = SQLITE_OK;
+    sqlite3_stmt* statement = compile(sql, params, &rc);
+    prepared = statement != nullptr;
+    if (statement == nullptr) {
+      m_strError = sqlite3_errmsg(handle);
+      return rc;
+    }
+    rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+      reader.SetSqliteRes(handle, statement, rc == SQLITE_DONE, true);
+      return SQLITE_OK;
+    }
+    m_strError = sqlite3_errmsg(handle);
     FinishStatement(statement);
-    if (stepFailed) *stepFailed = true;
-  }
+    return rc;
+  });
+  if (!prepared) return 0;
+  if (!IsSuccess(result) && stepFailed) *stepFailed = true;
   return 1;
 }
 
@@ -381,13 +590,22 @@ int32_t SQLiteCommand::ExecuteScalar(const char* sql, const SqlParams& params, i
 }
 
 int SQLiteCommand::ExecuteNonQuery(const char* sql, const SqlParams& params) {
-  sqlite3_stmt* statement = compile(sql, params);
-  if (statement == nullptr) return 0;
-  int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-  }
-  FinishStatement(statement);
-  return rc == SQLITE_DONE ? 1 : 0;
+  return Run(sql,
+             [&](sqlite3* handle) {
+               int rc = SQLITE_OK;
+               sqlite3_stmt* statement = compile(sql, params, &rc);
+               if (statement == nullptr) {
+                 m_strError = sqlite3_errmsg(handle);
+                 return rc;
+               }
+               while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+               }
+               if (rc != SQLITE_DONE) m_strError = sqlite3_errmsg(handle);
+               FinishStatement(statement);
+               return rc == SQLITE_DONE ? SQLITE_OK : rc;
+             }) == SQLITE_OK
+             ? 1
+             : 0;
 }
 
 int SQLiteCommand::ExecuteBegin() {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <sqlite3.h>
+#include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -16,9 +18,14 @@ class SQLiteConnection : public ISqlConnection {
   SQLiteConnection(const SQLiteConnection&) = delete;
   SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
+  // How long a statement waits for a lock that another connection (another
+  // process on the same home) holds before it fails.
+  static constexpr int kBusyTimeoutMs = 5000;
+
   // Opens (creating when missing) the file at `path`, closing any database open
-  // before, and applies the engine's settings. Always 1; GetSQLite3 tells
-  // whether a database is open.
+  // before, and applies the engine's settings. A file that SQLite finds
+  // malformed or not a database is moved aside and a fresh one made in its
+  // place. Always 1; GetSQLite3 tells whether a database is open.
   int Open(const char* host, int32_t port, const char* user, const char* password, const char* path) override;
   int Close() override;
   void DeleteThis() override { delete this; }
@@ -26,6 +33,26 @@ class SQLiteConnection : public ISqlConnection {
   // Fallback open with explicit read-write and create flags.
   int CreateDB(const char* path);
   sqlite3* GetSQLite3() const { return m_pHandle; }
+  const std::string& GetPath() const { return m_strPath; }
+
+  void SetBusyTimeout(int milliseconds);
+  // Called after a fresh database took the place of the open one, so that the
+  // tables are made in it.
+  void SetOnFreshDatabase(std::function<void()> callback) { m_onFreshDatabase = std::move(callback); }
+
+  // Called by the command before each statement: replaces a database found
+  // damaged since, and before a write, follows the path when another process
+  // has moved the open file aside (its writes would be lost there).
+  void BeforeStatement(bool write);
+  // Called with the result of a failed statement. For damage (malformed, not
+  // a database) the file is moved aside and a fresh database opened: true
+  // when the statement may be run again on it.
+  bool RecoverFrom(int result);
+  // Damage seen where no statement can be run again (a step of a read in
+  // progress): the database is replaced before the next statement.
+  void NoteResult(int result);
+  // One line on standard error for a write that failed, with SQLite's reason.
+  void ReportWriteFailure(const std::string& reason) const;
 
   // A prepared statement for `sql`, reused from earlier calls when one is free
   // (the nine-key pad runs the same lookups once per reading on every key, and
@@ -43,8 +70,27 @@ class SQLiteConnection : public ISqlConnection {
   // Finalizes the kept statements; one still in use is no longer kept and is
   // finalized when its user releases it.
   void DropStatements();
+  // Opens m_strPath with the settings; a damaged file is moved aside first.
+  void OpenFile();
+  // Renames the damaged file (and its journal) to "<path>.damaged-TIME"; false
+  // when it cannot be moved.
+  bool MoveAside(const std::string& reason);
+  // Closes the damaged database, moves it aside unless another process has
+  // done so already, and opens a fresh one.
+  void Replace(const std::string& reason);
+  // True while the file at m_strPath is the one open.
+  bool IsFileAtPath() const;
 
   std::unordered_map<std::string, KeptStatement> m_statements;
+  std::function<void()> m_onFreshDatabase;
+  int m_nBusyTimeoutMs = kBusyTimeoutMs;
+  // The open file, to tell when another process has moved it aside.
+  dev_t m_fileDevice = 0;
+  ino_t m_fileInode = 0;
+  bool m_bDamaged = false;
+  std::string m_strDamage;
+  bool m_bReplacing = false;
+  int m_nReplacements = 0;
   sqlite3* m_pHandle = nullptr;
   bool m_bOpened = false;
   std::string m_strHost;
@@ -130,18 +176,26 @@ class SQLiteCommand : public ISqlCommand {
   int ExecuteRollback() override;
   int64_t GetLastInsertRowId() override;
 
-  // Prepares the first statement of `sql` and binds `params`; null on failure.
-  sqlite3_stmt* compile(const char* sql, const SqlParams& params);
+  // Prepares the first statement of `sql` and binds `params`; null on failure,
+  // with SQLite's result in `result` when given.
+  sqlite3_stmt* compile(const char* sql, const SqlParams& params, int* result = nullptr);
 
  private:
   // The open database, asked of the connection each time, so that a command
   // never runs on a handle that the connection has closed.
   sqlite3* Handle() const;
+  // Runs `attempt` on the database (it returns SQLITE_OK or the failing
+  // result): once more on a fresh database when the file was found damaged,
+  // and a write that still fails is reported. Returns the last result.
+  template <typename Attempt>
+  int Run(const char* sql, Attempt attempt);
   // Prepares, binds and steps once into `reader`; 0 when nothing could be
   // prepared, else 1 (the reader is left untouched when the first step fails).
   int StepInto(SQLiteDataReader& reader, const char* sql, const SqlParams& params, bool* stepFailed);
 
   SQLiteConnection* m_pConnection = nullptr;
+  // SQLite's message for the last failure, taken before the statement is reset.
+  std::string m_strError;
 };
 
 // The process-wide objects, created on first call. Once an object is deleted

@@ -1,13 +1,17 @@
 // Location and opening of the user database; owner of the shared objects.
 #include "engine/store/SqliteDBManager.h"
 
+#include <algorithm>
 #include <string>
 
+#include "engine/store/BaseDBTable.h"
 #include "engine/store/SQLite.h"
 
 SqliteDBManager::~SqliteDBManager() {
   // The reader's statement goes first, so the connection closes at once.
   if (m_pReader != nullptr) m_pReader->Close();
+  if (auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection))
+    connection->SetOnFreshDatabase(nullptr);
   if (m_pConnection != nullptr) {
     m_pConnection->Close();
     m_pConnection->DeleteThis();
@@ -32,10 +36,25 @@ int SqliteDBManager::Init(const char* folder) {
   // A statement left on the reader belongs to the database being replaced.
   m_pReader->Close();
   if (folder == nullptr) return 0;
+  if (auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection)) {
+    connection->SetOnFreshDatabase([this] { CreateMissingTables(); });
+  }
   std::string path = std::string(folder) + "UserData.db";
   if (!m_pConnection->Open("localhost", 3306, "kx", "kx", path.c_str())) return 0;
   m_pCommand->SetSqlConnection(m_pConnection);
 
   // A file that is not a database opens without complaint; reading the schema tells.
   return m_pCommand->ExecuteNonQuery("SELECT count(*) FROM sqlite_master;") ? 1 : 0;
+}
+
+void SqliteDBManager::AddTable(CBaseDBTable* table) {
+  if (std::find(m_tables.begin(), m_tables.end(), table) == m_tables.end()) m_tables.push_back(table);
+}
+
+void SqliteDBManager::RemoveTable(CBaseDBTable* table) {
+  m_tables.erase(std::remove(m_tables.begin(), m_tables.end(), table), m_tables.end());
+}
+
+void SqliteDBManager::CreateMissingTables() {
+  for (CBaseDBTable* table : m_tables) table->CreateIfMissing();
 }

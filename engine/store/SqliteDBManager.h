@@ -2,7 +2,11 @@
 // reader to every user table.
 #pragma once
 
+#include <vector>
+
 #include "engine/store/SqlInterfaces.h"
+
+class CBaseDBTable;
 
 class SqliteDBManager {
  public:
@@ -21,7 +25,15 @@ class SqliteDBManager {
   ISqlCommand* GetSqliteCommand() { return m_pCommand; }
   ISqlDataReader* GetSqliteDataReader() { return m_pReader; }
 
+  // The tables that live in the database, made again in a fresh database
+  // that takes the place of a damaged one while the engine runs.
+  void AddTable(CBaseDBTable* table);
+  void RemoveTable(CBaseDBTable* table);
+
  private:
+  void CreateMissingTables();
+
+  std::vector<CBaseDBTable*> m_tables;
   ISqlConnection* m_pConnection = nullptr;
   ISqlCommand* m_pCommand = nullptr;
   ISqlDataReader* m_pReader = nullptr;

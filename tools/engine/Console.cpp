@@ -11,6 +11,7 @@
 
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
+#include "engine/facade/DBTableQuery.h"
 #include "engine/pinyin/PinYinManager.h"
 
 namespace tavrini::console {
@@ -156,6 +157,10 @@ void Console::Idle(std::ostream& out) {
 void Console::DoType(const std::string& code, std::ostream& out) {
   if (!IsCode(code, NineKey())) {
     Error(out, NineKey() ? "type needs digits 2-9 on py9" : "type needs lower-case letters");
+    return;
+  }
+  if (!CDBTableQuery::IsCodeAccepted("", code)) {
+    Error(out, "type takes at most " + std::to_string(CDBTableQuery::kMaxCodeKeys) + " keys");
     return;
   }
   m_model->inputState = keyboard::InputState::Enter;

@@ -197,12 +197,7 @@ TEST_F(SqliteLayerTest, UnusableFilesLeaveEveryStatementFailing) {
     EXPECT_EQ(command->ExecuteScalar("select count(*) from sqlite_master", 5), 5) << what;
   };
   expectNoDatabase(dir_.path().string() + "/missing/", "missing folder");
-
-  std::string corrupt = dir_.path().string() + "/corrupt/";
-  std::filesystem::create_directories(corrupt);
-  WriteFile(corrupt + "UserData.db", std::string(4096, 'x'));
-  expectNoDatabase(corrupt, "corrupt file");
-  EXPECT_EQ(ReadFile(corrupt + "UserData.db"), std::string(4096, 'x'));  // left as it was
+  // A file that is not a database is moved aside (SharedAndDamagedFileTest).
 }
 
 TEST_F(SqliteLayerTest, ReadOnlyFileIsReadButNotWritten) {

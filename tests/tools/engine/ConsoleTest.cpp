@@ -259,4 +259,33 @@ TEST_F(ConsoleTest, ProgramExtractsTheBundledArchiveOnFirstStart) {
   EXPECT_TRUE(fs::exists(home / "assets" / "user" / "MB" / "UserData.db"));
 }
 
+TEST_F(ConsoleTest, CodeLongerThanTheKeyboardTakesIsRefused) {
+  const std::string letters(41, 'a');
+  std::vector<std::string> lines = Run({"type " + letters, "type " + letters + "a", "method py9",
+                                        "type " + std::string(42, '6'), "type nihao"});
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(Fields(lines[0]).front(), "cands");
+  EXPECT_EQ(lines[2], "error\ttype takes at most 41 keys");
+  EXPECT_EQ(lines[3], "error\ttype takes at most 41 keys");
+  EXPECT_EQ(lines[4], "error\ttype needs digits 2-9 on py9");
+
+  // A line of a megabyte gets its answer at once, and the console goes on.
+  const fs::path input = dir_.path() / "input.txt";
+  tavrini::test::WriteFile(input, "type " + std::string(1 << 20, 'a') + "\ntype nihao\n");
+  const std::string command = TAVRINI_ENGINE_EXE " --dict '" + (dir_.path() / "dict").string() +
+                              "' --user '" + (dir_.path() / "user").string() + "' < '" + input.string() +
+                              "' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buffer{};
+  std::string output;
+  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+    output.append(buffer.data(), n);
+  EXPECT_EQ(pclose(pipe), 0);
+  lines = Lines(output);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "error\ttype takes at most 41 keys");
+  EXPECT_EQ(IndexOf(lines[1], "你好"), 0);
+}
+
 }  // namespace
