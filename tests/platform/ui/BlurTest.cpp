@@ -45,10 +45,9 @@ TEST(GaussianBlurTest, EdgeRisesLikeAGaussiansAndFlatAreasStay) {
   EXPECT_EQ(one, 0x80402010u);
 }
 
-// Black and white stripes behind a light panel: under it they melt into one
-// light grey, beside it they stay sharp. The backdrop is sampled where the
-// panel lies, with its superview's offset.
-TEST_F(UiTest, TranslucentPanelBlursWhatLiesBeneathIt) {
+// Black and white stripes, red under the bottom left of the panel and blue
+// under its bottom right; the panel lies in a superview at an offset.
+std::shared_ptr<View> StripesUnderAPanel() {
   auto root = std::make_shared<View>(Rect(0, 0, 200, 120));
   root->setBackgroundColor(Color::whiteColor());
   for (int x = 0; x < 200; x += 4) {
@@ -56,7 +55,6 @@ TEST_F(UiTest, TranslucentPanelBlursWhatLiesBeneathIt) {
     stripe->setBackgroundColor(Color::black());
     root->addSubview(stripe);
   }
-  // Red under the left of the panel, blue under its right.
   auto red = std::make_shared<View>(Rect(0, 60, 100, 60));
   red->setBackgroundColor(Color::redColor());
   auto blue = std::make_shared<View>(Rect(100, 60, 100, 60));
@@ -65,10 +63,13 @@ TEST_F(UiTest, TranslucentPanelBlursWhatLiesBeneathIt) {
   root->addSubview(blue);
   auto holder = std::make_shared<View>(Rect(20, 10, 170, 110));
   root->addSubview(holder);
-  auto panel = std::make_shared<VisualEffectView>(BlurEffectStyle::Light, Rect(10, 10, 150, 90));
-  holder->addSubview(panel);
+  holder->addSubview(std::make_shared<VisualEffectView>(BlurEffectStyle::Light, Rect(10, 10, 150, 90)));
+  return root;
+}
 
-  RenderedImage image = renderToImage(*root);
+// Under the panel the stripes melt into one light grey, beside it they stay
+// sharp, and the colours beneath stay where they lie.
+void ExpectBlurredUnderThePanel(const RenderedImage& image) {
   // Stripes: a black one at x 40..42, a white one at 42..44 (the panel spans 30..180, 20..110).
   const Color underBlack = image.pixelAt({41, 35}), underWhite = image.pixelAt({43, 35});
   EXPECT_NEAR(underBlack.red, underWhite.red, 0.03);
@@ -76,11 +77,35 @@ TEST_F(UiTest, TranslucentPanelBlursWhatLiesBeneathIt) {
   EXPECT_LT(underBlack.red, 0.95);
   EXPECT_TRUE(test::near(image.pixelAt({21, 35}), Color::black())) << "left of the panel";
   EXPECT_TRUE(test::near(image.pixelAt({23, 35}), Color::whiteColor()));
-
   // Deep under the panel, more than three deviations from the colours' border.
   const Color left = image.pixelAt({50, 100}), right = image.pixelAt({160, 100});
   EXPECT_GT(left.red, left.blue + 0.2) << "red beneath the left";
   EXPECT_GT(right.blue, right.red + 0.2) << "blue beneath the right";
+}
+
+TEST_F(UiTest, TranslucentPanelBlursWhatLiesBeneathIt) {
+  auto root = StripesUnderAPanel();
+  ExpectBlurredUnderThePanel(renderToImage(*root));
+}
+
+// The desktop window hands over a context scaled for the monitor, whose
+// target may record the drawing rather than hold pixels.
+TEST_F(UiTest, TranslucentPanelBlursOnARecordingTargetToo) {
+  auto root = StripesUnderAPanel();
+  root->layoutIfNeeded();
+  cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(recording);
+  cairo_scale(cr, 2, 2);
+  renderView(*root, cr);
+  cairo_destroy(cr);
+  RenderedImage image(root->bounds().size, 2);
+  cairo_t* replay = cairo_create(image.surface());
+  cairo_scale(replay, 0.5, 0.5);
+  cairo_set_source_surface(replay, recording, 0, 0);
+  cairo_paint(replay);
+  cairo_destroy(replay);
+  cairo_surface_destroy(recording);
+  ExpectBlurredUnderThePanel(image);
 }
 
 }  // namespace
