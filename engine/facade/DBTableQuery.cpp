@@ -259,7 +259,11 @@ int CDBTableQuery::ClearPhoneBook() {
 }
 
 int CDBTableQuery::DoImportPhoneBook(std::vector<std::string>* names) {
-  return SolSingleton<CPhoneBookManager>::Singleton()->DoInsertData(names);
+  bool anyNew = false;
+  return SolSingleton<CPhoneBookManager>::Singleton()->ImportNames(
+             names != nullptr ? *names : std::vector<std::string>{}, anyNew)
+             ? 1
+             : 0;
 }
 
 void CDBTableQuery::SetFuzzyConfig(const std::list<std::string>& options) {

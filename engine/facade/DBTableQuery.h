@@ -89,6 +89,8 @@ class CDBTableQuery {
   std::vector<std::string>* GetFirst9GPyParse();
   void SetMaxCandSize(int32_t size);
   int ClearPhoneBook();
+  // 1 when the contact names (none for a null list) are in the phone book;
+  // 0 when the import could not be written and the names before it stay.
   int DoImportPhoneBook(std::vector<std::string>* names);
   void SetFuzzyConfig(const std::list<std::string>& options);
 

@@ -31,6 +31,7 @@ class CLexiconOperation {
   // The argument is not read.
   static std::string GetSelectCandPinYin(std::string ignored);
   static void ClearPhoneBook();
+  // 1 when the names are in the phone book, 0 when they could not be written.
   static int DoImportPhoneBook(std::vector<std::string>* names);
 
   // The words of `list` as the keyboard shows them, in list order: traditional

@@ -67,7 +67,7 @@ void CLexiconWrapper::clearPhoneBook() {
   CLexiconOperation::ClearPhoneBook();
 }
 
-void CLexiconWrapper::doImportPhoneBook(const std::vector<std::string>& names) {
+bool CLexiconWrapper::doImportPhoneBook(const std::vector<std::string>& names) {
   std::vector<std::string> list = names;
-  CLexiconOperation::DoImportPhoneBook(&list);
+  return CLexiconOperation::DoImportPhoneBook(&list) != 0;
 }

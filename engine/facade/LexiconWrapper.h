@@ -49,5 +49,7 @@ class CLexiconWrapper {
   // The syllables that the last partial pick covered; the argument is not read.
   static std::string getSelectCandPinYin(const std::string& ignored);
   static void clearPhoneBook();
-  static void doImportPhoneBook(const std::vector<std::string>& names);
+  // True when the names are in the phone book; false when they could not be
+  // written, and the names of the last import stay.
+  static bool doImportPhoneBook(const std::vector<std::string>& names);
 };

@@ -1,6 +1,8 @@
 // Contact names: import, lookups by initials and pinyin pattern, use counts.
 #include "engine/store/PhoneBookManager.h"
 
+#include <string_view>
+
 #include "engine/base/CommonUtil.h"
 #include "engine/base/PinYinServices.h"
 #include "engine/base/SolSingleton.h"
@@ -21,6 +23,49 @@ const char* const lpszQueryPhoneBookTableForWordV1 = "select count(ID) from Phon
 const char* const lpszInsertPhoneBookTableV1 = "insert into PhoneBookV1 values(NULL, ?, ?, ?, ?, 0);";
 const char* const lpszUpdatePhoneBookTableV1 = "update PhoneBookV1 set Freq=? where ID= ?;";
 const char* const kCountPhoneBookNamesV1 = "select count(ID) from PhoneBookV1;";
+const char* const kSelectPhoneBookWordsV1 = "select Word from PhoneBookV1;";
+
+namespace {
+
+// Whether `text` is valid UTF-8 (shortest forms, no surrogates, nothing past
+// U+10FFFF) without a control character (C0, DEL or C1). A host's name that
+// is not would be stored and shown byte for byte.
+bool IsShowableName(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    uint32_t c = 0;
+    size_t width = 0;
+    if (lead < 0x80) {
+      c = lead;
+      width = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      c = lead & 0x1F;
+      width = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      c = lead & 0x0F;
+      width = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      c = lead & 0x07;
+      width = 4;
+    } else {
+      return false;
+    }
+    if (text.size() - i < width) return false;
+    for (size_t k = 1; k < width; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < kShortest[width] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    i += width;
+  }
+  return true;
+}
+
+}  // namespace
 
 int CPhoneBookManager::Init() {
   m_nNameCount = -1;
@@ -82,45 +127,58 @@ int CPhoneBookManager::DeleteAll() {
   return 1;
 }
 
-void CPhoneBookManager::ApplyPendingClear() {
-  if (!m_bClearPending) return;
+bool CPhoneBookManager::ApplyPendingClear() {
+  if (!m_bClearPending) return true;
   m_bClearPending = false;
   m_nNameCount = -1;
-  DoDeleteAll();
+  return DoDeleteAll() != 0;
 }
 
-int CPhoneBookManager::DoInsertData(std::vector<std::string>* names) {
-  if (names == nullptr || names->empty()) {
-    ApplyPendingClear();
-    return 0;
-  }
-  const bool clear = m_bClearPending;
-  m_bClearPending = false;
-  m_nNameCount = -1;
-  if (!OpenTransaction()) return 0;
-  if (clear && !DoDeleteAll()) {
-    RollbackTransaction();
-    return 0;
-  }
-  int result = 0;
-  for (const std::string& name : *names) {
-    // A failed count counts as "not stored yet".
-    if (QueryInt(lpszQueryPhoneBookTableForWordV1, {name}, 0) > 0) continue;
-    result = 1;
+bool CPhoneBookManager::InsertNew(const std::vector<std::string>& names,
+                                  std::unordered_set<std::string>& stored, bool& anyNew) {
+  for (const std::string& name : names) {
+    if (!IsShowableName(name) || !stored.insert(name).second) continue;
+    anyNew = true;
     std::string indexCode = GetPinYinServices().GetIndexByWord(name);
     if (indexCode.empty()) continue;
     std::string initials, code, folded;
     CovertPinYin(indexCode, initials, code, folded);
-    if (!Execute(lpszInsertPhoneBookTableV1, {code, name, initials, folded})) {
-      RollbackTransaction();
-      return 0;
-    }
+    if (!Execute(lpszInsertPhoneBookTableV1, {code, name, initials, folded})) return false;
   }
-  if (!CloseTransaction()) {
+  return true;
+}
+
+bool CPhoneBookManager::ImportNames(const std::vector<std::string>& names, bool& anyNew) {
+  anyNew = false;
+  if (names.empty()) return ApplyPendingClear();
+  const bool clear = m_bClearPending;
+  m_bClearPending = false;
+  m_nNameCount = -1;
+  if (!OpenTransaction()) return false;
+  if (clear && !DoDeleteAll()) {
     RollbackTransaction();
-    return 0;
+    return false;
   }
-  return result;
+  // The names stored already are read once: a lookup per name scans the
+  // table (it has no index on Word), which made large imports quadratic. A
+  // failed read leaves the set empty, and every name counts as new.
+  std::unordered_set<std::string> stored;
+  if (!clear) {
+    ReadRows(kSelectPhoneBookWordsV1, {},
+             [&](ISqlDataReader& row) { stored.insert(row.GetStringField(0, "")); });
+  }
+  if (!InsertNew(names, stored, anyNew) || !CloseTransaction()) {
+    RollbackTransaction();
+    anyNew = false;
+    return false;
+  }
+  return true;
+}
+
+int CPhoneBookManager::DoInsertData(std::vector<std::string>* names) {
+  bool anyNew = false;
+  ImportNames(names != nullptr ? *names : std::vector<std::string>{}, anyNew);
+  return anyNew ? 1 : 0;
 }
 
 int CPhoneBookManager::SelectData(CCandNode* candidate) {

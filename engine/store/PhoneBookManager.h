@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/store/BaseDBTable.h"
@@ -29,13 +30,20 @@ class CPhoneBookManager : public CBaseDBTable {
   // import, in its transaction, so that an import that fails leaves the names
   // that were there (the host always clears and then imports every name).
   int DeleteAll();
-  // Deletes the rows of a clear that no import followed.
-  void ApplyPendingClear();
+  // Deletes the rows of a clear that no import followed; false when they
+  // could not be deleted.
+  bool ApplyPendingClear();
   // Imports the names in one transaction, after the rows of a pending clear
-  // are deleted: names already stored and names without a pinyin reading are
-  // skipped. 1 when at least one name was not yet stored; 0 for a null or
-  // empty list, and 0 with nothing changed when the import could not be
-  // written (it is rolled back as a whole, the cleared names included).
+  // are deleted. Skipped: names already stored (or met earlier in the list),
+  // names without a pinyin reading, and texts that are no name to show: not
+  // valid UTF-8, or holding a control character. True when the table then
+  // holds the names; false, with nothing changed, when the import could not
+  // be written (it is rolled back as a whole, the cleared names included).
+  // `anyNew` tells whether at least one name was not yet stored.
+  bool ImportNames(const std::vector<std::string>& names, bool& anyNew);
+  // ImportNames as the user table's insertion: 1 when at least one name was
+  // not yet stored; 0 for a null or empty list, for names all stored already,
+  // and when the import could not be written.
   int DoInsertData(std::vector<std::string>* names) override;
   int SelectData(CCandNode* candidate);
   int DoCreateTable() override;
@@ -48,6 +56,10 @@ class CPhoneBookManager : public CBaseDBTable {
   // every key for nothing.
   bool HasNames();
   void Query(const std::string& indexCode, CandList* list, bool atLeastOne);
+  // Inserts the importable names not in `stored` (which takes them in);
+  // false when an insert failed.
+  bool InsertNew(const std::vector<std::string>& names, std::unordered_set<std::string>& stored,
+                 bool& anyNew);
 
   // Names in the table; -1 while unknown (after a change, or when it could not be counted).
   int32_t m_nNameCount = -1;

@@ -18,9 +18,8 @@ void KeyboardViewController::supplementaryLexiconHandler(const host::Lexicon& le
   names.reserve(lexicon.entries.size());
   for (const host::LexiconEntry& entry : lexicon.entries) names.push_back(entry.documentText);
   // The count is remembered only once the names are in, so an import that
-  // never ran is tried again at the next appearance.
-  ime().addressToLexicon(names);
-  settings.storeAddressCount(count);
+  // failed is tried again at the next appearance.
+  if (ime().addressToLexicon(names)) settings.storeAddressCount(count);
 }
 
 }  // namespace tavrini::keyboard

@@ -119,9 +119,9 @@ void IMEModel::release() {
   CLexiconWrapper::release();
 }
 
-void IMEModel::addressToLexicon(const std::vector<std::string>& names) {
+bool IMEModel::addressToLexicon(const std::vector<std::string>& names) {
   CLexiconWrapper::clearPhoneBook();
-  CLexiconWrapper::doImportPhoneBook(names);
+  return CLexiconWrapper::doImportPhoneBook(names);
 }
 
 void IMEModel::setInputMethod(InputMethod method) {

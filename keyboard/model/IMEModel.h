@@ -91,7 +91,9 @@ class IMEModel {
 
   // The engine.
   void release();  // stops the engine; also done by the destructor
-  void addressToLexicon(const std::vector<std::string>& names);
+  // Replaces the phone book with the contact names; false when the engine
+  // could not store them (the names before stay).
+  bool addressToLexicon(const std::vector<std::string>& names);
   void setInputMethod(InputMethod method);
   void setCharacterSet(long set);
   void setMaxCandSize(long size);

@@ -1,4 +1,4 @@
-// The settings panel over the top of the keys: on a light translucent panel,
+// The settings panel over the top of the keys: on a light blur of the keys,
 // two image toggles, the character set of the candidates (simplified or
 // traditional) and the key click. A tap flips the image, stores the new
 // value at once and, for the character set, hands it to the input model.

@@ -55,12 +55,22 @@ void Label::setMinimumScaleFactor(double factor) {
 
 Font Label::effectiveFont() const {
   if (!adjustsFontSize_ || lines_ != 1 || text_.empty()) return font_;
-  double available = bounds().width();
-  double width = font_.sizeOfText(text_).width;
+  const double available = bounds().width();
+  const double width = font_.sizeOfText(text_).width;
   if (width <= available || width <= 0) return font_;
-  double scale = std::max(available / width, minimumScaleFactor_);
-  // Text is measured with hinting off, so width scales with the size.
-  return font_.withSize(std::max(1.0, font_.pointSize() * scale));
+  const double smallest = std::max(1.0, font_.pointSize() * minimumScaleFactor_);
+  // With hinting off the width scales with the size, but only nearly: sizes
+  // are whole Pango units and glyph extents round, so a text scaled to exactly
+  // the width can come out a hair wider, and the drawing then cuts it. The
+  // scaled text is measured again and stepped down until it fits.
+  constexpr double kStep = 0.1;
+  double size = std::max(smallest, font_.pointSize() * available / width);
+  Font font = font_.withSize(size);
+  while (size > smallest && font.sizeOfText(text_).width > available) {
+    size = std::max(smallest, size - kStep);
+    font = font_.withSize(size);
+  }
+  return font;
 }
 
 Size Label::sizeThatFits(Size size) const {

@@ -1,6 +1,8 @@
-// A translucent panel that stands for a blur of what lies behind it: a
-// light or dark fill that lets the background show through, and a content
-// view (filling the whole panel) that holds what is drawn on it.
+// A translucent panel over a blur of what lies behind it: what is drawn
+// beneath is blurred under the panel and tinted light or dark, and a content
+// view (filling the whole panel) holds what is drawn on it. The blur is
+// worked out each time the panel is drawn, so it costs nothing once the
+// panel is gone.
 #pragma once
 
 #include <memory>
@@ -17,8 +19,11 @@ class VisualEffectView : public View {
 
   BlurEffectStyle style() const { return style_; }
   View& contentView() { return *contentView_; }
+  // The colour laid over the blur.
+  Color tintColor() const;
 
   void layoutSubviews() override;
+  void drawRect(Graphics& graphics, const Rect& dirty) override;
 
  private:
   BlurEffectStyle style_;

@@ -1,10 +1,9 @@
 // Writes the symbol panel's "EmojisList" property list: for each of the 22
 // category titles an array of strings. Our own curated lists fill the
-// punctuation, emoticon, mail, web, phone, time, maths, numbering and shape
-// categories; the rest come from the system's data: emoji from Unicode's
-// emoji-test.txt, radicals from CJKRadicals.txt, pinyin tone letters and
-// number forms from rime's symbols.yaml, and alphabets from their Unicode
-// blocks.
+// punctuation, emoticon, pinyin, mail, web, phone, time, maths, numbering
+// and shape categories; the rest come from the system's data: emoji from
+// Unicode's emoji-test.txt, radicals from CJKRadicals.txt, number forms from
+// rime's symbols.yaml, and alphabets from their Unicode blocks.
 //
 // Usage: tavrini-emojilist OUT.plist curated.txt emoji-test.txt CJKRadicals.txt symbols.yaml
 #include <cstdint>
@@ -167,8 +166,8 @@ List range(char32_t first, char32_t last, std::set<char32_t> skip = {}) {
   return out;
 }
 
-void append(List& to, const List& from, std::size_t limit = SIZE_MAX) {
-  for (std::size_t i = 0; i < from.size() && i < limit; ++i) to.push_back(from[i]);
+void append(List& to, const List& from) {
+  to.insert(to.end(), from.begin(), from.end());
 }
 
 }  // namespace
@@ -188,7 +187,12 @@ int main(int argc, char** argv) {
     return 1;
 
   std::map<std::string, List> lists = curated;
-  append(lists["对象"], emoji.groups["Smileys & Emotion"]);
+  // The "^_^" key opens 表情: the colour faces and the hand gestures belong
+  // beside the text faces there, not among the animals and food of 对象.
+  append(lists["表情"], emoji.groups["Smileys & Emotion"]);
+  for (const char* hands :
+       {"hand-fingers-open", "hand-fingers-partial", "hand-single-finger", "hand-fingers-closed", "hands"})
+    append(lists["表情"], emoji.subgroups[hands]);
   append(lists["对象"], emoji.groups["Animals & Nature"]);
   append(lists["对象"], emoji.groups["Food & Drink"]);
   append(lists["对象"], emoji.groups["Activities"]);
@@ -196,8 +200,6 @@ int main(int argc, char** argv) {
   append(lists["地方"], emoji.groups["Travel & Places"]);
   append(lists["数字"], emoji.subgroups["keycap"]);
   for (int digit = 0; digit <= 10; ++digit) append(lists["数字"], symbols["/" + std::to_string(digit)]);
-  for (const char* vowel : {"/a", "/o", "/e", "/i", "/u"}) append(lists["拼音"], symbols[vowel], 4);
-  append(lists["拼音"], symbols["/v"], 5);
   lists["注音"] = range(0x3105, 0x3129);
   lists["部首"] = radicals;
   lists["希腊"] = range(0x0391, 0x03A9, {0x03A2});

@@ -222,6 +222,30 @@ TEST_F(PhoneBookTest, ClearTakesEffectTogetherWithTheImportThatFollows) {
   EXPECT_EQ(Scalar("select count(*) from PhoneBookV1"), "0");
 }
 
+// A host's text that is not valid UTF-8 or holds a control character would be
+// stored and shown byte for byte; it is skipped and the import goes on.
+TEST_F(PhoneBookTest, TextsThatAreNoNameToShowAreSkipped) {
+  const std::vector<std::string> unshowable = {
+      "张三\xff",              // a byte that UTF-8 never uses
+      "李\x01四",              // C0 control
+      "李\x7f三",              // DEL
+      "张\xc2\x85四",          // C1 control (NEL)
+      "张三\xe4\xb8",          // a character cut short
+      "\xc0\xaf李四",          // overlong "/"
+      "\xed\xa0\x80张四",      // surrogate
+      "\xf4\x90\x80\x80李三",  // past U+10FFFF
+  };
+  std::vector<std::string> names = unshowable;
+  names.push_back("李四");
+  bool anyNew = false;
+  EXPECT_TRUE(phoneBook_.ImportNames(names, anyNew));
+  EXPECT_TRUE(anyNew);
+  EXPECT_EQ(Rows("select Word from PhoneBookV1"), (std::vector<std::vector<std::string>>{{"李四"}}));
+  EXPECT_TRUE(phoneBook_.ImportNames(unshowable, anyNew));
+  EXPECT_FALSE(anyNew);
+  EXPECT_EQ(Scalar("select count(*) from PhoneBookV1"), "1");
+}
+
 TEST_F(PhoneBookTest, QueriesByInitialsOnBothPads) {
   Import({"张三", "李四", "中国"});
   struct Case {

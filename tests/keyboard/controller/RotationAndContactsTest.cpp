@@ -1,5 +1,7 @@
 // Rotation (height, frames, an open popup laid out again, exactly one height
 // while hidden) and the import of the host's contact names.
+#include <sqlite3.h>
+
 #include "keyboard/model/Settings.h"
 #include "platform/host/LayoutConstraint.h"
 #include "tests/keyboard/controller/ControllerFixture.h"
@@ -66,6 +68,30 @@ TEST_F(ControllerTest, ContactsAreImportedOnlyWhenTheirNumberChanged) {
 
   Run({"contacts", "hide", "show"});
   EXPECT_EQ(settings.currentAddressCount(), 0);
+}
+
+// An import that the engine could not store leaves the count as it was, so
+// the next appearance tries again.
+TEST_F(ControllerTest, ContactsThatCouldNotBeStoredAreImportedAgain) {
+  tavrini::keyboard::Settings& settings = tavrini::keyboard::Settings::sharedInstance();
+  settings.storeKeyboardType(1);
+  settings.storeInputMode(1);
+  Start();
+  auto execute = [this](const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(UserDatabase().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  };
+  execute("create trigger NoMa before insert on PhoneBookV1 begin select raise(abort, 'refused'); end;");
+  Run({"contacts 马时,国人", "hide", "show"});
+  EXPECT_EQ(settings.currentAddressCount(), 0);
+
+  execute("drop trigger NoMa;");
+  Run({"hide", "show"});
+  EXPECT_EQ(settings.currentAddressCount(), 2);
+  Type("mashi");
+  EXPECT_TRUE(modeltest::Contains(Strip(), "马时"));
 }
 
 }  // namespace

@@ -153,6 +153,31 @@ TEST_F(ModelTest, EngineStartsWithTheStoredCharacterSet) {
   }
 }
 
+// Runs `sql` on a user database with a connection of the test's own.
+void ExecuteSql(const fs::path& database, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// The controller remembers the number of contacts only after an import that
+// worked, so the model must say when the engine could not store the names.
+TEST_F(ModelTest, ContactImportSaysWhetherTheNamesWereStored) {
+  IMEModel& model = Model();
+  EXPECT_TRUE(model.addressToLexicon({"中国人", "行人"}));
+  ExecuteSql(UserDatabase(),
+             "create trigger NoMa before insert on PhoneBookV1 when new.Word = '马时' "
+             "begin select raise(abort, 'refused'); end;");
+  EXPECT_FALSE(model.addressToLexicon({"国人", "马时"}));
+  EXPECT_EQ(DatabaseRows(UserDatabase(), "PhoneBook"), 2) << "the names before stay";
+  ExecuteSql(UserDatabase(), "drop trigger NoMa;");
+  EXPECT_TRUE(model.addressToLexicon({"国人", "马时"}));
+  EXPECT_EQ(DatabaseRows(UserDatabase(), "PhoneBook"), 2);
+  EXPECT_TRUE(model.addressToLexicon({}));
+  EXPECT_EQ(DatabaseRows(UserDatabase(), "PhoneBook"), 0);
+}
+
 TEST_F(ModelTest, ContactNamesReplaceThePhoneBook) {
   IMEModel& model = Model();
   model.addressToLexicon({"中国人", "行人"});

@@ -241,5 +241,37 @@ TEST_F(SymbolsTest, ShippedListHoldsEveryCategory) {
   EXPECT_NE(std::find(mail.begin(), mail.end(), "@gmail.com"), mail.end());
 }
 
+// Pinyin is written with four tone marks on six vowels; letters with other
+// diacritics (ő, ű) only look alike.
+TEST_F(SymbolsTest, ShippedPinyinCategoryIsTheToneMarkedVowels) {
+  test::ScopedEnv shipped("TAVRINI_BUNDLE", TAVRINI_TEST_BUNDLE_DIR);
+  SymbolsLayout panel(Rect(0, 0, 320, 251));
+  EXPECT_EQ(panel.emojiListForCategory("拼音"),
+            (std::vector<std::string>{"ā", "á", "ǎ", "à", "ō", "ó", "ǒ", "ò", "ē", "é", "ě", "è", "ī",
+                                      "í", "ǐ", "ì", "ū", "ú", "ǔ", "ù", "ü", "ǖ", "ǘ", "ǚ", "ǜ"}));
+}
+
+// "^_^" opens 表情: the colour faces and hand gestures are there beside the
+// text faces, and 对象 keeps the animals, food and things.
+TEST_F(SymbolsTest, ShippedFacesAndHandsAreUnderExpressions) {
+  test::ScopedEnv shipped("TAVRINI_BUNDLE", TAVRINI_TEST_BUNDLE_DIR);
+  SymbolsLayout panel(Rect(0, 0, 320, 251));
+  const auto faces = panel.emojiListForCategory("表情");
+  const auto objects = panel.emojiListForCategory("对象");
+  auto holds = [](const std::vector<std::string>& list, const char* symbol) {
+    return std::find(list.begin(), list.end(), symbol) != list.end();
+  };
+  ASSERT_FALSE(faces.empty());
+  EXPECT_EQ(faces.front(), "^_^");
+  for (const char* symbol : {"^_^", "😀", "😂", "😭", "👍", "👌", "🙏", "👏"}) {
+    EXPECT_TRUE(holds(faces, symbol)) << symbol;
+    EXPECT_FALSE(holds(objects, symbol)) << symbol;
+  }
+  for (const char* symbol : {"🐶", "🍎", "⚽", "📱"}) {
+    EXPECT_TRUE(holds(objects, symbol)) << symbol;
+    EXPECT_FALSE(holds(faces, symbol)) << symbol;
+  }
+}
+
 }  // namespace
 }  // namespace tavrini::keyboard

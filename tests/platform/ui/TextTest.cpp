@@ -3,6 +3,7 @@
 
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextLayout.h"
 
 namespace tavrini::ui {
 namespace {
@@ -61,6 +62,31 @@ TEST(LabelTest, AdjustingTheFontShrinksOnlyTextTooWideForOneLine) {
   label->setText("abcdefghij");
   label->setNumberOfLines(2);
   EXPECT_EQ(label->effectiveFont().pointSize(), 20);  // only one-line labels shrink
+}
+
+// A text shrunk to its label's width is drawn whole: scaled to exactly the
+// width it came out a hair wider and the drawing cut it (".com.…"), so the
+// scaled text is measured again. It is not shrunk much more than it needs.
+TEST(LabelTest, TextShrunkToFitIsDrawnWithoutACut) {
+  for (const char* text :
+       {".com.cn", ".gov.cn", "https://", "@hotmail.com", "www.example.com.cn", "中华人民共和国"}) {
+    const double natural = Font::systemFont(17).sizeOfText(text).width;
+    for (double width : {40.0, 52.5, 59.5, 60.0, 61.0}) {
+      auto label = std::make_shared<Label>(Rect(0, 0, width, 40));
+      label->setFont(Font::systemFont(17));
+      label->setText(text);
+      label->setTextAlignment(TextAlignment::Center);
+      label->setAdjustsFontSizeToFitWidth(true);
+      const Font font = label->effectiveFont();
+      EXPECT_LE(font.sizeOfText(text).width, width) << text << " in " << width;
+      auto drawn = detail::makeLayout(text, font, width,
+                                      TextStyle{TextAlignment::Center, LineBreakMode::TruncateTail, 1});
+      EXPECT_FALSE(pango_layout_is_ellipsized(drawn.get())) << text << " in " << width;
+      if (natural > width) {
+        EXPECT_GT(font.pointSize(), 0.97 * 17 * width / natural) << text << " in " << width;
+      }
+    }
+  }
 }
 
 TEST(LabelTest, SizeToFitTakesTheTextsSizeAndKeepsTheOrigin) {
