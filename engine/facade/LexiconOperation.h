@@ -32,6 +32,9 @@ class CLexiconOperation {
   static std::string GetSelectCandPinYin(std::string ignored);
   static void ClearPhoneBook();
   static int DoImportPhoneBook(std::vector<std::string>* names);
+  // Needs no engine object: works on two dictionary folders.
+  static bool CarryLearnedCounts(const std::string& installedDictFolder, const std::string& freshDictFolder,
+                                 std::string& error);
 
   // The words of `list` as the keyboard shows them, in list order: traditional
   // characters in character set 2; with a `typedCode` in Wubi on the letter

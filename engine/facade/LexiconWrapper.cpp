@@ -67,3 +67,8 @@ void CLexiconWrapper::doImportPhoneBook(const std::vector<std::string>& names) {
   std::vector<std::string> list = names;
   CLexiconOperation::DoImportPhoneBook(&list);
 }
+
+bool CLexiconWrapper::carryLearnedCounts(const std::string& installedDictFolder,
+                                         const std::string& freshDictFolder, std::string& error) {
+  return CLexiconOperation::CarryLearnedCounts(installedDictFolder, freshDictFolder, error);
+}

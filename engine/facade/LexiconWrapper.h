@@ -44,4 +44,10 @@ class CLexiconWrapper {
   static std::string getSelectCandPinYin(const std::string& ignored);
   static void clearPhoneBook();
   static void doImportPhoneBook(const std::vector<std::string>& names);
+  // Before a newer set of dictionaries replaces the installed one: carries the
+  // use counts learned in `installedDictFolder` into the same entries of
+  // `freshDictFolder` (both ending with "/"), which no one uses yet. Needs no
+  // started engine. False, with `error` set, when a fresh file cannot be written.
+  static bool carryLearnedCounts(const std::string& installedDictFolder, const std::string& freshDictFolder,
+                                 std::string& error);
 };
