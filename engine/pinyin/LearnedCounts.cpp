@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/lexicons/BaseDataManager.h"
 #include "engine/pinyin/BasePinYinManager.h"
 #include "engine/pinyin/PinYinDataManager.h"
 #include "engine/pinyin/PinYinRecords.h"
@@ -209,6 +210,9 @@ bool CarryLearnedCounts(const std::string& installedFolder, const std::string& f
         WriteCount(writable, at, dictionary.kind, it->second);
       }
     });
+  }
+  for (const auto& [idx, dat] : {std::pair{"wb.idx", "wb.dat"}, std::pair{"yy.idx", "yy.dat"}}) {
+    if (!CBaseDataManager::CarryUsageCounts(installedFolder, freshFolder, idx, dat, error)) return false;
   }
   return true;
 }

@@ -1,9 +1,10 @@
-// Carrying learned use counts from one set of pinyin dictionaries into
-// another: the single characters of "py.s.idx" and the phrases of
-// "py.u.v1.idx" count the user's picks inside the files, so a newer set
-// installed in their place would forget them. An entry is the same in both
-// sets when its syllables and its text are the same; its position, the
-// character indexes and the text table behind them may differ.
+// Carrying learned use counts from one set of dictionaries into another: the
+// single characters of "py.s.idx", the phrases of "py.u.v1.idx" and the words
+// of the Wubi and English code tables count the user's picks inside the
+// files, so a newer set installed in their place would forget them. A pinyin
+// entry is the same in both sets when its syllables and its text are the
+// same (its position, the character indexes and the text table behind them
+// may differ); a code-table entry when its code and its word are.
 #pragma once
 
 #include <string>
