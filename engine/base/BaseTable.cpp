@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
+#include <cstdio>
 #include <utility>
 
 CFileLock::CFileLock(int descriptor) : m_nDescriptor(descriptor) {
@@ -48,22 +48,40 @@ void CMappedFile::SetLockDescriptor(int descriptor) {
   m_nLockDescriptor = descriptor;
 }
 
+int OpenDictionaryFile(const char* path, bool writable, int64_t& size, bool* refused) {
+  // Non-blocking, so that opening a pipe cannot wait for a writer.
+  const int descriptor = open(path, (writable ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+  struct stat status {};
+  if (descriptor < 0 ? errno != EISDIR : fstat(descriptor, &status) != 0) {
+    if (descriptor >= 0) close(descriptor);
+    return -1;
+  }
+  if (descriptor < 0 || !S_ISREG(status.st_mode)) {
+    std::fprintf(stderr, "tavrini: %s is not a regular file; not read\n", path);
+    if (refused) *refused = true;
+    if (descriptor >= 0) close(descriptor);
+    return -1;
+  }
+  if (status.st_size > kMaxDictFileSize) {
+    std::fprintf(stderr, "tavrini: %s has %lld bytes, more than a dictionary may have; not read\n", path,
+                 static_cast<long long>(status.st_size));
+    if (refused) *refused = true;
+    close(descriptor);
+    return -1;
+  }
+  size = status.st_size;
+  return descriptor;
+}
+
 unsigned char* CBaseTable::CreateFileMap(const char* path, int32_t* error, int32_t* length) {
   if (path == nullptr || access(path, R_OK | W_OK) != 0) {
     if (error) *error = kErrorMissing;
     return nullptr;
   }
-  struct stat status {};
-  // The length is a signed 32-bit count: larger files are refused rather than
-  // mapped in part.
-  if (stat(path, &status) != 0 || status.st_size <= 0 ||
-      status.st_size > std::numeric_limits<int32_t>::max()) {
-    if (error) *error = kErrorMapping;
-    return nullptr;
-  }
-  const auto size = static_cast<int32_t>(status.st_size);
-  const int descriptor = open(path, O_RDWR | O_CLOEXEC);
-  if (descriptor < 0) {
+  int64_t size = 0;
+  const int descriptor = OpenDictionaryFile(path, true, size);
+  if (descriptor < 0 || size <= 0) {
+    if (descriptor >= 0) close(descriptor);
     if (error) *error = kErrorMapping;
     return nullptr;
   }
@@ -73,7 +91,7 @@ unsigned char* CBaseTable::CreateFileMap(const char* path, int32_t* error, int32
     if (error) *error = kErrorMapping;
     return nullptr;
   }
-  if (length) *length = size;
+  if (length) *length = static_cast<int32_t>(size);
   return static_cast<unsigned char*>(address);
 }
 
@@ -101,7 +119,7 @@ bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
   }
   file.Reset(address, length);
   // Counts are raised under a lock on the file, shared by every process that maps it.
-  file.SetLockDescriptor(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  file.SetLockDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   return true;
 }
 

@@ -20,6 +20,18 @@ constexpr char kDictMarker[] = "__TR__";
 // Version at byte 12 of the code-table and association dictionaries.
 constexpr uint32_t kDictVersion = 20000;
 
+// No dictionary file is read or mapped beyond this size: the largest is a
+// few megabytes, and a larger file is damage, not data.
+constexpr int64_t kMaxDictFileSize = 64ll << 20;
+
+// Opens the dictionary file `path` (read-only or read-write): only a regular
+// file of at most kMaxDictFileSize bytes, so that a folder, a pipe, a device
+// or a huge sparse file in its place can neither hang nor exhaust the reader.
+// Returns the descriptor and stores the size, or returns -1; a file that is
+// there but refused is reported in one line on standard error and sets
+// `refused`, which a file that cannot be opened leaves alone.
+int OpenDictionaryFile(const char* path, bool writable, int64_t& size, bool* refused = nullptr);
+
 // A read-only window on mapped bytes. Every accessor checks the range against
 // the window's length; a read that does not fit fails and leaves its output alone.
 class CMappedView {

@@ -9,6 +9,7 @@
 #include "engine/base/SolSingleton.h"
 #include "engine/facade/DBTableQuery.h"
 #include "engine/lexicons/WuBiQuery.h"
+#include "engine/pinyin/LearnedCounts.h"
 
 namespace {
 
@@ -134,4 +135,9 @@ void CLexiconOperation::ClearPhoneBook() {
 
 int CLexiconOperation::DoImportPhoneBook(std::vector<std::string>* names) {
   return Engine()->DoImportPhoneBook(names);
+}
+
+bool CLexiconOperation::CarryLearnedCounts(const std::string& installedDictFolder,
+                                           const std::string& freshDictFolder, std::string& error) {
+  return ::CarryLearnedCounts(installedDictFolder, freshDictFolder, error);
 }

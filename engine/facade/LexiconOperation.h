@@ -33,6 +33,9 @@ class CLexiconOperation {
   static void ClearPhoneBook();
   // 1 when the names are in the phone book, 0 when they could not be written.
   static int DoImportPhoneBook(std::vector<std::string>* names);
+  // Needs no engine object: works on two dictionary folders.
+  static bool CarryLearnedCounts(const std::string& installedDictFolder, const std::string& freshDictFolder,
+                                 std::string& error);
 
   // The words of `list` as the keyboard shows them, in list order: traditional
   // characters in character set 2; with a `typedCode` in Wubi on the letter

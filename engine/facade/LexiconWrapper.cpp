@@ -71,3 +71,8 @@ bool CLexiconWrapper::doImportPhoneBook(const std::vector<std::string>& names) {
   std::vector<std::string> list = names;
   return CLexiconOperation::DoImportPhoneBook(&list) != 0;
 }
+
+bool CLexiconWrapper::carryLearnedCounts(const std::string& installedDictFolder,
+                                         const std::string& freshDictFolder, std::string& error) {
+  return CLexiconOperation::CarryLearnedCounts(installedDictFolder, freshDictFolder, error);
+}

@@ -52,4 +52,10 @@ class CLexiconWrapper {
   // True when the names are in the phone book; false when they could not be
   // written, and the names of the last import stay.
   static bool doImportPhoneBook(const std::vector<std::string>& names);
+  // Before a newer set of dictionaries replaces the installed one: carries the
+  // use counts learned in `installedDictFolder` into the same entries of
+  // `freshDictFolder` (both ending with "/"), which no one uses yet. Needs no
+  // started engine. False, with `error` set, when a fresh file cannot be written.
+  static bool carryLearnedCounts(const std::string& installedDictFolder, const std::string& freshDictFolder,
+                                 std::string& error);
 };

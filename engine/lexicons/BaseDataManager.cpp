@@ -1,6 +1,9 @@
 // The in-place walk of a code-table trie and the candidates it produces.
 #include "engine/lexicons/BaseDataManager.h"
 
+#include <algorithm>
+#include <map>
+
 #include "engine/base/CommonUtil.h"
 
 namespace {
@@ -197,6 +200,65 @@ int CBaseDataManager::ReadCand(const CMappedView& entries, const std::string& co
     FillWubiCandidates(entries, code, entryCount, single, longer, matchFlag);
   }
   return 1;
+}
+
+void CBaseDataManager::VisitEntries(const CMappedView& subtree, std::string& code,
+                                    const EntryVisit& visit) const {
+  uint8_t key = 0;
+  uint16_t entryCount = 0;
+  if (code.size() >= kMaxCodeLength || !subtree.ReadU8(1, key) || !subtree.ReadU16(2, entryCount)) return;
+  const size_t entriesSize = kEntrySize * entryCount;
+  if (!subtree.Has(kNodeHeadSize, entriesSize + 1)) return;
+  const CMappedView entries = subtree.Sub(kNodeHeadSize, entriesSize);
+  code.push_back(static_cast<char>(key));
+  for (size_t i = 0; i < entryCount; ++i) visit(code, entries, i);
+  ForEachChild(subtree, kNodeHeadSize + entriesSize, [&](const CMappedView& child) {
+    VisitEntries(child, code, visit);
+    return false;
+  });
+  code.pop_back();
+}
+
+bool CBaseDataManager::CarryUsageCounts(const std::string& installedFolder, const std::string& freshFolder,
+                                        const char* idxName, const char* datName, std::string& error) {
+  CBaseDataManager installed;
+  if (!installed.InitFiles(installedFolder.c_str(), idxName, datName, 0)) return true;
+  // The learned counts by code and word (UCS-2LE units).
+  std::map<std::string, std::map<std::string, int32_t>> learned;
+  std::string code;
+  std::string units;
+  ForEachChild(installed.m_idx.Body(), 0, [&](const CMappedView& child) {
+    installed.VisitEntries(child, code, [&](const std::string& at, const CMappedView& entries, size_t index) {
+      const CodeTableEntry entry = ReadEntry(entries, index);
+      if (entry.usageFreq <= 0 || !installed.ReadWordUnits(entry.wordOffset, units) || units.empty()) return;
+      int32_t& kept = learned[at][units];
+      kept = std::max(kept, entry.usageFreq);
+    });
+    return false;
+  });
+  if (learned.empty()) return true;
+
+  CBaseDataManager fresh;
+  if (!fresh.InitFiles(freshFolder.c_str(), idxName, datName, 0)) {
+    error = "cannot carry the learned use counts into " + freshFolder + idxName;
+    return false;
+  }
+  ForEachChild(fresh.m_idx.Body(), 0, [&](const CMappedView& child) {
+    fresh.VisitEntries(child, code, [&](const std::string& at, const CMappedView& entries, size_t index) {
+      const auto node = learned.find(at);
+      if (node == learned.end()) return;
+      const CodeTableEntry entry = ReadEntry(entries, index);
+      if (!fresh.ReadWordUnits(entry.wordOffset, units)) return;
+      const auto it = node->second.find(units);
+      if (it == node->second.end() || it->second <= entry.usageFreq) return;
+      // The fresh mapping is writable; the view over it is only read-only by type.
+      unsigned char* usage = const_cast<unsigned char*>(entries.data()) + entry.at + 8;
+      for (int k = 0; k < 4; ++k)
+        usage[k] = static_cast<unsigned char>(static_cast<uint32_t>(it->second) >> (8 * k));
+    });
+    return false;
+  });
+  return true;
 }
 
 bool CBaseDataManager::ReadWordUnits(int32_t offset, std::string& units) const {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/base/BaseTable.h"
@@ -66,6 +67,15 @@ class CBaseDataManager : public CBaseTable {
 
   bool IsLoaded() const { return m_bLoaded; }
 
+  // Raises the usage count of every entry of the dictionary `idxName` and
+  // `datName` in `freshFolder` to the count of the entry with the same code
+  // and word in `installedFolder` where that one is higher (both folders end
+  // with "/"). The fresh files are written in place; no one may map them yet.
+  // A missing or damaged installed dictionary carries nothing. False, with
+  // `error` set, when the fresh dictionary cannot be written.
+  static bool CarryUsageCounts(const std::string& installedFolder, const std::string& freshFolder,
+                               const char* idxName, const char* datName, std::string& error);
+
  protected:
   // Shared start-up of both subclasses: builds the paths, maps both files and
   // checks both headers.
@@ -100,6 +110,11 @@ class CBaseDataManager : public CBaseTable {
   bool m_bHasDigit = false;  // the last two-list code held a digit (nine-key matching)
 
  private:
+  // Hands every entry of the subtree to `visit` with its node's code, the
+  // node's entries and the entry's index; `code` is restored on return.
+  using EntryVisit = std::function<void(const std::string& code, const CMappedView& entries, size_t index)>;
+  void VisitEntries(const CMappedView& subtree, std::string& code, const EntryVisit& visit) const;
+
   void FillWubiCandidates(const CMappedView& entries, const std::string& code, uint16_t entryCount,
                           CandList* single, CandList* longer, uint8_t matchFlag);
   void FillEnglishCandidate(const CMappedView& entries, const std::string& code, uint16_t entryCount,

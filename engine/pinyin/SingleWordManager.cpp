@@ -1,12 +1,15 @@
 #include "engine/pinyin/SingleWordManager.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
+#include "engine/base/BaseTable.h"
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/pinyin/PinYinManager.h"
@@ -65,27 +68,32 @@ int CSingleWordManager::Init(const char* path) {
   return 1;
 }
 
+bool CSingleWordManager::ReadTable(const char* path, std::string& bytes) {
+  int64_t size = 0;
+  bool refused = false;
+  const int descriptor = OpenDictionaryFile(path, false, size, &refused);
+  if (descriptor < 0) {
+    // A file that is there but refused has been reported already.
+    if (!refused) std::cerr << "Open " << path << " error!" << std::endl;
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t read = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) break;
+    filled += static_cast<size_t>(read);
+  }
+  close(descriptor);
+  bytes.resize(filled);
+  return true;
+}
+
 int CSingleWordManager::LoadPY(const char* path) {
   if (!m_bReady) return 0;
-  std::ifstream in(path ? path : "", std::ios::binary);
-  if (!in) {
-    std::cerr << "Open " << (path ? path : "") << " error!" << std::endl;
-    return 0;
-  }
   std::string bytes;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size > 0) {
-    bytes.resize(static_cast<size_t>(size));
-    in.seekg(0, std::ios::beg);
-    in.read(bytes.data(), size);
-    bytes.resize(static_cast<size_t>(in.gcount()));
-  } else {
-    // Not a seekable file: read it as a stream.
-    in.clear();
-    in.seekg(0, std::ios::beg);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  if (!ReadTable(path ? path : "", bytes)) return 0;
   if (bytes.empty()) return 0;
   // The table holds about one character per three bytes.
   m_vWordIndex.reserve(m_vWordIndex.size() + bytes.size() / 3);

@@ -24,6 +24,9 @@ class CSingleWordManager {
   int Init(const char* path);
   // Reads and loads the file; 1 when it was read.
   int LoadPY(const char* path);
+  // The whole table file; false (reported) when it cannot be opened or is no
+  // regular file of a sane size.
+  static bool ReadTable(const char* path, std::string& bytes);
   // The list of the letter "i", "u" or "v" alone, unless the file gave one.
   void LoadIUV(const char* letter);
   // The default character of each initial alone, (initial index, 100).

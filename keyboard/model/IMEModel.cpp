@@ -86,16 +86,36 @@ IMEModel::~IMEModel() {
   release();
 }
 
+namespace {
+
+// The dictionary files the engine maps or reads; an archive without one of
+// them is refused.
+const char* const kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
+                                        "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
+
+// Installs or mends the dictionaries in Documents at every start. A newer
+// archive takes the place of the installed dictionaries only after the use
+// counts learned in them have been carried into the new files. Every fault is
+// one line on standard error; the engine then starts on what is there.
+void InstallDictionaries(const IMEModel::Startup& startup) {
+  platform::ArchiveInstall request;
+  request.archive = startup.archive;
+  request.destination = startup.documents;
+  request.folder = "assets/dict";
+  for (const char* name : kDictionaryFiles) request.required.push_back(std::string("assets/dict/") + name);
+  request.carry = [](const std::filesystem::path& installed, const std::filesystem::path& fresh,
+                     std::string& error) {
+    return CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error);
+  };
+  request.report = [](const std::string& line) { std::fprintf(stderr, "tavrini: %s\n", line.c_str()); };
+  std::string error;
+  if (!platform::InstallArchive(request, error)) std::fprintf(stderr, "tavrini: %s\n", error.c_str());
+}
+
+}  // namespace
+
 void IMEModel::start(const Startup& startup) {
-  if (!startup.archive.empty()) {
-    std::string error;
-    // The dictionary folder appears only once the whole archive is in place,
-    // so its presence means that the installation finished.
-    if (!platform::InstallArchive(startup.archive, startup.documents, "assets/dict", error)) {
-      // The engine runs without the dictionaries it cannot find.
-      std::fprintf(stderr, "tavrini: no dictionaries: %s\n", error.c_str());
-    }
-  }
+  if (!startup.archive.empty()) InstallDictionaries(startup);
   CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder);
   m_engineStarted = true;
 

@@ -1,13 +1,25 @@
-// Zip extraction and installation.
+// Zip extraction checked against the archive's own list, and installation
+// under a lock: one installer at a time, a folder moved into place only when
+// every file of it is there and whole, files replaced only by rename.
 #include "platform/foundation/Zip.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace tavrini::platform {
@@ -17,9 +29,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kTemporaryPrefix[] = ".extract-";
+constexpr char kRetiredPrefix[] = ".retired-";
+constexpr char kLockName[] = ".install.lock";
+// Inside the installed folder: the identity of the archive it came from.
+constexpr char kRecordName[] = ".installed";
+// The list names a few dozen files.
+constexpr uint64_t kMaxListSize = 1 << 20;
 // Zip's "version made by" names the host system in its high byte; 3 is Unix,
 // whose file mode then sits in the high 16 bits of the external attributes.
 constexpr unsigned kUnixHost = 3;
+
+std::string Reason(int error) {
+  return std::strerror(error);
+}
 
 bool IsSafeEntryName(const std::string& name) {
   if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
@@ -36,6 +58,278 @@ bool IsLink(const unz_file_info64& info) {
 
 struct ZipCloser {
   void operator()(void* file) const { unzClose(file); }
+};
+using ZipHandle = std::unique_ptr<void, ZipCloser>;
+
+struct ArchiveEntry {
+  std::string name;
+  uint64_t size = 0;
+  unsigned long crc = 0;
+  bool folder = false;
+};
+
+// What an archive holds, checked against its list.
+struct ArchiveIndex {
+  std::vector<ArchiveEntry> entries;  // every entry but the list, in archive order
+  std::string identity;               // tells two archives apart: names, sizes and checksums
+};
+
+// Reads the current entry whole (it is small), checking its checksum.
+bool ReadCurrentEntry(unzFile zip, uint64_t size, std::string& bytes) {
+  bytes.assign(static_cast<size_t>(size), '\0');
+  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  const int read = size == 0 ? 0 : unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(size));
+  const bool closed = unzCloseCurrentFile(zip) == UNZ_OK;
+  return closed && read == static_cast<int>(size);
+}
+
+// Parses "SIZE NAME" lines; false on anything else.
+bool ParseList(const std::string& text, std::map<std::string, uint64_t>& listed, std::string& problem) {
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t space = line.find(' ');
+    const std::string digits = line.substr(0, space);
+    if (space == std::string::npos || digits.empty() || digits.size() > 12 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      problem = "its list has a malformed line \"" + line + "\"";
+      return false;
+    }
+    const std::string name = line.substr(space + 1);
+    if (!listed.emplace(name, std::stoull(digits)).second) {
+      problem = "its list names " + name + " twice";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Opens `archive` and checks every entry against the list it carries and the
+// files the caller requires.
+bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required, ZipHandle& zip,
+               ArchiveIndex& index, std::string& error) {
+  const std::string refusing = "refusing " + archive.string() + ": ";
+  std::error_code ec;
+  if (!fs::exists(archive, ec)) {
+    error = "cannot open " + archive.string() + ": " + Reason(ENOENT);
+    return false;
+  }
+  zip.reset(unzOpen64(archive.c_str()));
+  if (zip == nullptr) {
+    error = refusing + "not a readable zip archive";
+    return false;
+  }
+  std::set<std::string> names;
+  std::string listText;
+  bool hasList = false;
+  for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
+       status = unzGoToNextFile(zip.get())) {
+    unz_file_info64 info{};
+    if (status != UNZ_OK ||
+        unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+      error = refusing + "its directory is damaged";
+      return false;
+    }
+    std::string name(info.size_filename, '\0');
+    if (unzGetCurrentFileInfo64(zip.get(), &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
+                                nullptr, 0) != UNZ_OK) {
+      error = refusing + "its directory is damaged";
+      return false;
+    }
+    if (!IsSafeEntryName(name)) {
+      error = refusing + "entry \"" + name + "\" would be written outside the folder";
+      return false;
+    }
+    if (IsLink(info)) {
+      error = refusing + "entry \"" + name + "\" is a link";
+      return false;
+    }
+    if (!names.insert(name).second) {
+      error = refusing + "it holds " + name + " twice";
+      return false;
+    }
+    if (name == kArchiveListName) {
+      if (info.uncompressed_size > kMaxListSize ||
+          !ReadCurrentEntry(zip.get(), info.uncompressed_size, listText)) {
+        error = refusing + "its list of files cannot be read";
+        return false;
+      }
+      hasList = true;
+      continue;
+    }
+    index.entries.push_back({name, info.uncompressed_size, info.crc, name.back() == '/'});
+  }
+  if (!hasList) {
+    error = refusing + "it carries no list of its files (" + kArchiveListName + ")";
+    return false;
+  }
+  std::map<std::string, uint64_t> listed;
+  std::string problem;
+  if (!ParseList(listText, listed, problem)) {
+    error = refusing + problem;
+    return false;
+  }
+  std::ostringstream identity;
+  size_t files = 0;
+  for (const ArchiveEntry& entry : index.entries) {
+    if (entry.folder) {
+      // A folder that a listed file would need as a file is caught below.
+      continue;
+    }
+    const auto it = listed.find(entry.name);
+    if (it == listed.end()) {
+      error = refusing + entry.name + " is not in its list";
+      return false;
+    }
+    if (entry.size != it->second) {
+      error = refusing + entry.name + " has " + std::to_string(entry.size) + " bytes, its list says " +
+              std::to_string(it->second);
+      return false;
+    }
+    if (entry.size > kMaxArchiveEntrySize) {
+      error = refusing + entry.name + " is larger than " + std::to_string(kMaxArchiveEntrySize >> 20) + " MB";
+      return false;
+    }
+    identity << entry.size << ' ' << std::hex << entry.crc << std::dec << ' ' << entry.name << '\n';
+    ++files;
+  }
+  for (const auto& [name, size] : listed) {
+    if (files != listed.size() && !names.contains(name)) {
+      error = refusing + "it lacks " + name + ", which its list names";
+      return false;
+    }
+    // A listed file may not stand where another listed file needs a folder.
+    const auto next = listed.upper_bound(name);
+    if (next != listed.end() && next->first.starts_with(name + "/")) {
+      error = refusing + name + " is both a file and a folder";
+      return false;
+    }
+  }
+  for (const std::string& name : required) {
+    if (!listed.contains(name)) {
+      error = refusing + "it lacks " + name;
+      return false;
+    }
+  }
+  index.identity = identity.str();
+  return true;
+}
+
+bool WriteAll(int descriptor, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(descriptor, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Writes the current entry to the new file `path`, never past its listed size.
+// The message of a failure to write into `folder`, with the system's reason.
+std::string CannotExtract(const fs::path& archive, const fs::path& folder, const std::string& reason) {
+  return "cannot extract " + archive.string() + " into " + folder.string() + ": " + reason;
+}
+
+bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archive, const fs::path& shown,
+                  const fs::path& path, std::vector<char>& buffer, std::string& error) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (descriptor < 0) {
+    error = CannotExtract(archive, shown, Reason(errno));
+    return false;
+  }
+  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+    ::close(descriptor);
+    error = "refusing " + archive.string() + ": " + entry.name + " cannot be read";
+    return false;
+  }
+  uint64_t total = 0;
+  int read = 0;
+  bool ok = true;
+  while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
+    total += static_cast<uint64_t>(read);
+    if (total > entry.size) {
+      error = "refusing " + archive.string() + ": " + entry.name + " is larger than its listed " +
+              std::to_string(entry.size) + " bytes";
+      ok = false;
+      break;
+    }
+    if (!WriteAll(descriptor, buffer.data(), static_cast<size_t>(read))) {
+      error = CannotExtract(archive, shown, Reason(errno));
+      ok = false;
+      break;
+    }
+  }
+  // A checksum mismatch shows only when the entry is closed.
+  const int closed = unzCloseCurrentFile(zip);
+  if (::close(descriptor) != 0 && ok) {
+    error = CannotExtract(archive, shown, Reason(errno));
+    ok = false;
+  }
+  if (!ok) return false;
+  if (read < 0 || closed == UNZ_CRCERROR) {
+    error = "refusing " + archive.string() + ": " + entry.name + " fails its checksum";
+    return false;
+  }
+  if (closed != UNZ_OK || total != entry.size) {
+    error = "refusing " + archive.string() + ": " + entry.name + " is shorter than its listed size";
+    return false;
+  }
+  return true;
+}
+
+// Extracts the entries of `index` that `wanted` accepts into `target`;
+// failures to write name `shown`, the folder the caller installs into.
+template <typename Wanted>
+bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& archive, const fs::path& target,
+                    const fs::path& shown, Wanted&& wanted, std::string& error) {
+  std::vector<char> buffer(1 << 16);
+  for (const ArchiveEntry& entry : index.entries) {
+    if (!wanted(entry)) continue;
+    const fs::path path = target / entry.name;
+    std::error_code ec;
+    fs::create_directories(entry.folder ? path : path.parent_path(), ec);
+    if (ec) {
+      error = CannotExtract(archive, shown, ec.message());
+      return false;
+    }
+    if (entry.folder) continue;
+    if (unzLocateFile(zip, entry.name.c_str(), 1) != UNZ_OK) {
+      error = "refusing " + archive.string() + ": " + entry.name + " cannot be found again";
+      return false;
+    }
+    if (!ExtractEntry(zip, entry, archive, shown, path, buffer, error)) return false;
+  }
+  return true;
+}
+
+// Holds the installation lock of a folder while it lives.
+class InstallLock {
+ public:
+  ~InstallLock() {
+    if (m_descriptor >= 0) ::close(m_descriptor);
+  }
+  // False when another process holds the lock for longer than `seconds`. A
+  // folder where the lock file cannot be created (read-only) is not locked:
+  // nothing can be installed there anyway.
+  bool Acquire(const fs::path& folder, double seconds) {
+    m_descriptor = ::open((folder / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (m_descriptor < 0) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) return true;
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+ private:
+  int m_descriptor = -1;
 };
 
 // Moves `source` to `target` unless `target` exists; folders that exist on
@@ -66,132 +360,219 @@ bool MoveMissing(const fs::path& source, const fs::path& target, std::string& er
   return true;
 }
 
-void RemoveLeftovers(const fs::path& destination) {
+// Leftovers of installations that a killed process could not finish; only
+// the lock holder calls this, so none belongs to a living installer.
+// Returns the retired folders, which may still hold learned data.
+std::vector<fs::path> ClearLeftovers(const fs::path& destination) {
+  std::vector<fs::path> retired;
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(destination, ec)) {
-    if (entry.path().filename().string().starts_with(kTemporaryPrefix)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kTemporaryPrefix)) {
       std::error_code ignored;
       fs::remove_all(entry.path(), ignored);
+    } else if (name.starts_with(kRetiredPrefix)) {
+      retired.push_back(entry.path());
     }
   }
+  return retired;
 }
 
-bool Install(const fs::path& archive, const fs::path& destination, const fs::path& temporary,
-             const fs::path& marker, std::string& error) {
-  if (!ExtractArchive(archive, temporary, error)) return false;
+std::string ReadSmallFile(const fs::path& path) {
+  std::string bytes;
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return bytes;
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<uint64_t>(status.st_size) <= kMaxListSize) {
+    bytes.resize(static_cast<size_t>(status.st_size));
+    const ssize_t read = ::read(descriptor, bytes.data(), bytes.size());
+    bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
+  }
+  ::close(descriptor);
+  return bytes;
+}
+
+// Creates `path` with `bytes`; false, with errno set, when it cannot.
+bool WriteNewFile(const fs::path& path, const std::string& bytes) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (descriptor < 0) return false;
+  bool ok = WriteAll(descriptor, bytes.data(), bytes.size());
+  const int saved = errno;
+  if (::close(descriptor) != 0 && ok) return false;
+  errno = saved;
+  return ok;
+}
+
+// Why an installed file is not what the archive lists, or "" when it is.
+std::string FileProblem(const fs::path& path, uint64_t size) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return "is missing";
+  if (!S_ISREG(status.st_mode)) return "is not a regular file";
+  if (static_cast<uint64_t>(status.st_size) != size) {
+    return "has " + std::to_string(status.st_size) + " bytes instead of " + std::to_string(size);
+  }
+  return {};
+}
+
+// Puts the new folder `fresh` in the place of `installed`, which may exist,
+// in one step where the file system can swap two folders. The old folder
+// ends up at `fresh` (or in a retired folder), for the caller to remove.
+bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& destination,
+              fs::path& retiredNow, std::string& error) {
   std::error_code ec;
-  if (!fs::exists(temporary / marker, ec)) {
-    error = archive.string() + " holds no " + marker.string();
+  const fs::file_status status = fs::symlink_status(installed, ec);
+  if (fs::exists(status) && !fs::is_directory(status)) fs::remove(installed, ec);
+  if (fs::is_directory(status)) {
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+      error = "cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno);
+      return false;
+    }
+    // No swap on this file system: the old folder steps aside first, under a
+    // name that the next start finds should this process die in between.
+    std::string retired = (destination / (std::string(kRetiredPrefix) + "XXXXXX")).string();
+    if (::mkdtemp(retired.data()) == nullptr || ::rename(installed.c_str(), (retired + "/d").c_str()) != 0) {
+      error = "cannot move " + installed.string() + " aside: " + Reason(errno);
+      return false;
+    }
+    retiredNow = retired;
+  } else {
+    fs::create_directories(installed.parent_path(), ec);
+  }
+  if (::rename(fresh.c_str(), installed.c_str()) != 0) {
+    error = "cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno);
     return false;
   }
-  // The marker waits beside the rest until everything else is in place.
-  const fs::path heldMarker = temporary / ".held-marker";
-  fs::rename(temporary / marker, heldMarker, ec);
+  return true;
+}
+
+// The installed folder from which learned data should be carried: the
+// folder itself, or one that an interrupted replacement left aside.
+fs::path CarrySource(const fs::path& installed, const std::vector<fs::path>& retired) {
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(installed, ec))) return installed;
+  for (const fs::path& folder : retired) {
+    if (fs::is_directory(folder / "d", ec)) return folder / "d";
+  }
+  return {};
+}
+
+bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& index,
+                  const fs::path& temporary, const std::vector<fs::path>& retired, std::string& error) {
+  const fs::path installed = request.destination / request.folder;
+  if (!ExtractEntries(
+          zip, index, request.archive, temporary, request.destination,
+          [](const ArchiveEntry&) { return true; }, error)) {
+    return false;
+  }
+  const fs::path fresh = temporary / request.folder;
+  std::error_code ec;
+  fs::create_directories(fresh, ec);
+  if (!WriteNewFile(fresh / kRecordName, index.identity)) {
+    error = CannotExtract(request.archive, request.destination, Reason(errno));
+    return false;
+  }
+  const fs::path source = CarrySource(installed, retired);
+  if (!source.empty() && request.carry && !request.carry(source, fresh, error)) return false;
+  // The owned folder waits aside while the rest is added where missing.
+  const fs::path held = temporary / ".held";
+  fs::rename(fresh, held, ec);
   if (ec) {
-    error = "cannot move " + (temporary / marker).string() + ": " + ec.message();
+    error = "cannot move " + fresh.string() + ": " + ec.message();
     return false;
   }
   std::vector<fs::path> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(temporary, ec)) {
-    if (entry.path().filename() != ".held-marker") names.push_back(entry.path().filename());
-  }
-  if (ec) {
-    error = "cannot read " + temporary.string() + ": " + ec.message();
-    return false;
+    if (entry.path() != held) names.push_back(entry.path().filename());
   }
   for (const fs::path& name : names) {
-    if (!MoveMissing(temporary / name, destination / name, error)) return false;
+    if (!MoveMissing(temporary / name, request.destination / name, error)) return false;
   }
-  fs::create_directories((destination / marker).parent_path(), ec);
-  if (ec) {
-    error = "cannot create " + (destination / marker).parent_path().string() + ": " + ec.message();
-    return false;
-  }
-  return MoveMissing(heldMarker, destination / marker, error);
+  fs::path retiredNow;
+  if (!SwapInto(held, installed, request.destination, retiredNow, error)) return false;
+  for (const fs::path& folder : retired) fs::remove_all(folder, ec);
+  if (!retiredNow.empty()) fs::remove_all(retiredNow, ec);
+  return true;
 }
 
-}  // namespace
-
-bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error) {
-  std::unique_ptr<void, ZipCloser> zip(unzOpen64(archive.c_str()));
-  if (zip == nullptr) {
-    error = "cannot open " + archive.string();
+// Extracts again the listed files of the installed folder that are not what
+// the archive lists, each replacing the damaged one by rename.
+bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& index, const fs::path& temporary,
+            const std::vector<const ArchiveEntry*>& damaged, std::string& error) {
+  const std::set<const ArchiveEntry*> wanted(damaged.begin(), damaged.end());
+  if (!ExtractEntries(
+          zip, index, request.archive, temporary, request.destination,
+          [&](const ArchiveEntry& entry) { return wanted.contains(&entry); }, error)) {
     return false;
   }
-  std::vector<char> buffer(1 << 16);
-  for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
-       status = unzGoToNextFile(zip.get())) {
-    if (status != UNZ_OK) {
-      error = "damaged archive " + archive.string();
-      return false;
-    }
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-      error = "damaged archive " + archive.string();
-      return false;
-    }
-    std::string name(info.size_filename, '\0');
-    if (unzGetCurrentFileInfo64(zip.get(), &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
-                                nullptr, 0) != UNZ_OK) {
-      error = "damaged archive " + archive.string();
-      return false;
-    }
-    if (!IsSafeEntryName(name)) {
-      error = "refusing entry \"" + name + "\" of " + archive.string();
-      return false;
-    }
-    if (IsLink(info)) {
-      error = "refusing link \"" + name + "\" of " + archive.string();
-      return false;
-    }
-    const fs::path path = target / name;
+  for (const ArchiveEntry* entry : damaged) {
+    const fs::path path = request.destination / entry->name;
     std::error_code ec;
-    if (name.back() == '/') {
-      fs::create_directories(path, ec);
-      if (ec) {
-        error = "cannot create " + path.string() + ": " + ec.message();
-        return false;
-      }
-      continue;
-    }
+    if (fs::is_directory(fs::symlink_status(path, ec))) fs::remove_all(path, ec);
     fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (ec || !out || unzOpenCurrentFile(zip.get()) != UNZ_OK) {
-      error = "cannot extract " + name + " to " + path.string();
-      return false;
-    }
-    int read = 0;
-    while ((read = unzReadCurrentFile(zip.get(), buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
-      out.write(buffer.data(), read);
-    }
-    // A CRC mismatch shows only when the entry is closed.
-    const bool closed = unzCloseCurrentFile(zip.get()) == UNZ_OK;
-    out.close();
-    if (read < 0 || !closed || !out) {
-      error = "cannot extract " + name + " from " + archive.string();
+    if (::rename((temporary / entry->name).c_str(), path.c_str()) != 0) {
+      error = "cannot replace " + path.string() + ": " + Reason(errno);
       return false;
     }
   }
   return true;
 }
 
-bool InstallArchive(const fs::path& archive, const fs::path& destination, const fs::path& marker,
-                    std::string& error) {
+}  // namespace
+
+bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error) {
+  ZipHandle zip;
+  ArchiveIndex index;
+  if (!ReadIndex(archive, {}, zip, index, error)) return false;
+  return ExtractEntries(
+      zip.get(), index, archive, target, target, [](const ArchiveEntry&) { return true; }, error);
+}
+
+bool InstallArchive(const ArchiveInstall& request, std::string& error) {
+  const fs::path& destination = request.destination;
   std::error_code ec;
-  if (fs::exists(destination / marker, ec)) return true;
   fs::create_directories(destination, ec);
   if (ec) {
-    error = "cannot create " + destination.string() + ": " + ec.message();
+    error = CannotExtract(request.archive, destination, ec.message());
     return false;
   }
-  RemoveLeftovers(destination);
+  InstallLock lock;
+  if (!lock.Acquire(destination, request.lockWaitSeconds)) {
+    error = "another process is still installing into " + destination.string();
+    return false;
+  }
+  ZipHandle zip;
+  ArchiveIndex index;
+  if (!ReadIndex(request.archive, request.required, zip, index, error)) return false;
+
+  const fs::path installed = destination / request.folder;
+  const std::string folderPrefix = request.folder.generic_string() + "/";
+  const bool current = ReadSmallFile(installed / kRecordName) == index.identity;
+  std::vector<const ArchiveEntry*> damaged;
+  if (current) {
+    for (const ArchiveEntry& entry : index.entries) {
+      if (entry.folder || !entry.name.starts_with(folderPrefix)) continue;
+      const std::string problem = FileProblem(destination / entry.name, entry.size);
+      if (problem.empty()) continue;
+      damaged.push_back(&entry);
+      if (request.report) {
+        request.report((destination / entry.name).string() + " " + problem + "; installing it again from " +
+                       request.archive.string());
+      }
+    }
+    if (damaged.empty()) return true;
+  }
+
+  const std::vector<fs::path> retired = ClearLeftovers(destination);
   std::string pattern = (destination / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    error = "cannot create a temporary folder in " + destination.string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    error = CannotExtract(request.archive, destination, Reason(errno));
     return false;
   }
   const fs::path temporary = pattern;
-  const bool ok = Install(archive, destination, temporary, marker, error);
+  const bool ok = current ? Repair(request, zip.get(), index, temporary, damaged, error)
+                          : InstallWhole(request, zip.get(), index, temporary, retired, error);
   fs::remove_all(temporary, ec);
   return ok;
 }

@@ -1,31 +1,72 @@
-// Zip archives: extraction with minizip, and the installation of an archive's
-// contents into a folder that may already hold the user's files.
+// Zip archives: checked extraction with minizip, and the installation of an
+// archive's contents into a folder that holds the user's files and that other
+// processes may be using at the same time.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tavrini::platform {
 
+// Every archive carries a list of its files under this name: one line per
+// file, its size in bytes, one space and its name ("1234 assets/dict/py.s.dat").
+// Folders and the list itself are not listed. An archive that does not match
+// its list is refused whole.
+inline constexpr char kArchiveListName[] = "assets/files.lst";
+// No entry is extracted beyond this size, whatever the archive says.
+inline constexpr uint64_t kMaxArchiveEntrySize = 64ull << 20;
+
 // Extracts every entry of `archive` into the existing folder `target`.
-// Refuses the whole archive (false, with `error` set) when an entry's name is
-// absolute or contains "..", when an entry is a symbolic link, or when an entry
-// cannot be read or written; what was written before the refusal stays in
-// `target` for the caller to remove.
+// Refuses the whole archive (false, with `error` naming the archive and the
+// reason) when it has no list or does not match it (a file missing, unlisted,
+// twice, of another size, larger than kMaxArchiveEntrySize), when an entry's
+// name is absolute or contains "..", when an entry is a symbolic link or fails
+// its checksum, or when a file cannot be written (with the system's reason).
+// Files are created, never opened over existing ones; what was written before
+// a refusal stays in `target` for the caller to remove.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                     std::string& error);
 
-// Installs `archive` into `destination` unless `destination / marker` exists
-// already (then nothing is done and the result is true). The archive is
-// extracted into a fresh temporary folder inside `destination` and moved into
-// place from there: whatever is missing in `destination` is renamed into it,
-// and whatever exists is kept as it is (folders are merged, existing files
-// win), so the user's files are never overwritten. `marker` moves last, so its
-// presence means that an installation finished; an interrupted one leaves no
-// marker and is done again at the next call, and its temporary folder is
-// removed then. False, with `error` set, when the archive is missing, damaged
-// or unsafe, holds no `marker`, or cannot be moved into place.
-bool InstallArchive(const std::filesystem::path& archive, const std::filesystem::path& destination,
-                    const std::filesystem::path& marker, std::string& error);
+struct ArchiveInstall {
+  std::filesystem::path archive;
+  std::filesystem::path destination;  // the folder the archive's names are relative to
+  // The folder of `destination` that the archive owns ("assets/dict"): it is
+  // checked at every call and replaced whole, by rename, when the archive
+  // changed. Everything else the archive holds is added only where missing,
+  // so the user's files are never overwritten.
+  std::filesystem::path folder;
+  // Files the archive must list, relative to `destination`.
+  std::vector<std::string> required;
+  // Called, when a different archive is about to replace `folder`, with the
+  // installed folder and the new one (not yet in place, used by no one), to
+  // carry what was learned in the installed files into the new ones. False,
+  // with `error` set, keeps the installed folder.
+  std::function<bool(const std::filesystem::path& installed, const std::filesystem::path& fresh,
+                     std::string& error)>
+      carry;
+  // One line for each fault that the installation mended (a damaged file
+  // installed again); the caller shows it.
+  std::function<void(const std::string& line)> report;
+  // How long to wait for another process that is installing into `destination`.
+  double lockWaitSeconds = 10;
+};
+
+// Makes `folder` hold exactly the files `archive` lists for it, whole:
+// - nothing installed yet, or an interrupted installation: the archive is
+//   extracted into a temporary folder inside `destination` and, once every
+//   listed file is there with its size and checksum, moved into place;
+// - installed from the same archive: each listed file that is missing, not a
+//   regular file or not of its listed size is reported and extracted again;
+// - installed from another archive: the new folder is extracted, `carry` is
+//   called, and the new folder replaces the old one by rename, so a process
+//   that still maps the old files keeps reading them.
+// One process installs at a time: an advisory lock on a file in
+// `destination`. False, with `error` set (one line naming the archive or the
+// folder and the reason), when nothing could be installed; what is installed
+// stays as it was.
+bool InstallArchive(const ArchiveInstall& request, std::string& error);
 
 }  // namespace tavrini::platform

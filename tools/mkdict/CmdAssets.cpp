@@ -1,6 +1,8 @@
 // `assets`: packs the dictionary folder into the archive that the keyboard
 // extracts on first start: "assets/dict/" with every dictionary file of the
-// engine and an empty "assets/user/MB/" for the user database.
+// engine, an empty "assets/user/MB/" for the user database, and the list of
+// the archive's files with their sizes ("assets/files.lst", one "SIZE NAME"
+// line each), against which the keyboard checks the archive before it installs it.
 #include <unistd.h>
 #include <zip.h>
 
@@ -16,6 +18,7 @@ namespace {
 const char* const kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
                                         "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
 const char* const kFolders[] = {"assets/", "assets/dict/", "assets/user/", "assets/user/MB/"};
+const char kListName[] = "assets/files.lst";
 
 zip_fileinfo EntryInfo(bool folder) {
   zip_fileinfo info{};
@@ -79,6 +82,7 @@ int RunAssets(const Args& args) {
     }
   }
   size_t packed = 0;
+  std::string list;
   for (const char* name : kDictionaryFiles) {
     if (!ok) break;
     bool read = false;
@@ -91,7 +95,12 @@ int RunAssets(const Args& args) {
       ok = false;
     } else {
       packed += bytes.size();
+      list += std::to_string(bytes.size()) + " assets/dict/" + name + "\n";
     }
+  }
+  if (ok && !AddEntry(archive, kListName, list, false)) {
+    std::fprintf(stderr, "tavrini-mkdict: cannot write %s into %s\n", kListName, temporary.c_str());
+    ok = false;
   }
   if (zipClose(archive, nullptr) != ZIP_OK && ok) {
     std::fprintf(stderr, "tavrini-mkdict: cannot write %s\n", temporary.c_str());

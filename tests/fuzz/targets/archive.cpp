@@ -28,7 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string error;
   tavrini::platform::ExtractArchive(archive, extracted, error);
-  tavrini::platform::InstallArchive(archive, documents, "assets/dict", error);
+  tavrini::platform::ArchiveInstall request;
+  request.archive = archive;
+  request.destination = documents;
+  request.folder = "assets/dict";
+  tavrini::platform::InstallArchive(request, error);
   // Nothing outside the two folders may have been written, and the user's
   // file keeps its bytes.
   for (const auto& entry : fs::directory_iterator(ScratchDir())) {

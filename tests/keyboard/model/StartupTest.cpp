@@ -68,11 +68,10 @@ TEST_F(ModelTest, StartsWithoutDictionariesWhenTheArchiveCannotBeInstalled) {
     const char* what;
     const char* archive;  // bytes of "assets.zip"; null for no archive
     bool emptyDictFolder;
-    bool reported;
   } cases[] = {
-      {"missing archive", nullptr, false, true},
-      {"damaged archive", "PK\x03\x04 damaged", false, true},
-      {"dictionary folder present but empty", nullptr, true, false},
+      {"missing archive", nullptr, false},
+      {"damaged archive", "PK\x03\x04 damaged", false},
+      {"dictionary folder present but empty, no archive", nullptr, true},
   };
   for (const auto& c : cases) {
     fs::remove_all(Documents());
@@ -82,7 +81,9 @@ TEST_F(ModelTest, StartsWithoutDictionariesWhenTheArchiveCannotBeInstalled) {
     testing::internal::CaptureStderr();
     Model();
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors.find("no dictionaries") != std::string::npos, c.reported) << c.what << ": " << errors;
+    // One line names the archive; the engine then tells what it cannot read.
+    EXPECT_TRUE(errors.starts_with("tavrini: ")) << c.what << ": " << errors;
+    EXPECT_LT(errors.find((Bundle() / "assets.zip").string()), errors.find('\n')) << c.what << ": " << errors;
     EXPECT_FALSE(Contains(TypeLetters("nihao"), "你好")) << c.what;
     EXPECT_FALSE(Contains(TypeDigits("64426").getT9Words(), "你好")) << c.what;
     EXPECT_FALSE(HasTemporaryFolder(Documents())) << c.what;
@@ -124,7 +125,7 @@ TEST_F(ModelTest, LearnedRowsSurviveAStartOverAnExistingUserFolder) {
         {"assets/dict/" + file.path().filename().string(), tavrini::test::ReadFile(file.path())});
   }
   fs::remove(Bundle() / "assets.zip");
-  platformtest::MakeZip(Bundle() / "assets.zip", entries);
+  platformtest::MakeZip(Bundle() / "assets.zip", platformtest::WithList(entries));
   fs::remove_all(DictFolder());
   EXPECT_EQ(TypeLetters("haoren").front(), "好人");
   EXPECT_TRUE(fs::exists(DictFolder() / "py.s.dat"));

@@ -69,4 +69,16 @@ inline void MakeZip(const std::filesystem::path& path, const std::vector<ZipEntr
   ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
+// `entries` followed by the list of their files and sizes that the installer
+// checks an archive against, as the dictionary compiler writes it.
+inline std::vector<ZipEntry> WithList(std::vector<ZipEntry> entries) {
+  std::string list;
+  for (const ZipEntry& entry : entries) {
+    if (!entry.link && !entry.name.ends_with("/"))
+      list += std::to_string(entry.bytes.size()) + " " + entry.name + "\n";
+  }
+  entries.push_back({"assets/files.lst", list});
+  return entries;
+}
+
 }  // namespace platformtest

@@ -1,10 +1,21 @@
 // Installing an archive into a folder that may hold the user's files: the
-// first start, a start after an interrupted one, a start over learned data, and
-// archives that are damaged or try to write outside the folder.
+// first start, a start after an interrupted one, a start over learned data,
+// archives that are damaged, do not match their list or try to write outside
+// the folder, damaged files in the home, a newer archive, two installers on
+// one home, and a full or read-only disk.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "platform/foundation/Zip.h"
 #include "tests/platform/foundation/TestHelpers.h"
@@ -14,76 +25,128 @@ namespace {
 
 namespace fs = std::filesystem;
 using platformtest::MakeZip;
+using platformtest::WithList;
 using platformtest::ZipEntry;
+using tavrini::platform::ArchiveInstall;
 using tavrini::platform::InstallArchive;
 using tavrini::test::ReadFile;
 using tavrini::test::TempDir;
 using tavrini::test::WriteFile;
 
-const fs::path kMarker = "assets/dict";
-
-const std::vector<ZipEntry> kGoodArchive = {
-    {"assets/", ""},      {"assets/dict/", ""},    {"assets/dict/py.s.dat", "ni\t你\n"},
-    {"assets/user/", ""}, {"assets/user/MB/", ""}, {"assets/user/MB/UserData.db", "shipped"},
-};
+const std::vector<ZipEntry> kGoodArchive = WithList({
+    {"assets/", ""},
+    {"assets/dict/", ""},
+    {"assets/dict/py.s.dat", "ni\t你\n"},
+    {"assets/dict/py.s.idx", std::string(300, 'i')},
+    {"assets/user/", ""},
+    {"assets/user/MB/", ""},
+    {"assets/user/MB/UserData.db", "shipped"},
+});
 
 bool HasTemporaryFolder(const fs::path& documents) {
-  for (const fs::directory_entry& entry : fs::directory_iterator(documents)) {
-    if (entry.path().filename().string().starts_with(".extract-")) return true;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(documents, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(".extract-") || name.starts_with(".retired-")) return true;
   }
   return false;
 }
 
-TEST(ZipTest, FirstStartInstallsOnceAndLaterStartsKeepTheFolder) {
-  TempDir dir;
-  const fs::path archive = dir.path() / "assets.zip";
-  const fs::path documents = dir.path() / "Documents";
-  MakeZip(archive, kGoodArchive);
-  std::string error;
-  ASSERT_TRUE(InstallArchive(archive, documents, kMarker, error)) << error;
-  EXPECT_EQ(ReadFile(documents / "assets" / "dict" / "py.s.dat"), "ni\t你\n");
-  EXPECT_EQ(ReadFile(documents / "assets" / "user" / "MB" / "UserData.db"), "shipped");
-  EXPECT_FALSE(HasTemporaryFolder(documents));
+// An installation of `archive` into `documents`, as the keyboard asks for it,
+// with the lines it reports collected.
+struct Installer {
+  ArchiveInstall request;
+  std::vector<std::string> reported;
 
-  // Installed: nothing is extracted again, even over a changed file or without the archive.
-  WriteFile(documents / "assets" / "dict" / "py.s.dat", "changed");
-  fs::remove(archive);
-  ASSERT_TRUE(InstallArchive(archive, documents, kMarker, error)) << error;
-  EXPECT_EQ(ReadFile(documents / "assets" / "dict" / "py.s.dat"), "changed");
+  Installer(const fs::path& archive, const fs::path& documents) {
+    request.archive = archive;
+    request.destination = documents;
+    request.folder = "assets/dict";
+    request.required = {"assets/dict/py.s.dat"};
+    request.report = [this](const std::string& line) { reported.push_back(line); };
+  }
+  bool Run(std::string& error) { return InstallArchive(request, error); }
+  bool Run() {
+    std::string error;
+    const bool ok = Run(error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+  }
+};
+
+class ZipTest : public ::testing::Test {
+ protected:
+  fs::path Archive() const { return dir_.path() / "assets.zip"; }
+  fs::path Documents() const { return dir_.path() / "Documents"; }
+  fs::path Dict() const { return Documents() / "assets" / "dict"; }
+  TempDir dir_;
+};
+
+TEST_F(ZipTest, FirstStartInstallsOnceAndLaterStartsKeepWhatWasLearned) {
+  MakeZip(Archive(), kGoodArchive);
+  Installer installer(Archive(), Documents());
+  ASSERT_TRUE(installer.Run());
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n");
+  EXPECT_EQ(ReadFile(Documents() / "assets" / "user" / "MB" / "UserData.db"), "shipped");
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+
+  // Learned use counts change bytes, never sizes: such a file stays.
+  WriteFile(Dict() / "py.s.idx", std::string(300, 'L'));
+  WriteFile(Documents() / "assets" / "user" / "MB" / "UserData.db", "learned rows");
+  ASSERT_TRUE(installer.Run());
+  EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'L'));
+  EXPECT_EQ(ReadFile(Documents() / "assets" / "user" / "MB" / "UserData.db"), "learned rows");
+  EXPECT_TRUE(installer.reported.empty());
+
+  // Without the archive nothing is touched, and the fault is told.
+  fs::remove(Archive());
+  std::string error;
+  EXPECT_FALSE(installer.Run(error));
+  EXPECT_NE(error.find(Archive().string()), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'L'));
 }
 
-TEST(ZipTest, InterruptedStartIsRetriedAndTheUserFolderIsNeverOverwritten) {
-  TempDir dir;
-  const fs::path archive = dir.path() / "assets.zip";
-  const fs::path documents = dir.path() / "Documents";
-  MakeZip(archive, kGoodArchive);
-  // Left by a start that stopped half way: its temporary folder, a user folder
-  // holding learned data, and a part of the archive moved already.
-  fs::create_directories(documents / ".extract-abc123" / "assets" / "dict");
-  fs::create_directories(documents / "assets" / "user" / "MB");
-  WriteFile(documents / ".extract-abc123" / "assets" / "dict" / "py.s.dat", "half");
-  WriteFile(documents / "assets" / "user" / "MB" / "UserData.db", "learned");
-  WriteFile(documents / "assets" / "user" / "notes", "mine");
+TEST_F(ZipTest, InterruptedStartIsRetriedAndTheUserFolderIsNeverOverwritten) {
+  MakeZip(Archive(), kGoodArchive);
+  // Left by a start that was killed half way: its temporary folder, a user
+  // folder holding learned data, and a part of the archive moved already.
+  fs::create_directories(Documents() / ".extract-abc123" / "assets" / "dict");
+  fs::create_directories(Documents() / "assets" / "user" / "MB");
+  WriteFile(Documents() / ".extract-abc123" / "assets" / "dict" / "py.s.dat", "half");
+  WriteFile(Documents() / "assets" / "user" / "MB" / "UserData.db", "learned");
+  WriteFile(Documents() / "assets" / "user" / "notes", "mine");
 
-  std::string error;
-  ASSERT_TRUE(InstallArchive(archive, documents, kMarker, error)) << error;
-  EXPECT_EQ(ReadFile(documents / "assets" / "dict" / "py.s.dat"), "ni\t你\n");
-  EXPECT_EQ(ReadFile(documents / "assets" / "user" / "MB" / "UserData.db"), "learned");
-  EXPECT_EQ(ReadFile(documents / "assets" / "user" / "notes"), "mine");
-  EXPECT_FALSE(HasTemporaryFolder(documents));
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n");
+  EXPECT_EQ(ReadFile(Documents() / "assets" / "user" / "MB" / "UserData.db"), "learned");
+  EXPECT_EQ(ReadFile(Documents() / "assets" / "user" / "notes"), "mine");
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
 }
 
-TEST(ZipTest, UnsafeDamagedOrIncompleteArchiveInstallsNothing) {
-  const ZipEntry dictionary = {"assets/dict/py.s.dat", "x"};
+TEST_F(ZipTest, ArchivesThatAreUnsafeDamagedOrDoNotMatchTheirListInstallNothing) {
+  const ZipEntry dictionary = {"assets/dict/py.s.dat", "ni\t你\n"};
+  const ZipEntry other = {"assets/dict/py.s.idx", "idx"};
   const struct {
     const char* what;
     std::optional<std::vector<ZipEntry>> entries;  // none: not a zip at all
   } cases[] = {
-      {"parent folder", std::vector<ZipEntry>{dictionary, {"../evil", "x"}}},
-      {"parent inside", std::vector<ZipEntry>{dictionary, {"assets/../../evil", "x"}}},
-      {"absolute", std::vector<ZipEntry>{dictionary, {"/tmp/evil", "x"}}},
-      {"link", std::vector<ZipEntry>{{"assets/dict/evil", "../../../evil", true}, dictionary}},
-      {"no dictionary folder", std::vector<ZipEntry>{{"assets/user/", ""}}},
+      {"parent folder", WithList({dictionary, {"../evil", "x"}})},
+      {"parent inside", WithList({dictionary, {"assets/../../evil", "x"}})},
+      {"absolute", WithList({dictionary, {"/tmp/evil", "x"}})},
+      {"link", WithList({{"assets/dict/evil", "../../../evil", true}, dictionary})},
+      {"no list", std::vector<ZipEntry>{dictionary}},
+      {"a required dictionary missing", WithList({other})},
+      {"a listed file missing", std::vector<ZipEntry>{dictionary,
+                                                      {"assets/files.lst",
+                                                       "7 assets/dict/py.s.dat\n3 "
+                                                       "assets/dict/py.s.idx\n"}}},
+      {"a file not listed",
+       std::vector<ZipEntry>{dictionary, other, {"assets/files.lst", "7 assets/dict/py.s.dat\n"}}},
+      {"a short file", std::vector<ZipEntry>{dictionary, {"assets/files.lst", "70 assets/dict/py.s.dat\n"}}},
+      {"a file twice", WithList({dictionary, {"assets/dict/py.s.dat", "garbage"}})},
+      {"the folder as a file", WithList({dictionary, {"assets/dict", "x"}})},
+      {"a malformed list",
+       std::vector<ZipEntry>{dictionary, {"assets/files.lst", "seven assets/dict/py.s.dat\n"}}},
       {"not a zip", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -96,30 +159,272 @@ TEST(ZipTest, UnsafeDamagedOrIncompleteArchiveInstallsNothing) {
       WriteFile(archive, "PK\x03\x04 but nothing after");
     }
     std::string error;
-    EXPECT_FALSE(InstallArchive(archive, documents, kMarker, error)) << c.what;
-    EXPECT_FALSE(error.empty()) << c.what;
+    EXPECT_FALSE(Installer(archive, documents).Run(error)) << c.what;
+    EXPECT_NE(error.find(archive.string()), std::string::npos) << c.what << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
     EXPECT_FALSE(fs::exists(documents / "assets" / "dict")) << c.what;
     EXPECT_FALSE(fs::exists(dir.path() / "evil")) << c.what;
     EXPECT_FALSE(HasTemporaryFolder(documents)) << c.what;
   }
-
-  TempDir dir;
-  std::string error;
-  EXPECT_FALSE(InstallArchive(dir.path() / "missing.zip", dir.path() / "Documents", kMarker, error));
-  EXPECT_NE(error.find("missing.zip"), std::string::npos);
 }
 
-TEST(ZipTest, TruncatedArchiveFailsItsChecksumsAndInstallsNothing) {
-  TempDir dir;
-  const fs::path archive = dir.path() / "assets.zip";
-  MakeZip(archive, {{"assets/dict/py.s.dat", std::string(4000, 'n')}});
-  std::string bytes = ReadFile(archive);
-  // Flip bytes in the middle of the compressed data, leaving the directory intact.
-  for (size_t i = 40; i < 60 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
-  WriteFile(archive, bytes);
+TEST_F(ZipTest, ABadArchiveNeverReplacesGoodDictionaries) {
+  MakeZip(Archive(), kGoodArchive);
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  fs::remove(Archive());
+  MakeZip(Archive(), WithList({{"assets/dict/py.s.idx", "only this"}}));
   std::string error;
-  EXPECT_FALSE(InstallArchive(archive, dir.path() / "Documents", kMarker, error));
-  EXPECT_FALSE(fs::exists(dir.path() / "Documents" / "assets" / "dict"));
+  EXPECT_FALSE(Installer(Archive(), Documents()).Run(error));
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n");
+  EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'i'));
+}
+
+TEST_F(ZipTest, EntriesFailingTheirChecksumOrLargerThanAllowedAreRefused) {
+  // Bytes flipped in the compressed data, the directory left intact.
+  MakeZip(Archive(), WithList({{"assets/dict/py.s.dat", std::string(4000, 'n')}}));
+  std::string bytes = ReadFile(Archive());
+  for (size_t i = 60; i < 80 && i < bytes.size(); ++i) bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+  WriteFile(Archive(), bytes);
+  std::string error;
+  EXPECT_FALSE(Installer(Archive(), Documents()).Run(error));
+  EXPECT_NE(error.find(Archive().string()), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(Dict()));
+
+  // A small archive whose one entry unpacks past the size any entry may have:
+  // refused before a byte of it is written.
+  fs::remove(Archive());
+  const std::string huge(tavrini::platform::kMaxArchiveEntrySize + 1, '\0');
+  MakeZip(Archive(), WithList({{"assets/dict/py.s.dat", huge}}));
+  ASSERT_LT(fs::file_size(Archive()), 1u << 20);
+  EXPECT_FALSE(Installer(Archive(), Documents()).Run(error));
+  EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+}
+
+TEST_F(ZipTest, DamagedDictionaryFilesAreReportedAndInstalledAgain) {
+  const struct {
+    const char* what;
+    void (*damage)(const fs::path& file);
+  } cases[] = {
+      {"a folder",
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directories(file / "inner");
+       }},
+      {"a pipe",
+       [](const fs::path& file) {
+         fs::remove(file);
+         ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+       }},
+      {"a link to a device",
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_symlink("/dev/zero", file);
+       }},
+      {"a huge sparse file", [](const fs::path& file) { fs::resize_file(file, 3ull << 30); }},
+      {"a short file", [](const fs::path& file) { fs::resize_file(file, 2); }},
+      {"a missing file", [](const fs::path& file) { fs::remove(file); }},
+  };
+  MakeZip(Archive(), kGoodArchive);
+  for (const auto& c : cases) {
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+    // What the user taught stays where the files are whole.
+    WriteFile(Dict() / "py.s.idx", std::string(300, 'L'));
+    c.damage(Dict() / "py.s.dat");
+    Installer installer(Archive(), Documents());
+    ASSERT_TRUE(installer.Run()) << c.what;
+    EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n") << c.what;
+    EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'L')) << c.what;
+    ASSERT_EQ(installer.reported.size(), 1u) << c.what;
+    EXPECT_NE(installer.reported[0].find((Dict() / "py.s.dat").string()), std::string::npos)
+        << installer.reported[0];
+    EXPECT_FALSE(HasTemporaryFolder(Documents())) << c.what;
+  }
+}
+
+TEST_F(ZipTest, ANewerArchiveReplacesTheFolderAfterCarryingWhatWasLearned) {
+  MakeZip(Archive(), kGoodArchive);
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  WriteFile(Dict() / "py.s.idx", std::string(300, 'L'));
+  WriteFile(Documents() / "assets" / "user" / "MB" / "UserData.db", "learned rows");
+
+  // Another process maps a dictionary file, as the engine does.
+  const int descriptor = open((Dict() / "py.s.idx").c_str(), O_RDWR);
+  ASSERT_GE(descriptor, 0);
+  void* mapped = mmap(nullptr, 300, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
+  close(descriptor);
+  ASSERT_NE(mapped, MAP_FAILED);
+
+  fs::remove(Archive());
+  MakeZip(Archive(), WithList({{"assets/dict/py.s.dat", "ni\t你呢\n"},
+                               {"assets/dict/py.s.idx", "short"},
+                               {"assets/user/MB/UserData.db", "blank"}}));
+  Installer installer(Archive(), Documents());
+  std::vector<std::pair<std::string, std::string>> carried;
+  installer.request.carry = [&](const fs::path& installed, const fs::path& fresh, std::string&) {
+    carried.emplace_back(ReadFile(installed / "py.s.idx"), ReadFile(fresh / "py.s.dat"));
+    WriteFile(fresh / "py.s.idx", "SHORT");  // counts are written in place, sizes kept
+    return true;
+  };
+  ASSERT_TRUE(installer.Run());
+  ASSERT_EQ(carried.size(), 1u);
+  EXPECT_EQ(carried[0].first, std::string(300, 'L'));
+  EXPECT_EQ(carried[0].second, "ni\t你呢\n");
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你呢\n");
+  EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), "SHORT");
+  EXPECT_EQ(ReadFile(Documents() / "assets" / "user" / "MB" / "UserData.db"), "learned rows");
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+  // The old file was replaced, never truncated: its mapping still reads it whole.
+  EXPECT_EQ(std::string(static_cast<const char*>(mapped), 300), std::string(300, 'L'));
+  munmap(mapped, 300);
+
+  // Installed now: the next start carries nothing.
+  ASSERT_TRUE(installer.Run());
+  EXPECT_EQ(carried.size(), 1u);
+}
+
+TEST_F(ZipTest, AFailedCarryKeepsTheInstalledDictionaries) {
+  MakeZip(Archive(), kGoodArchive);
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  fs::remove(Archive());
+  MakeZip(Archive(), WithList({{"assets/dict/py.s.dat", "ni\t你呢\n"}}));
+  Installer installer(Archive(), Documents());
+  installer.request.carry = [](const fs::path&, const fs::path& fresh, std::string& error) {
+    error = "cannot write " + fresh.string() + ": No space left on device";
+    return false;
+  };
+  std::string error;
+  EXPECT_FALSE(installer.Run(error));
+  EXPECT_NE(error.find("No space left"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n");
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+}
+
+TEST_F(ZipTest, AnInstallationInProgressInAnotherProcessIsLeftAlone) {
+  MakeZip(Archive(), kGoodArchive);
+  fs::create_directories(Documents() / ".extract-live" / "assets" / "dict");
+  WriteFile(Documents() / ".extract-live" / "assets" / "dict" / "py.s.dat", "half");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The other installer: it holds the home's lock while it extracts.
+    const int lock = open((Documents() / ".install.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    flock(lock, LOCK_EX);
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  Installer installer(Archive(), Documents());
+  installer.request.lockWaitSeconds = 0.2;
+  std::string error;
+  EXPECT_FALSE(installer.Run(error));
+  EXPECT_NE(error.find(Documents().string()), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(Documents() / ".extract-live" / "assets" / "dict" / "py.s.dat"), "half");
+  EXPECT_FALSE(fs::exists(Dict()));
+
+  // Killed half way: its lock goes with it, and the next start finishes.
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_TRUE(installer.Run());
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n");
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+}
+
+TEST_F(ZipTest, ConcurrentStartsKilledAtRandomLeaveAWholeInstallation) {
+  // Large enough that an extraction takes a while to kill into.
+  std::vector<ZipEntry> entries = {{"assets/dict/py.s.dat", "ni\t你\n"}};
+  for (int i = 0; i < 8; ++i) {
+    std::string bytes(1 << 20, '\0');
+    for (size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>((k * 2654435761u + i) >> 13);
+    entries.push_back({"assets/dict/file" + std::to_string(i), bytes});
+  }
+  entries = WithList(entries);
+  MakeZip(Archive(), entries);
+  for (int round = 0; round < 12; ++round) {
+    fs::remove_all(Documents());
+    std::vector<pid_t> children;
+    for (int k = 0; k < 3; ++k) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        std::string error;
+        Installer installer(Archive(), Documents());
+        _exit(installer.Run(error) ? 0 : 1);
+      }
+      children.push_back(child);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 1500 * round));
+    kill(children[static_cast<size_t>(round) % children.size()], SIGKILL);
+    for (pid_t child : children) waitpid(child, nullptr, 0);
+
+    Installer after(Archive(), Documents());
+    ASSERT_TRUE(after.Run()) << round;
+    for (const ZipEntry& entry : entries) {
+      if (entry.name.starts_with("assets/dict/")) {
+        EXPECT_EQ(ReadFile(Documents() / entry.name), entry.bytes) << round << " " << entry.name;
+      }
+    }
+    EXPECT_FALSE(HasTemporaryFolder(Documents())) << round;
+  }
+}
+
+// A small file system of our own for the home, where the test can make the
+// disk full or read-only for real; skipped where mounting is not allowed.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const fs::path& at) : m_at(at) {
+    fs::create_directories(at);
+    m_mounted = mount("tavrini-test", at.c_str(), "tmpfs", 0, "size=512k") == 0;
+  }
+  ~SmallDisk() {
+    if (m_mounted) umount2(m_at.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return m_mounted; }
+  bool SetReadOnly(bool readOnly) {
+    return mount(nullptr, m_at.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=512k") == 0;
+  }
+
+ private:
+  fs::path m_at;
+  bool m_mounted = false;
+};
+
+TEST_F(ZipTest, AFullOrReadOnlyDiskSaysWhyAndKeepsWhatIsThere) {
+  SmallDisk disk(Documents());
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not allowed here";
+  MakeZip(Archive(), kGoodArchive);
+
+  // Full: an installation that cannot finish leaves nothing half done.
+  WriteFile(Documents() / "filler", std::string(510 * 1024, 'f'));
+  std::string error;
+  EXPECT_FALSE(Installer(Archive(), Documents()).Run(error));
+  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+  EXPECT_NE(error.find(Documents().string()), std::string::npos) << error;
+  EXPECT_FALSE(fs::exists(Dict()));
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+  // Space back: the next start installs.
+  fs::remove(Documents() / "filler");
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+
+  // Read-only: what is installed is used as it is; what is damaged is told.
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  EXPECT_TRUE(Installer(Archive(), Documents()).Run());
+  ASSERT_TRUE(disk.SetReadOnly(false));
+  fs::remove(Dict() / "py.s.dat");
+  ASSERT_TRUE(disk.SetReadOnly(true));
+  Installer installer(Archive(), Documents());
+  EXPECT_FALSE(installer.Run(error));
+  EXPECT_NE(error.find("Read-only file system"), std::string::npos) << error;
+  EXPECT_NE(error.find(Documents().string()), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'i'));
+  ASSERT_TRUE(disk.SetReadOnly(false));
 }
 
 }  // namespace

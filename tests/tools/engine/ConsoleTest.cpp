@@ -233,9 +233,22 @@ TEST_F(ConsoleTest, ProgramExtractsTheBundledArchiveOnFirstStart) {
     zipOpenNewFileInZip(zip, folder, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0);
     zipCloseFileInZip(zip);
   }
+  // The installer wants every dictionary the engine reads, English too.
+  CodeTableFiles english;
+  std::string error;
+  ASSERT_TRUE(BuildCodeTable({{"hello", u"hello", 100}}, true, english, error)) << error;
+  tavrini::test::WriteFile(dir_.path() / "dict" / "yy.idx", english.idx);
+  tavrini::test::WriteFile(dir_.path() / "dict" / "yy.dat", english.dat);
+  // The files and the list of their sizes that the installer checks them against.
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string list;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path() / "dict")) {
-    const std::string bytes = tavrini::test::ReadFile(entry.path());
-    const std::string name = "assets/dict/" + entry.path().filename().string();
+    files.emplace_back("assets/dict/" + entry.path().filename().string(),
+                       tavrini::test::ReadFile(entry.path()));
+    list += std::to_string(files.back().second.size()) + " " + files.back().first + "\n";
+  }
+  files.emplace_back("assets/files.lst", list);
+  for (const auto& [name, bytes] : files) {
     zip_fileinfo info{};
     zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
     zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
