@@ -304,7 +304,9 @@ TEST_F(FullDictionaryQueryTest, PartialMatchesCutWhileReadingKeepWhatACutAfterwa
       phrases->GetWords(combinations, &exact, &all);
       phrases->GetWords(combinations, nullptr, &cut, limit);
       read = std::max(read, all.size());
-      if (all.size() > kCutAfterWords * limit) EXPECT_LT(cut.size(), all.size()) << typed;
+      if (all.size() > kCutAfterWords * limit) {
+        EXPECT_LT(cut.size(), all.size()) << typed;
+      }
       CandList unreachable = TakeUnreachable(all, MatchPinYinCandNodeOrder, limit);
       CandList unreachableToo = TakeUnreachable(cut, MatchPinYinCandNodeOrder, limit);
       EXPECT_EQ(words(cut), words(all)) << typed << " " << limit;
