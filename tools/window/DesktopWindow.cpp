@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -147,6 +148,8 @@ struct DesktopWindow::Impl {
   guint tick = 0;
   bool ticking = false;
   std::uint64_t drawnChange = ~std::uint64_t{0};
+  ui::IncrementalRenderer renderer;
+  guint redrawSoon = 0;
   bool mouseDown = false;
   std::map<GdkEventSequence*, int> touchIds;
   int nextTouchId = 1;
@@ -241,14 +244,29 @@ struct DesktopWindow::Impl {
   void draw(cairo_t* cr) {
     const double started = monotonicMilliseconds();
     // GTK hands over a context in points, already scaled for the monitor.
-    ui::Screen::main().setScale(gtk_widget_get_scale_factor(area));
-    ui::renderView(root, cr);
+    const int scale = gtk_widget_get_scale_factor(area);
+    ui::Screen::main().setScale(scale);
+    root.layoutIfNeeded();
     drawnChange = ui::View::changeCount();
+    // The keyboard's image is kept; only what changed is drawn again.
+    renderer.update(root, scale);
+    renderer.paint(cr);
+    // Drawing may change the tree (a view that fills itself when first
+    // drawn): that is drawn at the next turn.
+    if (ui::View::changeCount() != drawnChange && !redrawSoon)
+      redrawSoon = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &Impl::onRedrawSoon, this, nullptr);
     if (click.requested >= 0 && click.drawStart < 0) {
       click.drawStart = started;
       click.drawEnd = monotonicMilliseconds();
     }
     if (!options.describeFile.empty()) describe();
+  }
+
+  static gboolean onRedrawSoon(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->redrawSoon = 0;
+    self->owner.pump();
+    return G_SOURCE_REMOVE;
   }
 
   // After every frame: the timing of a click whose redraw it showed, and a
@@ -380,9 +398,9 @@ struct DesktopWindow::Impl {
       timeout = g_timeout_add_full(G_PRIORITY_HIGH, ms, &Impl::onTimeout, this, nullptr);
     }
     // Animations move between their values without reporting changes: while
-    // anything is due within a second, redraw every frame.
-    bool soon = deadline && *deadline - runLoop.now() < 1.0;
-    if (soon && !ticking && area) {
+    // one runs, redraw every frame. Only then: a running frame clock makes
+    // every other redraw wait for its next frame, up to a whole frame.
+    if (ui::animationsRunning() && !ticking && area) {
       tick = gtk_widget_add_tick_callback(area, &Impl::onTick, this, nullptr);
       ticking = true;
     }
@@ -399,8 +417,7 @@ struct DesktopWindow::Impl {
     auto* self = static_cast<Impl*>(data);
     self->owner.pump();
     gtk_widget_queue_draw(widget);
-    auto deadline = platform::RunLoop::main().nextDeadline();
-    if (!deadline || *deadline - platform::RunLoop::main().now() >= 1.0) {
+    if (!ui::animationsRunning()) {
       self->ticking = false;
       self->tick = 0;
       return G_SOURCE_REMOVE;
@@ -540,6 +557,7 @@ DesktopWindow::DesktopWindow(ui::Window& root, DesktopWindowOptions options)
 DesktopWindow::~DesktopWindow() {
   Impl& d = *impl_;
   if (d.timeout) g_source_remove(d.timeout);
+  if (d.redrawSoon) g_source_remove(d.redrawSoon);
   if (d.ticking && d.area) gtk_widget_remove_tick_callback(d.area, d.tick);
   if (d.afterPaint) g_signal_handler_disconnect(d.frameClock, d.afterPaint);
   if (d.window) gtk_window_destroy(GTK_WINDOW(d.window));
