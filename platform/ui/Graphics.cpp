@@ -47,6 +47,29 @@ void Graphics::roundedRectPath(const Rect& r, double radius) {
   cairo_close_path(cr_);
 }
 
+void Graphics::addInk(const Rect& rect, double outset) {
+  if (!ink_) return;
+  const Rect r = rect.insetBy(-outset, -outset);
+  double xs[4] = {r.minX(), r.maxX(), r.maxX(), r.minX()}, ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
+  // The matrix leaves out the target's own scale.
+  double sx = 1, sy = 1;
+  cairo_surface_get_device_scale(cairo_get_target(cr_), &sx, &sy);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (int i = 0; i < 4; ++i) {
+    cairo_user_to_device(cr_, &xs[i], &ys[i]);
+    xs[i] *= sx;
+    ys[i] *= sy;
+    x0 = i ? std::min(x0, xs[i]) : xs[i];
+    x1 = i ? std::max(x1, xs[i]) : xs[i];
+    y0 = i ? std::min(y0, ys[i]) : ys[i];
+    y1 = i ? std::max(y1, ys[i]) : ys[i];
+  }
+  // Whole pixels, and one more for the edges' antialiasing.
+  const Rect device(std::floor(x0) - 1, std::floor(y0) - 1, std::ceil(x1) - std::floor(x0) + 2,
+                    std::ceil(y1) - std::floor(y0) + 2);
+  *ink_ = ink_->isEmpty() ? device : ink_->unionWith(device);
+}
+
 void Graphics::clip(const Rect& rect, double cornerRadius) {
   roundedRectPath(rect, cornerRadius);
   cairo_clip(cr_);
@@ -54,6 +77,7 @@ void Graphics::clip(const Rect& rect, double cornerRadius) {
 
 void Graphics::fillRect(const Rect& rect, const Color& color, double cornerRadius) {
   if (color.isClear() || rect.isEmpty()) return;
+  addInk(rect);
   setColor(cr_, color);
   roundedRectPath(rect, cornerRadius);
   cairo_fill(cr_);
@@ -61,6 +85,7 @@ void Graphics::fillRect(const Rect& rect, const Color& color, double cornerRadiu
 
 void Graphics::strokeRect(const Rect& rect, const Color& color, double lineWidth, double cornerRadius) {
   if (color.isClear() || lineWidth <= 0 || rect.isEmpty()) return;
+  addInk(rect);
   setColor(cr_, color);
   cairo_set_line_width(cr_, lineWidth);
   roundedRectPath(rect.insetBy(lineWidth / 2, lineWidth / 2), std::max(0.0, cornerRadius - lineWidth / 2));
@@ -68,6 +93,8 @@ void Graphics::strokeRect(const Rect& rect, const Color& color, double lineWidth
 }
 
 void Graphics::strokeLine(Point from, Point to, const Color& color, double lineWidth) {
+  addInk({std::min(from.x, to.x), std::min(from.y, to.y), std::abs(to.x - from.x), std::abs(to.y - from.y)},
+         lineWidth);
   setColor(cr_, color);
   cairo_set_line_width(cr_, lineWidth);
   cairo_new_path(cr_);
@@ -79,6 +106,7 @@ void Graphics::strokeLine(Point from, Point to, const Color& color, double lineW
 void Graphics::drawImage(const Image& image, const Rect& rect, double alpha) {
   Size size = image.size();
   if (rect.isEmpty() || size.width <= 0 || size.height <= 0) return;
+  addInk(rect);
   cairo_save(cr_);
   cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
   cairo_clip(cr_);
@@ -114,6 +142,7 @@ void Graphics::drawImage(const Image& image, const Rect& rect, double alpha) {
 
 void Graphics::tileImage(const Image& image, const Rect& rect) {
   if (rect.isEmpty()) return;
+  addInk(rect);
   cairo_save(cr_);
   cairo_rectangle(cr_, rect.x(), rect.y(), rect.width(), rect.height());
   cairo_clip(cr_);
@@ -152,6 +181,7 @@ void Graphics::drawText(const std::string& text, const Font& font, const Color& 
   // Clipped to the rectangle's width and to the lines allowed, not to its
   // height: a line taller than a short label still shows whole, as it does
   // on the phone.
+  addInk({rect.x(), y, rect.width(), height});
   cairo_rectangle(cr_, rect.x(), y, rect.width(), height);
   cairo_clip(cr_);
   setColor(cr_, color);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -45,10 +46,20 @@ class Graphics {
   void beginTransparencyLayer();
   void endTransparencyLayer(double alpha);
 
+  // While `sink` is set, every drawing call adds to it the part of the
+  // target (in device pixels) that it may touch; redraws of damaged parts
+  // learn from it how far a view's drawing reaches. Returns the former sink.
+  Rect* trackInk(Rect* sink) {
+    std::swap(sink, ink_);
+    return sink;
+  }
+
  private:
   void roundedRectPath(const Rect& rect, double radius);
+  void addInk(const Rect& rect, double outset = 0);
 
   cairo_t* cr_;
+  Rect* ink_ = nullptr;
 };
 
 }  // namespace tavrini::ui

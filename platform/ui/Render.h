@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
@@ -46,6 +47,32 @@ class RenderedImage {
  private:
   cairo_surface_t* surface_;
   double scale_;
+};
+
+// Redraws of a view tree into an image kept from one redraw to the next:
+// only what changed since is drawn again (views whose look, place, size,
+// visibility or opacity changed, what removed views had covered, running
+// animations), and every other pixel stays as it was. After each update the
+// image holds what renderToImage would draw at that moment.
+class IncrementalRenderer {
+ public:
+  IncrementalRenderer();
+  ~IncrementalRenderer();
+  IncrementalRenderer(const IncrementalRenderer&) = delete;
+  IncrementalRenderer& operator=(const IncrementalRenderer&) = delete;
+
+  // Brings the image of `root` up to date, runs the layout pass first; a new
+  // size or scale draws it whole. Returns the number of pixels drawn again.
+  long update(View& root, double scale);
+  // Null before the first update.
+  const RenderedImage* image() const { return image_.get(); }
+  // Paints the image at the origin of `cr`, whose user unit is one point.
+  void paint(cairo_t* cr) const;
+
+ private:
+  std::unique_ptr<RenderedImage> image_;
+  // Where damaged parts are drawn before they are copied into the image.
+  cairo_surface_t* scratch_ = nullptr;
 };
 
 RenderedImage renderToImage(View& view, double scale = 2);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/AnimationDetail.h"
+#include "platform/ui/DrawnDetail.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Graphics.h"
 
@@ -70,7 +71,22 @@ std::uint64_t View::changeCount() {
 }
 void View::changed() {
   ++gChangeCount;
+  needsDisplay_ = true;
 }
+
+void View::markSubtreeNeedsDisplay() {
+  needsDisplay_ = true;
+  for (auto& child : subviews_) child->markSubtreeNeedsDisplay();
+}
+
+Rect detail::DrawnAccess::takeInk(View& view, Rect ink) {
+  if (view.drawn_.visible) ink = ink.isEmpty() ? view.drawn_.ink : ink.unionWith(view.drawn_.ink);
+  view.drawn_ = View::Drawn{};
+  view.needsDisplay_ = true;
+  for (auto& child : view.subviews_) ink = takeInk(*child, ink);
+  return ink;
+}
+
 void View::setNeedsDisplay() {
   changed();
 }
@@ -202,6 +218,7 @@ void View::insertSubview(std::shared_ptr<View> view, std::size_t index) {
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
                      view);
     changed();
+    view->markSubtreeNeedsDisplay();
     return;
   }
   view->detachFromSuperview();
@@ -236,6 +253,8 @@ void View::detachFromSuperview() {
   superview_ = nullptr;
   // The caller holds a reference of its own while the view moves.
   if (it != parent->subviews_.end()) parent->subviews_.erase(it);
+  // What it covered is drawn again; wherever it goes next, it is drawn anew.
+  parent->lostInk_ = detail::DrawnAccess::takeInk(*this, parent->lostInk_);
   changed();
 }
 
@@ -253,6 +272,7 @@ void View::bringSubviewToFront(const View* view) {
   if (it == subviews_.end()) return;
   std::rotate(it, it + 1, subviews_.end());
   changed();
+  (*std::prev(subviews_.end()))->markSubtreeNeedsDisplay();
 }
 
 void View::sendSubviewToBack(const View* view) {
@@ -260,6 +280,7 @@ void View::sendSubviewToBack(const View* view) {
   if (it == subviews_.end()) return;
   std::rotate(subviews_.begin(), it, it + 1);
   changed();
+  subviews_.front()->markSubtreeNeedsDisplay();
 }
 
 bool View::isDescendantOf(const View* view) const {
@@ -340,7 +361,8 @@ void View::setBorderColor(const Color& color) {
 void View::setNeedsLayout() {
   needsLayout_ = true;
   markSubtreeNeedsLayout();
-  changed();
+  // A window must run the layout pass; what the pass changes marks itself.
+  ++gChangeCount;
 }
 
 void View::markSubtreeNeedsLayout() {

@@ -33,6 +33,7 @@ class GestureRecognizer;
 namespace detail {
 struct PropertyAnimation;
 struct AnimationAccess;
+struct DrawnAccess;
 }  // namespace detail
 
 // How a subview follows changes of its superview's size.
@@ -141,6 +142,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   void sizeToFit();
   // Marks the view as changed so that a window redraws it.
   void setNeedsDisplay();
+  bool needsDisplay() const { return needsDisplay_; }
   // Draws the view's own content in its bounds, after background and
   // pattern and before the subviews. `dirty` is the part that is needed.
   virtual void drawRect(Graphics& graphics, const Rect& dirty);
@@ -188,11 +190,30 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 
  private:
   friend struct detail::AnimationAccess;
+  friend struct detail::DrawnAccess;
+
+  // What the last redraw of damaged parts (IncrementalRenderer, Render.h)
+  // drew of this view, to tell what changed since.
+  struct Drawn {
+    // From the view's bounds to the image's pixels; the bounds; the opacity
+    // with the ancestors'; whether it was drawn at all; its clipping.
+    double matrix[6] = {0, 0, 0, 0, 0, 0};
+    Rect bounds;
+    double alpha = 0;
+    bool visible = false;
+    bool clips = false;
+    // Everything its own drawing covered, in pixels of the image.
+    Rect ink;
+    // Damaged at the redraw under way.
+    bool fresh = false;
+  };
 
   void detachFromSuperview();
   void markSubtreeNeedsLayout();
   void resizeSubviews(Size oldSize);
   void changed();
+  // Every view below and including this one is drawn again at the next redraw.
+  void markSubtreeNeedsDisplay();
 
   View* superview_ = nullptr;
   std::vector<std::shared_ptr<View>> subviews_;
@@ -216,6 +237,11 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // This view or one below it waits for layoutSubviews.
   bool subtreeNeedsLayout_ = true;
   Responder* viewController_ = nullptr;
+  // Its look changed since the last redraw of damaged parts.
+  bool needsDisplay_ = true;
+  Drawn drawn_;
+  // Pixels that removed subviews had covered, to be drawn again.
+  Rect lostInk_;
   std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
   std::vector<std::unique_ptr<detail::PropertyAnimation>> animations_;
 };

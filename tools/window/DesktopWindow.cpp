@@ -12,6 +12,7 @@
 #include <map>
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Animation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
@@ -133,7 +134,12 @@ struct DesktopWindow::Impl {
   GtkWidget* window = nullptr;
   GtkWidget* area = nullptr;
   GtkWidget* textView = nullptr;
+  GtkWidget* row = nullptr;
   GtkWidget* showButton = nullptr;
+  GtkWidget* rotateButton = nullptr;
+  int rowWidth = 0;
+  // The tree's place and the window's buttons as last described.
+  std::string describedGeometry;
   int areaWidth = 0;
   int areaHeight = 0;
   std::unique_ptr<GtkTextField> textField;
@@ -142,13 +148,21 @@ struct DesktopWindow::Impl {
   guint tick = 0;
   bool ticking = false;
   std::uint64_t drawnChange = ~std::uint64_t{0};
+  ui::IncrementalRenderer renderer;
+  guint redrawSoon = 0;
   bool mouseDown = false;
   std::map<GdkEventSequence*, int> touchIds;
   int nextTouchId = 1;
-  // Start of the click whose redraw is awaited, in milliseconds.
-  double clickStart = -1;
-  std::vector<double> timings;
+  // The click whose redraw is awaited: when its event came in, when the
+  // redraw was asked for, and when the drawing began and ended (ms; -1 not yet).
+  struct ClickTiming {
+    double event = -1, requested = -1, drawStart = -1, drawEnd = -1;
+  };
+  ClickTiming click;
+  std::vector<ClickTimings> timings;
   std::uint64_t draws = 0;
+  GdkFrameClock* frameClock = nullptr;
+  gulong afterPaint = 0;
 
   Impl(DesktopWindow& o, ui::Window& r, DesktopWindowOptions opts)
       : owner(o), root(r), options(std::move(opts)) {}
@@ -219,38 +233,118 @@ struct DesktopWindow::Impl {
       default:
         return GDK_EVENT_PROPAGATE;
     }
-    if (click) clickStart = started;
+    if (click) this->click = ClickTiming{started};
     owner.pump();
     // A click that changed nothing on screen has no redraw to wait for.
-    if (click && ui::View::changeCount() == drawnChange) clickStart = -1;
+    if (click && ui::View::changeCount() == drawnChange) this->click = ClickTiming{};
+    if (click && this->click.event >= 0) this->click.requested = monotonicMilliseconds();
     return GDK_EVENT_STOP;
   }
 
   void draw(cairo_t* cr) {
+    const double started = monotonicMilliseconds();
     // GTK hands over a context in points, already scaled for the monitor.
-    ui::Screen::main().setScale(gtk_widget_get_scale_factor(area));
-    ui::renderView(root, cr);
+    const int scale = gtk_widget_get_scale_factor(area);
+    ui::Screen::main().setScale(scale);
+    root.layoutIfNeeded();
     drawnChange = ui::View::changeCount();
-    if (!options.describeFile.empty()) describe();
-    if (clickStart >= 0) {
-      timings.push_back(monotonicMilliseconds() - clickStart);
-      clickStart = -1;
+    // The keyboard's image is kept; only what changed is drawn again.
+    renderer.update(root, scale);
+    renderer.paint(cr);
+    // Drawing may change the tree (a view that fills itself when first
+    // drawn): that is drawn at the next turn.
+    if (ui::View::changeCount() != drawnChange && !redrawSoon)
+      redrawSoon = g_idle_add_full(G_PRIORITY_HIGH_IDLE, &Impl::onRedrawSoon, this, nullptr);
+    if (click.requested >= 0 && click.drawStart < 0) {
+      click.drawStart = started;
+      click.drawEnd = monotonicMilliseconds();
     }
+    if (!options.describeFile.empty()) describe();
   }
 
-  void describe() {
+  static gboolean onRedrawSoon(gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    self->redrawSoon = 0;
+    self->owner.pump();
+    return G_SOURCE_REMOVE;
+  }
+
+  // After every frame: the timing of a click whose redraw it showed, and a
+  // new description when the tree or a button moved without a redraw (the
+  // window changing its size, a button shown in the tree's place).
+  static void onAfterPaint(GdkFrameClock*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (!self->options.describeFile.empty() && self->draws > 0 && self->geometry() != self->describedGeometry)
+      self->describe(false);
+    ClickTiming& c = self->click;
+    if (c.drawEnd < 0) return;
+    const double shown = monotonicMilliseconds();
+    self->timings.push_back({shown - c.event, c.requested - c.event, c.drawStart - c.requested,
+                             c.drawEnd - c.drawStart, shown - c.drawEnd});
+    c = ClickTiming{};
+  }
+
+  void describe(bool redrawn = true) {
     GtkNative* native = gtk_widget_get_native(area);
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(native, &sx, &sy);
     double ax = 0, ay = 0;
     gtk_widget_translate_coordinates(area, GTK_WIDGET(native), 0, 0, &ax, &ay);
-    char head[128];
-    std::snprintf(head, sizeof head, "area\t%.1f\t%.1f\t%llu\n", ax + sx, ay + sy,
-                  static_cast<unsigned long long>(++draws));
-    writeFile(options.describeFile, head + DescribeTree(root));
+    if (redrawn) ++draws;
+    char head[160];
+    std::snprintf(head, sizeof head, "area\t%.1f\t%.1f\t%llu\t%d\t%d\n", ax + sx, ay + sy,
+                  static_cast<unsigned long long>(draws), areaWidth, areaHeight);
+    describedGeometry = geometry();
+    // A hidden tree shows nothing.
+    writeFile(options.describeFile, head + describeControls() +
+                                        (gtk_widget_get_visible(area) ? DescribeTree(root) : std::string()));
   }
 
-  // The drawing area follows the tree's size (a keyboard changes its height).
+  std::string describeControls() const {
+    std::string out;
+    GtkNative* native = gtk_widget_get_native(area);
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(native, &sx, &sy);
+    for (GtkWidget* button : {showButton, rotateButton}) {
+      graphene_rect_t r;
+      if (!button || !gtk_widget_get_mapped(button) ||
+          !gtk_widget_compute_bounds(button, GTK_WIDGET(native), &r) || r.size.width <= 0)
+        continue;
+      char numbers[128];
+      std::snprintf(numbers, sizeof numbers, "\t%.1f\t%.1f\t%.1f\t%.1f\t", r.origin.x + sx, r.origin.y + sy,
+                    r.size.width, r.size.height);
+      out += "control" + std::string(numbers) + gtk_button_get_label(GTK_BUTTON(button)) + "\n";
+    }
+    if (textView) out += "field\t\t\t\t\t" + latinFamily() + "\n";
+    return out;
+  }
+
+  // The family that the text field's font gives Latin text.
+  std::string latinFamily() const {
+    PangoLayout* layout = gtk_widget_create_pango_layout(textView, "Tavrini");
+    std::string family;
+    if (PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0); line && line->runs) {
+      auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
+      PangoFontDescription* description = pango_font_describe(run->item->analysis.font);
+      if (const char* name = pango_font_description_get_family(description)) family = name;
+      pango_font_description_free(description);
+    }
+    g_object_unref(layout);
+    return family;
+  }
+
+  // Where the tree and the window's buttons are, as describe() gives them.
+  std::string geometry() const {
+    GtkNative* native = gtk_widget_get_native(area);
+    double ax = 0, ay = 0;
+    gtk_widget_translate_coordinates(area, GTK_WIDGET(native), 0, 0, &ax, &ay);
+    char origin[64];
+    std::snprintf(origin, sizeof origin, "%.1f %.1f %d\n", ax, ay, gtk_widget_get_visible(area));
+    return origin + describeControls();
+  }
+
+  // The drawing area follows the tree's size (a keyboard changes its height,
+  // and its width when it turns).
   void fitArea() {
     const ui::Rect bounds = root.bounds();
     const int width = static_cast<int>(std::ceil(bounds.width()));
@@ -261,6 +355,23 @@ struct DesktopWindow::Impl {
     gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(area), width);
     gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(area), height);
     gtk_widget_set_size_request(area, width, height);
+  }
+
+  void setRowWidth(int width) {
+    if (!row || width == rowWidth) return;
+    rowWidth = width;
+    gtk_widget_set_size_request(row, width, -1);
+  }
+
+  static gboolean onRotateShortcut(GtkWidget*, GVariant*, gpointer data) {
+    onRotatePressed(nullptr, data);
+    return TRUE;
+  }
+
+  static void onRotatePressed(GtkButton*, gpointer data) {
+    auto* self = static_cast<Impl*>(data);
+    if (self->owner.onRotateClicked) self->owner.onRotateClicked();
+    self->owner.pump();
   }
 
   static void onTextChanged(GtkTextBuffer*, gpointer data) {
@@ -287,9 +398,9 @@ struct DesktopWindow::Impl {
       timeout = g_timeout_add_full(G_PRIORITY_HIGH, ms, &Impl::onTimeout, this, nullptr);
     }
     // Animations move between their values without reporting changes: while
-    // anything is due within a second, redraw every frame.
-    bool soon = deadline && *deadline - runLoop.now() < 1.0;
-    if (soon && !ticking && area) {
+    // one runs, redraw every frame. Only then: a running frame clock makes
+    // every other redraw wait for its next frame, up to a whole frame.
+    if (ui::animationsRunning() && !ticking && area) {
       tick = gtk_widget_add_tick_callback(area, &Impl::onTick, this, nullptr);
       ticking = true;
     }
@@ -306,8 +417,7 @@ struct DesktopWindow::Impl {
     auto* self = static_cast<Impl*>(data);
     self->owner.pump();
     gtk_widget_queue_draw(widget);
-    auto deadline = platform::RunLoop::main().nextDeadline();
-    if (!deadline || *deadline - platform::RunLoop::main().now() >= 1.0) {
+    if (!ui::animationsRunning()) {
       self->ticking = false;
       self->tick = 0;
       return G_SOURCE_REMOVE;
@@ -360,9 +470,13 @@ DesktopWindow::DesktopWindow(ui::Window& root, DesktopWindowOptions options)
   // A blinking cursor fades frame by frame, which keeps GTK's frame clock
   // running, and then every redraw of the keyboard waits for the next frame.
   g_object_set(gtk_settings_get_default(), "gtk-cursor-blink", FALSE, nullptr);
-  // Text in the field at the size a phone's text field shows it.
+  // Text in the field at the size a phone's text field shows it, in the
+  // keyboard's own family: GTK's default would give Latin letters a serif
+  // face beside sans-serif Chinese.
+  const std::string fieldStyle =
+      "textview { font-size: 17px; font-family: \"" + ui::Font::systemFont(17).family() + "\"; }";
   GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, "textview { font-size: 17px; }", -1);
+  gtk_css_provider_load_from_data(css, fieldStyle.c_str(), -1);
   gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css),
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(css);
@@ -382,9 +496,34 @@ DesktopWindow::DesktopWindow(ui::Window& root, DesktopWindowOptions options)
     gtk_text_view_set_top_margin(GTK_TEXT_VIEW(d.textView), 8);
     GtkWidget* scroller = gtk_scrolled_window_new();
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), d.textView);
-    gtk_widget_set_size_request(scroller, width, 140);
-    gtk_widget_set_vexpand(scroller, TRUE);
-    gtk_box_append(GTK_BOX(box), scroller);
+    gtk_widget_set_size_request(scroller, -1, 140);
+    gtk_widget_set_hexpand(scroller, TRUE);
+    d.row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_vexpand(d.row, TRUE);
+    gtk_box_append(GTK_BOX(d.row), scroller);
+    gtk_box_append(GTK_BOX(box), d.row);
+    d.setRowWidth(width);
+    if (!d.options.rotateLabel.empty()) {
+      d.rotateButton = gtk_button_new_with_label(d.options.rotateLabel.c_str());
+      gtk_widget_set_name(d.rotateButton, "rotate");
+      gtk_widget_set_valign(d.rotateButton, GTK_ALIGN_START);
+      gtk_widget_set_margin_start(d.rotateButton, 4);
+      gtk_widget_set_margin_end(d.rotateButton, 4);
+      gtk_widget_set_margin_top(d.rotateButton, 4);
+      gtk_widget_set_focusable(d.rotateButton, FALSE);
+      if (!d.options.rotateTooltip.empty())
+        gtk_widget_set_tooltip_text(d.rotateButton, d.options.rotateTooltip.c_str());
+      g_signal_connect(d.rotateButton, "clicked", G_CALLBACK(&Impl::onRotatePressed), &d);
+      gtk_box_append(GTK_BOX(d.row), d.rotateButton);
+      // Caught before the text field sees the keys.
+      GtkEventController* shortcuts = gtk_shortcut_controller_new();
+      gtk_event_controller_set_propagation_phase(shortcuts, GTK_PHASE_CAPTURE);
+      gtk_shortcut_controller_add_shortcut(
+          GTK_SHORTCUT_CONTROLLER(shortcuts),
+          gtk_shortcut_new(gtk_keyval_trigger_new(GDK_KEY_r, GDK_CONTROL_MASK),
+                           gtk_callback_action_new(&Impl::onRotateShortcut, &d, nullptr)));
+      gtk_widget_add_controller(d.window, shortcuts);
+    }
     GtkGesture* click = gtk_gesture_click_new();
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
     g_signal_connect(click, "pressed", G_CALLBACK(&Impl::onTextPressed), &d);
@@ -397,6 +536,7 @@ DesktopWindow::DesktopWindow(ui::Window& root, DesktopWindowOptions options)
     if (!d.options.showTreeLabel.empty()) {
       d.showButton = gtk_button_new_with_label(d.options.showTreeLabel.c_str());
       gtk_widget_set_name(d.showButton, "show");
+      gtk_widget_set_focusable(d.showButton, FALSE);
       gtk_widget_set_visible(d.showButton, FALSE);
       g_signal_connect(d.showButton, "clicked", G_CALLBACK(&Impl::onShowClicked), &d);
       gtk_box_append(GTK_BOX(box), d.showButton);
@@ -417,11 +557,15 @@ DesktopWindow::DesktopWindow(ui::Window& root, DesktopWindowOptions options)
 DesktopWindow::~DesktopWindow() {
   Impl& d = *impl_;
   if (d.timeout) g_source_remove(d.timeout);
+  if (d.redrawSoon) g_source_remove(d.redrawSoon);
   if (d.ticking && d.area) gtk_widget_remove_tick_callback(d.area, d.tick);
+  if (d.afterPaint) g_signal_handler_disconnect(d.frameClock, d.afterPaint);
   if (d.window) gtk_window_destroy(GTK_WINDOW(d.window));
   if (!d.options.timingsFile.empty()) {
     std::ofstream out(d.options.timingsFile);
-    for (double ms : d.timings) out << ms << '\n';
+    for (const ClickTimings& t : d.timings)
+      out << t.total << '\t' << t.toRequest << '\t' << t.toDraw << '\t' << t.drawing << '\t' << t.toScreen
+          << '\n';
     if (!out) std::cerr << "timings not written: " << d.options.timingsFile.string() << "\n";
   }
   platform::RunLoop::main().useRealClock(false);
@@ -431,6 +575,9 @@ int DesktopWindow::run() {
   Impl& d = *impl_;
   d.loop = g_main_loop_new(nullptr, FALSE);
   gtk_window_present(GTK_WINDOW(d.window));
+  d.frameClock = gtk_widget_get_frame_clock(d.window);
+  if (d.frameClock)
+    d.afterPaint = g_signal_connect(d.frameClock, "after-paint", G_CALLBACK(&Impl::onAfterPaint), &d);
   if (d.textView) gtk_widget_grab_focus(d.textView);
   pump();
   // Ended from outside (a test, a terminal), the window still says goodbye properly.
@@ -454,8 +601,14 @@ TextField* DesktopWindow::textField() {
 
 void DesktopWindow::setTreeVisible(bool visible) {
   // A click that hid the tree has no redraw to time.
-  if (!visible) impl_->clickStart = -1;
+  if (!visible) impl_->click = Impl::ClickTiming{};
   gtk_widget_set_visible(impl_->area, visible);
+  // The button stands in the tree's place whenever the tree is away.
+  if (impl_->showButton) gtk_widget_set_visible(impl_->showButton, !visible);
+}
+
+void DesktopWindow::setRowWidth(double width) {
+  impl_->setRowWidth(static_cast<int>(std::ceil(width)));
 }
 
 bool DesktopWindow::isTreeVisible() const {
@@ -474,7 +627,7 @@ void DesktopWindow::pump() {
   d.schedule();
 }
 
-const std::vector<double>& DesktopWindow::clickTimings() const {
+const std::vector<ClickTimings>& DesktopWindow::clickTimings() const {
   return impl_->timings;
 }
 

@@ -35,23 +35,40 @@ class TextField {
   virtual std::string textBeforeCursor() const = 0;
 };
 
+// Where the time of one click went, in milliseconds: from the event reaching
+// the window to its redraw on the window's surface (`total`), made of the
+// event's handling up to the redraw request, the wait for the frame clock to
+// call the drawing, the drawing itself, and the rest of the frame (GTK's
+// rendering and the copy to the screen).
+struct ClickTimings {
+  double total = 0, toRequest = 0, toDraw = 0, drawing = 0, toScreen = 0;
+};
+
 struct DesktopWindowOptions {
   std::string title = "Tavrini";
   // A text field above the view tree.
   bool textField = false;
-  // Timings of clicks (from the event to the end of the redraw that
-  // follows it), one number of milliseconds a line, written at exit.
+  // Timings of clicks that changed what the tree shows, one a line, written
+  // at exit: the five numbers of ClickTimings, in their order, tab-separated.
   std::filesystem::path timingsFile;
   // For programs that drive the window from outside (the GUI test): the
   // text field's content, rewritten on every change, and a description of
   // what the tree shows (see DescribeTree), rewritten after every redraw and
-  // headed by the line "area X Y N": the tree's origin in the window's own
-  // coordinates and the number of redraws so far.
+  // headed by the line "area X Y N W H": the tree's origin in the window's own
+  // coordinates, the number of redraws so far and the tree's size. Lines
+  // "control X Y W H LABEL" give the window's own visible buttons, in the
+  // window's coordinates, and "field" (no frame) the font family in which
+  // the text field shows Latin letters; the file is rewritten when the
+  // buttons or the tree move too.
   std::filesystem::path textFile;
   std::filesystem::path describeFile;
   // With a text field: the label of the button that stands in the tree's
   // place while it is hidden; empty for no button.
   std::string showTreeLabel;
+  // With a text field: the label of a button beside it that calls
+  // onRotateClicked, as Ctrl+R does; empty for neither.
+  std::string rotateLabel;
+  std::string rotateTooltip;
 };
 
 class DesktopWindow {
@@ -79,6 +96,11 @@ class DesktopWindow {
   std::function<void()> onTextFieldClicked;
   // Called when the button in the hidden tree's place is clicked.
   std::function<void()> onShowTreeClicked;
+  // Called by the rotate button and by Ctrl+R.
+  std::function<void()> onRotateClicked;
+  // The width in points of the row above the tree (the text field and its
+  // button); the window is as wide as the wider of it and the tree.
+  void setRowWidth(double width);
   // Called on each turn of the loop after timers ran, before redrawing.
   std::function<void()> onTurn;
 
@@ -86,8 +108,8 @@ class DesktopWindow {
   // and so may code that changes the tree from outside.
   void pump();
 
-  // Click-to-redraw times so far, in milliseconds.
-  const std::vector<double>& clickTimings() const;
+  // Click-to-redraw times so far.
+  const std::vector<ClickTimings>& clickTimings() const;
 
  private:
   struct Impl;

@@ -2,7 +2,9 @@
 // comes back as the phone's would.
 #include "tools/window/KeyboardWindow.h"
 
+#include "platform/foundation/Folders.h"
 #include "platform/foundation/RunLoop.h"
+#include "tools/window/ClickPlayer.h"
 
 namespace tavrini::window {
 
@@ -58,13 +60,19 @@ const char* const kKeyboardWindowUsage =
     "options:\n"
     "  --text-file FILE  keep the text field's content in FILE\n"
     "  --describe FILE   keep a list of the texts the keyboard shows, with their frames, in FILE\n"
-    "  --timings FILE    write the click-to-redraw times (ms, one a line) to FILE at exit\n";
+    "  --landscape       start with the phone turned on its side (Ctrl+R turns it)\n"
+    "  --timings FILE    write the click-to-redraw times to FILE at exit, one click a line (ms:\n"
+    "                    total, to the redraw request, waiting for the frame, drawing, to the screen)\n";
 
 bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& options, std::string& error) {
   error.clear();
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") return false;
+    if (argument == "--landscape") {
+      options.landscape = true;
+      continue;
+    }
     std::filesystem::path* target = argument == "--timings"     ? &options.timingsFile
                                     : argument == "--text-file" ? &options.textFile
                                     : argument == "--describe"  ? &options.describeFile
@@ -85,8 +93,17 @@ bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& 
 int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& options) {
   // The keyboard's timers are on the real clock from its first moment.
   platform::RunLoop::main().useRealClock(true);
-  DesktopHost host(std::move(factory));
+  using host::InterfaceOrientation;
+  InterfaceOrientation orientation =
+      options.landscape ? InterfaceOrientation::LandscapeLeft : InterfaceOrientation::Portrait;
+  auto rowWidth = [&] {
+    return InterfaceOrientationIsLandscape(orientation) ? host::Host::kLandscapeWidth
+                                                        : host::Host::kPortraitWidth;
+  };
+  DesktopHost host(std::move(factory), orientation);
   host.start();
+  ClickPlayer clicks(platform::BundleFolder() / "keyclick.wav");
+  clicks.installAsSystemSoundPlayer();
 
   DesktopWindowOptions windowOptions;
   windowOptions.title = "Tavrini";
@@ -95,7 +112,10 @@ int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& 
   windowOptions.textFile = options.textFile;
   windowOptions.describeFile = options.describeFile;
   windowOptions.showTreeLabel = "⌨ 岚木输入法";
+  windowOptions.rotateLabel = "旋转";
+  windowOptions.rotateTooltip = "Ctrl+R";
   DesktopWindow desktop(host.window(), windowOptions);
+  desktop.setRowWidth(rowWidth());
   host.proxy.setField(desktop.textField());
 
   auto show = [&] {
@@ -110,6 +130,14 @@ int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& 
   };
   desktop.onTextFieldClicked = show;
   desktop.onShowTreeClicked = show;
+  // As the phone turns: a visible keyboard is told and laid out anew; a
+  // hidden one finds the new orientation when it comes back.
+  desktop.onRotateClicked = [&] {
+    orientation = InterfaceOrientationIsLandscape(orientation) ? InterfaceOrientation::Portrait
+                                                               : InterfaceOrientation::LandscapeLeft;
+    host.rotate(orientation);
+    desktop.setRowWidth(rowWidth());
+  };
   int status = desktop.run();
   host.stop();
   return status;

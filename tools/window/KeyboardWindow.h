@@ -1,8 +1,10 @@
 // The keyboard in a desktop window: a keyboard's input view controller,
 // hosted as the phone's system would host it, below a real text field.
 // insertText and deleteBackward act at the text field's cursor; the
-// next-keyboard request switches between this keyboard and none (a button
-// brings it back), and dismiss hides it until the text field is clicked.
+// next-keyboard request switches between this keyboard and none, and dismiss
+// hides it until the text field is clicked (while it is away a button brings
+// it back). A button beside the text field, or Ctrl+R, turns the phone, and
+// the keyboard's click is played where the desktop has a sound device.
 #pragma once
 
 #include <filesystem>
@@ -17,11 +19,13 @@ struct KeyboardWindowOptions {
   std::filesystem::path timingsFile;
   std::filesystem::path textFile;
   std::filesystem::path describeFile;
+  // The phone starts turned on its side.
+  bool landscape = false;
 };
 
-// Reads "--timings FILE", "--text-file FILE" and "--describe FILE" from the
-// arguments. False, with `error` set, for anything else; "--help" gives
-// false with an empty error.
+// Reads "--timings FILE", "--text-file FILE", "--describe FILE" and
+// "--landscape" from the arguments. False, with `error` set, for anything
+// else; "--help" gives false with an empty error.
 bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& options, std::string& error);
 extern const char* const kKeyboardWindowUsage;
 

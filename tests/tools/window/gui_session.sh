@@ -39,15 +39,19 @@ shows() { cut -f6 "$work/describe" 2>/dev/null | grep -qxF -- "$1"; }
 has_more_draws() { local now; now=$(draws); [ -n "$now" ] && [ "$now" -gt "$1" ]; }
 
 # Where TEXT is shown (the first view showing exactly it, else ignoring case),
-# as "X Y" in the window's coordinates; KIND (button or label) narrows it.
+# as "X Y" in the window's coordinates; KIND (button, label, or control for
+# the window's own buttons) narrows it.
 position() {
   awk -F'\t' -v want="$1" -v kind="${2:-}" '
     NR == 1 { ax = $2; ay = $3; next }
     kind != "" && $1 != kind { next }
-    $6 == want && !exact { exact = sprintf("%d %d", ax + $2 + $4 / 2, ay + $3 + $5 / 2) }
-    tolower($6) == tolower(want) && !loose { loose = sprintf("%d %d", ax + $2 + $4 / 2, ay + $3 + $5 / 2) }
+    { x = $2 + $4 / 2; y = $3 + $5 / 2; if ($1 != "control") { x += ax; y += ay } }
+    $6 == want && !exact { exact = sprintf("%d %d", x, y) }
+    tolower($6) == tolower(want) && !loose { loose = sprintf("%d %d", x, y) }
     END { if (exact) print exact; else if (loose) print loose; else exit 1 }' "$work/describe"
 }
+# The keyboard's size in points is W by H.
+tree_size_is() { [ "$(head -1 "$work/describe" 2>/dev/null | cut -f5,6)" = "$1	$2" ]; }
 
 # Clicks at window coordinates X Y and waits for a redraw; tries three times.
 click_at() {
@@ -83,9 +87,11 @@ click_text_once() {
   sleep 0.5
 }
 
-start() {
+start() {  # NAME [OPTION...]
+  local name=$1
+  shift
   rm -f "$work/describe" "$work/text"
-  "$program" --describe "$work/describe" --text-file "$work/text" --timings "$work/timings-$1" 2>"$work/stderr" &
+  "$program" --describe "$work/describe" --text-file "$work/text" --timings "$work/timings-$name" "$@" 2>>"$work/stderr" &
   pid=$!
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrini$' 2>/dev/null | head -1)
   if [ -z "$wid" ]; then
@@ -108,7 +114,8 @@ click_text_field() {
   sleep 0.2
 }
 
-# The preferences the keyboard starts with: keyboard type and input mode.
+# The preferences the keyboard starts with: keyboard type, input mode and,
+# optionally, the key sound (true or false).
 preferences() {
   local file="$work/home.defaults.plist"
   cat >"$file" <<PLIST
@@ -116,9 +123,25 @@ preferences() {
 <plist version="1.0"><dict>
 <key>KeyboardType</key><integer>$1</integer>
 <key>InputMode</key><integer>$2</integer>
+<key>KeySoundState</key><${3:-false}/>
 </dict></plist>
 PLIST
 }
+
+# The window's sound device, through a home of its own: "file" is a device
+# that writes what it plays to $work/played.raw; "broken" names a sound card
+# that is not there.
+sound_device() {
+  export HOME="$work/audio-home"
+  mkdir -p "$HOME"
+  rm -f "$work/played.raw"
+  case "$1" in
+    file) printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' "$work/played.raw" ;;
+    broken) printf 'pcm.!default { type hw; card 31 }\n' ;;
+  esac >"$HOME/.asoundrc"
+}
+# Something other than silence reached the sound device.
+played_sound() { [ -s "$work/played.raw" ] && [ -n "$(tr -d '\000' <"$work/played.raw" | head -c 16)" ]; }
 
 type_and_pick() {  # keys..., then the candidate 你好
   for key in "$@"; do click_text "$key"; done
@@ -172,13 +195,27 @@ case "$mode" in
     xdotool key --window "$wid" ctrl+End
     click_text "好"
     wait_until 5 text_is "好你好" || fail "the keyboard did not come back when the text field was clicked"
+    # While the keyboard is there, the button that brings it back is not.
+    position "⌨ 岚木输入法" control >/dev/null && fail "the show button is there beside the keyboard"
     # The next keyboard is none; the button in its place brings this one back.
     click_text_once "next"
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT - 12)) click 1
-    sleep 0.5
+    wait_until 5 position "⌨ 岚木输入法" control >/dev/null || fail "no show button after the next-keyboard key"
+    import -window "$wid" "$out/window-demo-away.png"
+    click_text "⌨ 岚木输入法" control
     click_text "⌫"
     wait_until 5 text_is "好你" || fail "the keyboard did not come back from the next-keyboard switch"
+    # After dismissal too, the button brings the keyboard back.
+    click_text_once "hide"
+    wait_until 5 position "⌨ 岚木输入法" control >/dev/null || fail "no show button after dismissal"
+    click_text "⌨ 岚木输入法" control
+    click_text "好"
+    wait_until 5 text_is "好你好" || fail "the show button did not bring the dismissed keyboard back"
+    # Latin letters in the text field are in the keyboard's sans family, not GTK's default.
+    field_font=$(awk -F'\t' '$1 == "field" { print $6 }' "$work/describe")
+    [ "$field_font" = "Noto Sans CJK SC" ] || fail "the text field shows Latin text in '$field_font'"
+    # Latin text beside Chinese, for the screenshot.
+    xdotool type --window "$wid" " Tavrini 0.1"
+    wait_until 5 text_is "好你好 Tavrini 0.1" || fail "typing on the desktop's keyboard did not reach the text field"
     import -window "$wid" "$out/window-demo.png"
     stop demo
     ;;
@@ -213,6 +250,50 @@ case "$mode" in
     type_and_pick 6 4 4 2 6
     import -window "$wid" "$out/window-ninekey.png"
     stop ninekey
+    ;;
+  landscape)
+    # Turned with the button beside the text field, typed on, turned back with Ctrl+R.
+    preferences 1 1
+    start landscape
+    tree_size_is 320 251 || fail "the keyboard does not start in portrait"
+    click_text "旋转" control
+    wait_until 5 tree_size_is 480 197 || fail "the rotate button did not turn the keyboard to 480 by 197"
+    type_and_pick n i h a o
+    import -window "$wid" "$out/window-landscape-letters.png"
+    xdotool key --window "$wid" ctrl+r
+    wait_until 5 tree_size_is 320 251 || fail "Ctrl+R did not turn the keyboard back to 320 by 251"
+    type_and_pick_again n i h a o
+    stop landscape
+    # Started on its side, on the nine-key pad.
+    preferences 0 1
+    start ninekey-landscape --landscape
+    wait_until 5 tree_size_is 480 197 || fail "--landscape did not start the keyboard at 480 by 197"
+    type_and_pick 6 4 4 2 6
+    import -window "$wid" "$out/window-landscape-ninekey.png"
+    stop ninekey-landscape
+    ;;
+  sound)
+    # A click with the key sound on reaches the sound device; with it off nothing does.
+    sound_device file
+    preferences 1 1 false
+    start sound-off
+    click_text n
+    sleep 1
+    played_sound && fail "a click was played with the key sound off"
+    stop sound-off
+    preferences 1 1 true
+    start sound-on
+    click_text n
+    wait_until 5 played_sound || fail "no click reached the sound device with the key sound on"
+    stop sound-on
+    # Without a working device the window types on, silently.
+    sound_device broken
+    : >"$work/stderr"
+    start sound-broken
+    type_and_pick n i h a o
+    played_sound && fail "a broken device played"
+    grep -q "key clicks are silent" "$work/stderr" || fail "the window did not say that clicks are silent"
+    stop sound-broken
     ;;
 esac
 echo "PASS: $mode"

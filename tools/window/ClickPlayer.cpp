@@ -1,0 +1,77 @@
+// The key click through libcanberra, on the player's own thread.
+#include "tools/window/ClickPlayer.h"
+
+#include <canberra.h>
+
+#include <iostream>
+
+#include "platform/ui/SystemSound.h"
+
+namespace tavrini::window {
+
+ClickPlayer::ClickPlayer(std::filesystem::path soundFile)
+    : soundFile_(soundFile.string()), thread_([this] { run(); }) {}
+
+ClickPlayer::~ClickPlayer() {
+  if (installed_) ui::SystemSound::setPlayer(nullptr);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void ClickPlayer::play() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pending_ = true;
+  }
+  wake_.notify_one();
+}
+
+void ClickPlayer::installAsSystemSoundPlayer() {
+  installed_ = true;
+  ui::SystemSound::setPlayer([this](int soundId) {
+    if (soundId == ui::SystemSound::kKeyboardClick) play();
+  });
+}
+
+void ClickPlayer::run() {
+  ca_context* context = nullptr;
+  bool failureTold = false;
+  auto tell = [&](const char* what, int code) {
+    if (failureTold) return;
+    failureTold = true;
+    std::cerr << "tavrini-window: key clicks are silent (" << what << ": " << ca_strerror(code) << ")\n";
+  };
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      wake_.wait(lock, [this] { return pending_ || stopping_; });
+      if (stopping_) break;
+      pending_ = false;
+    }
+    if (!context) {
+      int code = ca_context_create(&context);
+      if (code == CA_SUCCESS) {
+        ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Tavrini", nullptr);
+        code = ca_context_open(context);
+      }
+      if (code != CA_SUCCESS) {
+        tell("no sound output", code);
+        if (context) ca_context_destroy(context);
+        context = nullptr;
+        continue;
+      }
+    }
+    // Returns once the sound has started; the library plays the rest on a
+    // thread of its own. A missing device or file fails here, quietly.
+    const int code = ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, soundFile_.c_str(),
+                                     CA_PROP_EVENT_DESCRIPTION, "key click", nullptr);
+    if (code != CA_SUCCESS) tell(soundFile_.c_str(), code);
+  }
+  if (context) ca_context_destroy(context);
+}
+
+}  // namespace tavrini::window

@@ -1,0 +1,46 @@
+// The key click made audible on the desktop: the keyboard records every
+// system sound it plays (ui::SystemSound), and the window installs this
+// player, which hands the click to the desktop's event-sound library.
+//
+// Playing opens the sound device and reads the file, which can take
+// milliseconds; it happens on a thread of the player's own, so a key press
+// never waits for it. Where there is no sound device the play fails, the
+// failure is told once on standard error, and the window goes on silently.
+#pragma once
+
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tavrini::window {
+
+class ClickPlayer {
+ public:
+  explicit ClickPlayer(std::filesystem::path soundFile);
+  ~ClickPlayer();
+  ClickPlayer(const ClickPlayer&) = delete;
+  ClickPlayer& operator=(const ClickPlayer&) = delete;
+
+  // Asks for one click and returns at once; clicks asked for while the
+  // player is busy are merged into one.
+  void play();
+
+  // The player of the system sounds: the keyboard click plays the file,
+  // other sounds play nothing. Removed again when the player goes.
+  void installAsSystemSoundPlayer();
+
+ private:
+  void run();
+
+  const std::string soundFile_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool pending_ = false;
+  bool stopping_ = false;
+  bool installed_ = false;
+  std::thread thread_;
+};
+
+}  // namespace tavrini::window
