@@ -79,6 +79,10 @@ void gaussianBlur(std::uint32_t* pixels, int width, int height, int stride, doub
   }
 }
 
+double blurReach(double sigma) {
+  return std::ceil(3 * sigma);
+}
+
 void blurBackdrop(Graphics& graphics, const Rect& rect, double sigma) {
   if (rect.isEmpty() || !(sigma > 0)) return;
   cairo_t* cr = graphics.cairo();
@@ -88,7 +92,7 @@ void blurBackdrop(Graphics& graphics, const Rect& rect, double sigma) {
   // other point: a sixteenth of the pixels of a double-scale screen keeps it
   // cheap, and the smooth result scales back up cleanly.
   constexpr double kSamplesPerPoint = 0.5;
-  const double margin = std::ceil(3 * sigma);
+  const double margin = blurReach(sigma);
   const Rect area = rect.insetBy(-margin, -margin);
   const int width = static_cast<int>(std::ceil(area.width() * kSamplesPerPoint));
   const int height = static_cast<int>(std::ceil(area.height() * kSamplesPerPoint));

@@ -22,5 +22,7 @@ void gaussianBlur(std::uint32_t* pixels, int width, int height, int stride, doub
 // deviation `sigma` points. What lies up to three deviations outside the
 // rectangle blurs into it.
 void blurBackdrop(Graphics& graphics, const Rect& rect, double sigma);
+// How far outside the rectangle blurBackdrop reads, in the same units as `sigma`.
+double blurReach(double sigma);
 
 }  // namespace tavrini::ui

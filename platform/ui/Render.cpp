@@ -205,6 +205,24 @@ void collectDamage(View& view, const cairo_matrix_t& toParent, bool isRoot, doub
     collectDamage(*child, m, false, opacity, visible, forced || clipChanged, scale, damage);
 }
 
+// A view that blurs what lies beneath it reads the backdrop all over its
+// bounds and a margin around them: when damage touches that, all of it is
+// drawn again, or the blur would read parts of the scratch image left from
+// earlier redraws (and blur its own last result again).
+void widenForBackdrops(View& view, double scale, cairo_region_t* damage) {
+  const auto& drawn = DrawnAccess::drawn(view);
+  if (!drawn.visible) return;
+  const double reach = view.backdropReach();
+  if (reach >= 0 && !drawn.ink.isEmpty()) {
+    const double margin = std::ceil(reach * scale) + 1;
+    const cairo_rectangle_int_t r = pixelRect(drawn.ink.insetBy(-margin, -margin));
+    if (cairo_region_contains_rectangle(damage, &r) != CAIRO_REGION_OVERLAP_OUT) {
+      cairo_region_union_rectangle(damage, &r);
+    }
+  }
+  for (auto& child : view.subviews()) widenForBackdrops(*child, scale, damage);
+}
+
 }  // namespace
 
 void drawViewTree(View& view, Graphics& g) {
@@ -238,6 +256,7 @@ long IncrementalRenderer::update(View& root, double scale) {
   cairo_matrix_t identity;
   cairo_matrix_init_identity(&identity);
   collectDamage(root, identity, true, 1, true, whole, scale, damage);
+  widenForBackdrops(root, scale, damage);
   const cairo_rectangle_int_t all{0, 0, image_->pixelWidth(), image_->pixelHeight()};
   if (whole) cairo_region_union_rectangle(damage, &all);
   cairo_region_intersect_rectangle(damage, &all);

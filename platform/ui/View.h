@@ -146,6 +146,9 @@ class View : public Responder, public std::enable_shared_from_this<View> {
   // Draws the view's own content in its bounds, after background and
   // pattern and before the subviews. `dirty` is the part that is needed.
   virtual void drawRect(Graphics& graphics, const Rect& dirty);
+  // How far (in points) beyond its bounds this view's drawing reads what is
+  // drawn beneath it (a blur of the backdrop); negative when it reads none.
+  virtual double backdropReach() const { return -1; }
   // Incremented by every visible change of any view; a window redraws when
   // it moves.
   static std::uint64_t changeCount();

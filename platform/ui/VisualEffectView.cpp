@@ -36,6 +36,10 @@ void VisualEffectView::drawRect(Graphics& graphics, const Rect&) {
   graphics.fillRect(bounds(), tintColor());
 }
 
+double VisualEffectView::backdropReach() const {
+  return blurReach(kBlurDeviation);
+}
+
 void VisualEffectView::layoutSubviews() {
   contentView_->setFrame(Rect({0, 0}, bounds().size));
 }

@@ -24,6 +24,7 @@ class VisualEffectView : public View {
 
   void layoutSubviews() override;
   void drawRect(Graphics& graphics, const Rect& dirty) override;
+  double backdropReach() const override;
 
  private:
   BlurEffectStyle style_;
