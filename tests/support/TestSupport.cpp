@@ -1,5 +1,8 @@
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -47,6 +50,29 @@ std::string ReadFile(const std::filesystem::path& path) {
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+const std::vector<FileDamage>& FileDamagesOfKind() {
+  namespace fs = std::filesystem;
+  static const std::vector<FileDamage> damages = {
+      {"a folder",
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directories(file / "inner");
+       }},
+      {"a pipe",
+       [](const fs::path& file) {
+         fs::remove(file);
+         ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+       }},
+      {"a link to a device",
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_symlink("/dev/zero", file);
+       }},
+      {"a huge sparse file", [](const fs::path& file) { fs::resize_file(file, 3ull << 30); }},
+  };
+  return damages;
 }
 
 }  // namespace tavrini::test

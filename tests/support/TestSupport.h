@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tavrini::test {
 
@@ -34,5 +35,13 @@ std::filesystem::path FullDictDir();
 std::string ReadFile(const std::filesystem::path& path);
 // Writes `bytes` to `path`, replacing it.
 void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+// Ways a dictionary file in a home can be damaged that must neither hang nor
+// abort a start: a folder, a pipe, a link to a device, a huge sparse file.
+struct FileDamage {
+  const char* what;
+  void (*damage)(const std::filesystem::path& file);
+};
+const std::vector<FileDamage>& FileDamagesOfKind();
 
 }  // namespace tavrini::test

@@ -14,28 +14,8 @@ namespace {
 
 class LifecycleTest : public StoreTest {
  protected:
-  void StartEngine(const std::string& folder) {
-    SolSingleton<SqliteDBManager>::Singleton()->Init(folder.c_str());
-    SolSingleton<CWuBiCustomPhraseManager>::Singleton()->Init(folder.c_str());
-    SolSingleton<CPinYinUserPhraseManager>::Singleton()->Init(folder.c_str());
-    SolSingleton<CWuBiUserPhraseManager>::Singleton()->Init(folder.c_str());
-    SolSingleton<CDuanYuUserPhraseManager>::Singleton()->Init(folder.c_str());
-    SolSingleton<CLatelyUserPhraseManager>::Singleton()->Init(folder.c_str());
-    SolSingleton<CPinYin9GUserPhraseManager>::Singleton()->Init();
-    SolSingleton<CPhoneBookManager>::Singleton()->Init();
-    SolSingleton<CEnglishUserPhraseManager>::Singleton()->Init();
-  }
-  void ReleaseEngine() {
-    SolSingleton<SqliteDBManager>::Release();
-    SolSingleton<CPinYinUserPhraseManager>::Release();
-    SolSingleton<CWuBiUserPhraseManager>::Release();
-    SolSingleton<CWuBiCustomPhraseManager>::Release();
-    SolSingleton<CDuanYuUserPhraseManager>::Release();
-    SolSingleton<CLatelyUserPhraseManager>::Release();
-    SolSingleton<CPinYin9GUserPhraseManager>::Release();
-    SolSingleton<CPhoneBookManager>::Release();
-    SolSingleton<CEnglishUserPhraseManager>::Release();
-  }
+  void StartEngine(const std::string& folder) { StartStoreManagers(folder); }
+  void ReleaseEngine() { ReleaseStoreManagers(); }
   void TearDown() override {
     ReleaseEngine();
     StoreTest::TearDown();

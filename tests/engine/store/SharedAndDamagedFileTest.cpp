@@ -27,28 +27,8 @@ namespace fs = std::filesystem;
 
 class SharedAndDamagedFileTest : public StoreTest {
  protected:
-  void StartEngine() {
-    SolSingleton<SqliteDBManager>::Singleton()->Init(Folder().c_str());
-    SolSingleton<CWuBiCustomPhraseManager>::Singleton()->Init(Folder().c_str());
-    SolSingleton<CPinYinUserPhraseManager>::Singleton()->Init(Folder().c_str());
-    SolSingleton<CWuBiUserPhraseManager>::Singleton()->Init(Folder().c_str());
-    SolSingleton<CDuanYuUserPhraseManager>::Singleton()->Init(Folder().c_str());
-    SolSingleton<CLatelyUserPhraseManager>::Singleton()->Init(Folder().c_str());
-    SolSingleton<CPinYin9GUserPhraseManager>::Singleton()->Init();
-    SolSingleton<CPhoneBookManager>::Singleton()->Init();
-    SolSingleton<CEnglishUserPhraseManager>::Singleton()->Init();
-  }
-  void ReleaseEngine() {
-    SolSingleton<SqliteDBManager>::Release();
-    SolSingleton<CPinYinUserPhraseManager>::Release();
-    SolSingleton<CWuBiUserPhraseManager>::Release();
-    SolSingleton<CWuBiCustomPhraseManager>::Release();
-    SolSingleton<CDuanYuUserPhraseManager>::Release();
-    SolSingleton<CLatelyUserPhraseManager>::Release();
-    SolSingleton<CPinYin9GUserPhraseManager>::Release();
-    SolSingleton<CPhoneBookManager>::Release();
-    SolSingleton<CEnglishUserPhraseManager>::Release();
-  }
+  void StartEngine() { StartStoreManagers(Folder()); }
+  void ReleaseEngine() { ReleaseStoreManagers(); }
   void SetUp() override {
     StoreTest::SetUp();
     CloseDatabase();

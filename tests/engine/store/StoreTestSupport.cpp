@@ -3,6 +3,14 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/store/EnglishUserPhraseManager.h"
+#include "engine/store/LatelyUserPhraseManager.h"
+#include "engine/store/PhoneBookManager.h"
+#include "engine/store/PinYin9GUserPhraseManager.h"
+#include "engine/store/PinYinUserPhraseManager.h"
+#include "engine/store/WuBiCustomPhraseManager.h"
+#include "engine/store/WuBiUserPhraseManager.h"
+
 namespace tavrini::test {
 
 namespace {
@@ -148,6 +156,30 @@ std::vector<std::vector<std::string>> StoreTest::Rows(const std::string& sql) {
 std::string StoreTest::Scalar(const std::string& sql) {
   auto rows = Rows(sql);
   return rows.empty() || rows[0].empty() ? std::string("<none>") : rows[0][0];
+}
+
+void StartStoreManagers(const std::string& folder) {
+  SolSingleton<SqliteDBManager>::Singleton()->Init(folder.c_str());
+  SolSingleton<CWuBiCustomPhraseManager>::Singleton()->Init(folder.c_str());
+  SolSingleton<CPinYinUserPhraseManager>::Singleton()->Init(folder.c_str());
+  SolSingleton<CWuBiUserPhraseManager>::Singleton()->Init(folder.c_str());
+  SolSingleton<CDuanYuUserPhraseManager>::Singleton()->Init(folder.c_str());
+  SolSingleton<CLatelyUserPhraseManager>::Singleton()->Init(folder.c_str());
+  SolSingleton<CPinYin9GUserPhraseManager>::Singleton()->Init();
+  SolSingleton<CPhoneBookManager>::Singleton()->Init();
+  SolSingleton<CEnglishUserPhraseManager>::Singleton()->Init();
+}
+
+void ReleaseStoreManagers() {
+  SolSingleton<SqliteDBManager>::Release();
+  SolSingleton<CPinYinUserPhraseManager>::Release();
+  SolSingleton<CWuBiUserPhraseManager>::Release();
+  SolSingleton<CWuBiCustomPhraseManager>::Release();
+  SolSingleton<CDuanYuUserPhraseManager>::Release();
+  SolSingleton<CLatelyUserPhraseManager>::Release();
+  SolSingleton<CPinYin9GUserPhraseManager>::Release();
+  SolSingleton<CPhoneBookManager>::Release();
+  SolSingleton<CEnglishUserPhraseManager>::Release();
 }
 
 }  // namespace tavrini::test

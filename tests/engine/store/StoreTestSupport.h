@@ -56,6 +56,11 @@ class StoreTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// Starts every user-table manager on `folder` as the engine does at start-up,
+// and releases them in the facade's order.
+void StartStoreManagers(const std::string& folder);
+void ReleaseStoreManagers();
+
 // Deletes the candidates of a list on scope exit.
 struct OwnedList {
   CandList list;

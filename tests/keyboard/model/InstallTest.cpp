@@ -2,7 +2,6 @@
 // bundle, and what the user's picks taught the dictionaries kept when a newer
 // archive is installed.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "tests/keyboard/model/ModelFixture.h"
 #include "tools/mkdict/PinyinDict.h"
@@ -27,27 +26,8 @@ class InstallTest : public ModelTest {
 };
 
 TEST_F(InstallTest, ADamagedDictionaryFileIsToldAndInstalledAgain) {
-  const struct {
-    const char* what;
-    void (*damage)(const fs::path& file);
-  } cases[] = {
-      {"a folder",
-       [](const fs::path& file) {
-         fs::remove(file);
-         fs::create_directories(file);
-       }},
-      {"a pipe",
-       [](const fs::path& file) {
-         fs::remove(file);
-         ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
-       }},
-      {"a link to a device",
-       [](const fs::path& file) {
-         fs::remove(file);
-         fs::create_symlink("/dev/zero", file);
-       }},
-      {"a huge sparse file", [](const fs::path& file) { fs::resize_file(file, 3ull << 30); }},
-  };
+  const std::vector<tavrini::test::FileDamage>& cases = tavrini::test::FileDamagesOfKind();
+
   for (const auto& c : cases) {
     for (const char* name : {"py.s.dat", "py.u.v1.idx"}) {
       Restart(false);

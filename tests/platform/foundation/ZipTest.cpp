@@ -8,7 +8,6 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,29 +201,10 @@ TEST_F(ZipTest, EntriesFailingTheirChecksumOrLargerThanAllowedAreRefused) {
 }
 
 TEST_F(ZipTest, DamagedDictionaryFilesAreReportedAndInstalledAgain) {
-  const struct {
-    const char* what;
-    void (*damage)(const fs::path& file);
-  } cases[] = {
-      {"a folder",
-       [](const fs::path& file) {
-         fs::remove(file);
-         fs::create_directories(file / "inner");
-       }},
-      {"a pipe",
-       [](const fs::path& file) {
-         fs::remove(file);
-         ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
-       }},
-      {"a link to a device",
-       [](const fs::path& file) {
-         fs::remove(file);
-         fs::create_symlink("/dev/zero", file);
-       }},
-      {"a huge sparse file", [](const fs::path& file) { fs::resize_file(file, 3ull << 30); }},
-      {"a short file", [](const fs::path& file) { fs::resize_file(file, 2); }},
-      {"a missing file", [](const fs::path& file) { fs::remove(file); }},
-  };
+  std::vector<tavrini::test::FileDamage> cases = tavrini::test::FileDamagesOfKind();
+  cases.push_back({"a short file", [](const fs::path& file) { fs::resize_file(file, 2); }});
+  cases.push_back({"a missing file", [](const fs::path& file) { fs::remove(file); }});
+
   MakeZip(Archive(), kGoodArchive);
   for (const auto& c : cases) {
     fs::remove_all(Documents());
