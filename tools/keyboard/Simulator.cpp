@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SystemSound.h"
+#include "tools/common/CommandLine.h"
 
 namespace tavrini::tools {
 
@@ -139,14 +140,7 @@ keyboard::KeyboardViewController& Simulator::controller() {
 }
 
 std::vector<std::string> Simulator::splitCommands(const std::string& line) {
-  std::vector<std::string> commands;
-  std::string current;
-  std::istringstream stream(line);
-  while (std::getline(stream, current, ';')) {
-    current = Trim(current);
-    if (!current.empty()) commands.push_back(current);
-  }
-  return commands;
+  return SplitCommands(line);
 }
 
 std::string Simulator::escape(const std::string& text) {
