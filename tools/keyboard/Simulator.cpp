@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "keyboard/layouts/NumberKeyLayout.h"
+#include "keyboard/layouts/T9KeyLayout.h"
 #include "keyboard/model/Settings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
@@ -114,6 +117,20 @@ std::string Joined(const std::vector<std::string>& parts) {
   return line;
 }
 
+// The list left of a pad's keys and the rows it shows; none on the letter
+// keyboard and the panels.
+struct LeftList {
+  ui::ListView* list = nullptr;
+  const std::vector<std::string>* rows = nullptr;
+};
+
+LeftList LeftListOf(KeyboardBase* layout) {
+  if (auto* pad = dynamic_cast<keyboard::T9KeyLayout*>(layout)) return {pad->tblleft.get(), &pad->tbldata};
+  if (auto* pad = dynamic_cast<keyboard::NumberKeyLayout*>(layout))
+    return {pad->tblleft.get(), &pad->tbldata()};
+  return {};
+}
+
 }  // namespace
 
 Simulator::Simulator(const Options& options) {
@@ -183,7 +200,7 @@ std::string Simulator::run(const std::string& line) {
     } else if (verb == "cand") {
       target = findStripEntry(argument);
     } else if (verb == "row") {
-      target = findLabelled(argument, 888, "row");
+      target = findRow(argument);
     } else {
       target = findLabelled(argument, 999, "cell");
     }
@@ -313,9 +330,8 @@ std::string Simulator::stateAnswer() {
   std::string out = tapAnswer();
   out.insert(out.find("\nstrip") + 1, std::string("layout\t") + LayoutName(*keyboard.curKeyLayout) + "\n" +
                                           "title\t" + escape(keyboard.wordPicker->label().text()) + "\n");
-  std::vector<std::string> rows;
-  if (keyboard.curKeyLayout == keyboard.t9Layout()) rows = keyboard.t9Layout()->tbldata;
-  out += "list" + Joined(rows) + "\n";
+  const LeftList left = LeftListOf(keyboard.curKeyLayout.get());
+  out += "list" + Joined(left.rows ? *left.rows : std::vector<std::string>()) + "\n";
   out += "panel\t" + panelName() + "\n";
   std::string tip;
   if (keyboard.viewTipButton && IsShown(keyboard.viewTipButton.get()) &&
@@ -410,6 +426,29 @@ Simulator::Target Simulator::findLabelled(const std::string& argument, int tag, 
     }
   }
   return {nullptr, std::string("no ") + what + " " + argument};
+}
+
+Simulator::Target Simulator::findRow(const std::string& argument) {
+  KeyboardBase* layout = VisibleKeyboard(controller());
+  if (!layout || !IsShown(layout)) return {nullptr, "no keyboard is shown"};
+  const LeftList left = LeftListOf(layout);
+  if (!left.list || !IsShown(left.list)) return {nullptr, "no list is shown"};
+  const std::size_t count = std::min(left.list->numberOfCells(), left.rows->size());
+  std::optional<long> index = ParseIndex(argument);
+  if (!index) {
+    for (std::size_t row = 0; row < count && !index; ++row) {
+      if (Trim((*left.rows)[row]) == Trim(argument)) index = static_cast<long>(row);
+    }
+  }
+  if (!index || *index >= static_cast<long>(count)) return {nullptr, "no row " + argument};
+  // Only the rows in sight have cells: a finger scrolls the row into sight first.
+  const auto row = static_cast<std::size_t>(*index);
+  ui::TableView& table = left.list->tableView();
+  const double height = left.list->cellHeight();
+  table.scrollRectToVisible({0, row * height, table.bounds().width(), height}, false);
+  ui::View* content = left.list->contentViewForRow(row);
+  if (!content) return {nullptr, "row " + argument + " cannot be brought into sight"};
+  return {content, {}};
 }
 
 Simulator::Target Simulator::findPopupButton(const std::string& argument) {

@@ -5,12 +5,12 @@
 // Commands (one per call to run()):
 //   key TEXT | key #N    tap a key of the visible layout or panel
 //   cand N|TEXT          tap an entry of the candidate strip
-//   row N|TEXT           tap a row of the left-hand list
+//   row N|TEXT           tap a row of the left-hand list, scrolled into sight
 //   cell N|TEXT          tap a cell of the visible grid
 //   touch X Y            tap a point of the keyboard's view
 //   wait SECONDS         advance the clock
-//   state                print host, layout, title, strip, list, height,
-//                        defaults and requests lines
+//   state                print host, layout, title, strip, list, panel, tip,
+//                        height, defaults and requests lines
 //   render FILE.png      draw the keyboard at 2x
 //   restart              a new keyboard on the same home, as a new process
 //   hold TARGET SECONDS  press a key, advance the clock, release
@@ -75,6 +75,7 @@ class Simulator {
   Target findKey(const std::string& argument);
   Target findStripEntry(const std::string& argument);
   Target findLabelled(const std::string& argument, int tag, const char* what);
+  Target findRow(const std::string& argument);
   Target findSegment(const std::string& argument);
   Target findPopupButton(const std::string& argument);
   std::string tapView(ui::View* view);

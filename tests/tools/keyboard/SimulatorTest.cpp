@@ -1,12 +1,14 @@
 // The simulator's contract: command lines, answers, errors that leave it
-// running, the state report, restart on the same home, and renders of the
-// keyboard in a few states (written into the build folder to look at).
+// running, the state report, rows out of sight, restart on the same home, the
+// README's lines, and renders of the keyboard in a few states (written into
+// the build folder to look at).
 #include <gtest/gtest.h>
 
 #include "keyboard/model/Settings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Render.h"
 #include "tests/keyboard/controller/ControllerFixture.h"
+#include "tests/tools/ExampleLines.h"
 
 namespace {
 
@@ -49,6 +51,20 @@ TEST_F(ControllerTest, StateReportsEveryLine) {
   EXPECT_NE(state.find("requests\tlexicon\n"), std::string::npos);
 }
 
+// The lists hold more rows than they show; `row` scrolls to the row as a
+// finger would, by its text or its place in the list.
+TEST_F(ControllerTest, RowReachesEveryRowOfTheLeftLists) {
+  Simulator& simulator = Start();
+  Run({"row ～", "row 0", "key 123"});
+  EXPECT_EQ(Text(), "～，");
+  EXPECT_NE(simulator.run("state").find("\nlist\t/\t+\t-\t*\t:\t=\t@\t_\n"), std::string::npos);
+  for (const char* row : {"_", "=", "@", "/", "7", "5"}) Run({std::string("row ") + row});
+  EXPECT_EQ(Text(), "～，_=@/_=");
+  for (const char* bad : {"row 8", "row ～", "row ni"}) {
+    EXPECT_EQ(simulator.run(bad).rfind("error\t", 0), 0u) << bad;
+  }
+}
+
 TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
   Simulator& simulator = Start();
   Run({"key 6", "key 4", "key 0"});
@@ -60,6 +76,34 @@ TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
   EXPECT_EQ(Keyboard().curKeyLayout->inputMode, InputMode::English);
   Run({"key q"});
   EXPECT_EQ(Text(), text + "q");
+}
+
+// A reader runs the README's `scripts/run` lines as they are written; here
+// the simulator stands in for the script (which builds first), with the
+// bundle and home the script gives it, in a folder holding the file the
+// lines read.
+TEST_F(ControllerTest, EverySimulatorLineOfTheReadmeRuns) {
+  for (const auto& entry : std::filesystem::directory_iterator(TAVRINI_BUILD_BUNDLE)) {
+    const std::filesystem::path copy = Bundle() / entry.path().filename();
+    if (!std::filesystem::exists(copy)) {
+      std::filesystem::copy(entry.path(), copy, std::filesystem::copy_options::recursive);
+    }
+  }
+  const std::filesystem::path folder = dir_.path() / "reader";
+  std::filesystem::create_directories(folder / "scripts");
+  std::filesystem::copy_file(TAVRINI_SCREENS, folder / "scripts" / "screens.txt");
+  const std::vector<std::string> lines = exampletest::ExampleLines(TAVRINI_README, "scripts/run");
+  EXPECT_GE(lines.size(), 4u);
+  const std::string environment =
+      "TAVRINI_HOME='" + Documents().string() + "' TAVRINI_BUNDLE='" + Bundle().string() + "'";
+  for (const std::string& line : lines) {
+    const exampletest::ShellResult run =
+        exampletest::RunExampleLine(line, TAVRINI_KEYBOARD_EXE, folder, environment);
+    EXPECT_EQ(run.status, 0) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("error\t"), std::string::npos) << line << "\n" << run.output;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "keyboard.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "build" / "release" / "screens" / "11-settings.png"));
 }
 
 TEST_F(ControllerTest, RendersTheKeyboardInItsMainStates) {
