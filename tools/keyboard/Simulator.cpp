@@ -117,6 +117,16 @@ std::string Joined(const std::vector<std::string>& parts) {
   return line;
 }
 
+// The end of the host's text that a tap answers with: the whole text after
+// every tap made each command of a long run cost more than the one before.
+std::string TextEnd(const std::string& text) {
+  if (text.size() <= Simulator::kTapTextBytes) return text;
+  std::size_t start = text.size() - Simulator::kTapTextBytes;
+  // Never half a character.
+  while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+  return Simulator::kCutMark + text.substr(start);
+}
+
 // The list left of a pad's keys and the rows it shows; none on the letter
 // keyboard and the panels.
 struct LeftList {
@@ -318,16 +328,17 @@ std::string Simulator::tapView(ui::View* view) {
   return tapAnswer();
 }
 
-std::string Simulator::tapAnswer() {
+std::string Simulator::tapAnswer(bool wholeText) {
   keyboard::KeyboardViewController& keyboard = controller();
   std::vector<std::string> shown = keyboard.words();
   if (shown.size() > 16) shown.resize(16);
-  return "host\t" + escape(host_->text()) + "\n" + "strip" + Joined(shown) + "\n";
+  const std::string& text = host_->text();
+  return "host\t" + escape(wholeText ? text : TextEnd(text)) + "\n" + "strip" + Joined(shown) + "\n";
 }
 
 std::string Simulator::stateAnswer() {
   keyboard::KeyboardViewController& keyboard = controller();
-  std::string out = tapAnswer();
+  std::string out = tapAnswer(true);
   out.insert(out.find("\nstrip") + 1, std::string("layout\t") + LayoutName(*keyboard.curKeyLayout) + "\n" +
                                           "title\t" + escape(keyboard.wordPicker->label().text()) + "\n");
   const LeftList left = LeftListOf(keyboard.curKeyLayout.get());

@@ -23,6 +23,7 @@
 //   popup TEXT           tap a button of the input-method popup by its title, or
 //                        of the settings panel ("简繁", "按键音")
 // Answers are tab-separated lines; a bad command answers error<TAB>message.
+// Taps answer with the host's text (its end only when it is long) and the strip.
 #pragma once
 
 #include <filesystem>
@@ -59,6 +60,11 @@ class Simulator {
   static constexpr const char* kCharacterSetButton = "简繁";
   static constexpr const char* kKeySoundButton = "按键音";
 
+  // A tap answers with the last kTapTextBytes bytes of the host's text at
+  // most, after kCutMark when there is more; `state` prints the text whole.
+  static constexpr std::size_t kTapTextBytes = 1024;
+  static constexpr const char* kCutMark = "…";
+
   // Splits a command line of the form "a; b; c" into commands.
   static std::vector<std::string> splitCommands(const std::string& line);
   // Escapes tab, newline and backslash.
@@ -70,7 +76,8 @@ class Simulator {
     std::string error;
   };
 
-  std::string tapAnswer();
+  // The host and strip lines; the host's text whole, or only its end.
+  std::string tapAnswer(bool wholeText = false);
   std::string stateAnswer();
   Target findKey(const std::string& argument);
   Target findStripEntry(const std::string& argument);

@@ -1,7 +1,7 @@
 // The simulator's contract: command lines, answers, errors that leave it
-// running, the state report, rows out of sight, restart on the same home, the
-// README's lines, and renders of the keyboard in a few states (written into
-// the build folder to look at).
+// running, the state report, rows out of sight, long texts, restart on the
+// same home, the README's lines, and renders of the keyboard in a few states
+// (written into the build folder to look at).
 #include <gtest/gtest.h>
 
 #include "keyboard/model/Settings.h"
@@ -63,6 +63,22 @@ TEST_F(ControllerTest, RowReachesEveryRowOfTheLeftLists) {
   for (const char* bad : {"row 8", "row ～", "row ni"}) {
     EXPECT_EQ(simulator.run(bad).rfind("error\t", 0), 0u) << bad;
   }
+}
+
+// Printing the whole text after every tap made a long run slower and slower:
+// taps answer with the text's end, cut between characters; state prints it all.
+TEST_F(ControllerTest, TapsAnswerWithTheEndOfALongText) {
+  Simulator& simulator = Start();
+  std::string text(3000, 'a');
+  for (int i = 0; i < 400; ++i) text += "你";
+  Host().setText(text);
+  std::string end;
+  for (int i = 0; i < 341; ++i) end += "你";  // 1,023 bytes: the 1,024th is inside a character
+  const std::string answer = simulator.run("key 123");
+  EXPECT_EQ(answer.substr(0, answer.find('\n')), "host\t" + std::string(Simulator::kCutMark) + end);
+  EXPECT_NE(simulator.run("state").find("host\t" + text + "\n"), std::string::npos);
+  Host().setText("short");
+  EXPECT_EQ(simulator.run("key 返回").rfind("host\tshort\n", 0), 0u);
 }
 
 TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
