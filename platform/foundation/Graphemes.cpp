@@ -41,20 +41,37 @@ UBreakIterator* CharacterIterator() {
   return iterator.get();
 }
 
+// The shared iterator over `text` (through `utext`, which must outlive its
+// use), or null where ICU cannot serve. Release it with Unbind.
+UBreakIterator* Bind(std::string_view text, std::unique_ptr<UText, TextClose>& utext) {
+  // ICU counts native offsets in 32 bits.
+  UBreakIterator* iterator = text.size() < INT32_MAX ? CharacterIterator() : nullptr;
+  UErrorCode status = U_ZERO_ERROR;
+  utext.reset(utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+  if (iterator != nullptr && U_SUCCESS(status)) ubrk_setUText(iterator, utext.get(), &status);
+  return U_SUCCESS(status) ? iterator : nullptr;
+}
+
+// The iterator must not keep pointing at text that goes away.
+void Unbind(UBreakIterator* iterator) {
+  UErrorCode status = U_ZERO_ERROR;
+  ubrk_setText(iterator, nullptr, 0, &status);
+}
+
+// The byte length of the UTF-8 sequence that `lead` begins.
+std::size_t SequenceLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 // Calls `visit(offset)` for each boundary after the start, in order, until it
 // returns false. Without ICU's data every code point counts as a character.
 template <typename Visit>
 void ForEachBoundary(std::string_view text, Visit visit) {
-  // ICU counts native offsets in 32 bits.
-  UBreakIterator* iterator = text.size() < INT32_MAX ? CharacterIterator() : nullptr;
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UText, TextClose> utext(
-      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-  if (iterator != nullptr && U_SUCCESS(status)) ubrk_setUText(iterator, utext.get(), &status);
-  if (iterator == nullptr || U_FAILURE(status)) {
+  std::unique_ptr<UText, TextClose> utext;
+  UBreakIterator* iterator = Bind(text, utext);
+  if (iterator == nullptr) {
     for (std::size_t i = 0; i < text.size();) {
-      const auto lead = static_cast<unsigned char>(text[i]);
-      i += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+      i += SequenceLength(static_cast<unsigned char>(text[i]));
       if (!visit(std::min(i, text.size()))) return;
     }
     return;
@@ -63,8 +80,7 @@ void ForEachBoundary(std::string_view text, Visit visit) {
   for (int32_t boundary = ubrk_next(iterator); boundary != UBRK_DONE; boundary = ubrk_next(iterator)) {
     if (!visit(static_cast<std::size_t>(boundary))) break;
   }
-  // The iterator must not keep pointing at text that goes away.
-  ubrk_setText(iterator, nullptr, 0, &status);
+  Unbind(iterator);
 }
 
 }  // namespace
@@ -89,6 +105,23 @@ std::size_t GraphemeOffset(std::string_view text, long count) {
     return ++seen < count;
   });
   return std::min(offset, text.size());
+}
+
+std::size_t LastGraphemeOffset(std::string_view text) {
+  if (text.empty()) return 0;
+  std::unique_ptr<UText, TextClose> utext;
+  UBreakIterator* iterator = Bind(text, utext);
+  if (iterator == nullptr) {
+    // The start of the last code point.
+    std::size_t start = text.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    return start;
+  }
+  // ICU backs up from the end to a safe point and reads forward from there,
+  // never from the start of the text.
+  const int32_t boundary = ubrk_preceding(iterator, static_cast<int32_t>(text.size()));
+  Unbind(iterator);
+  return boundary == UBRK_DONE ? 0 : std::min(static_cast<std::size_t>(boundary), text.size());
 }
 
 }  // namespace tavrini::platform

@@ -15,4 +15,9 @@ std::size_t GraphemeCount(std::string_view text);
 // The count is clamped: below 0 gives 0, past the end gives text.size().
 std::size_t GraphemeOffset(std::string_view text, long count);
 
+// The byte offset in `text` where its last user-perceived character begins (0
+// for an empty text). Reads only the end of the text, so a backspace costs the
+// same however long the text is.
+std::size_t LastGraphemeOffset(std::string_view text);
+
 }  // namespace tavrini::platform

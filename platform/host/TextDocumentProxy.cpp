@@ -11,9 +11,7 @@ void TextBuffer::insertText(const std::string& text) {
 }
 
 void TextBuffer::deleteBackward() {
-  if (text_.empty()) return;
-  const std::size_t count = platform::GraphemeCount(text_);
-  text_.resize(platform::GraphemeOffset(text_, static_cast<long>(count) - 1));
+  text_.resize(platform::LastGraphemeOffset(text_));
 }
 
 }  // namespace tavrini::host

@@ -43,10 +43,6 @@ std::string Joined(const std::vector<std::string>& words) {
   return text;
 }
 
-void Error(std::ostream& out, const std::string& message) {
-  out << "error\t" << message << '\n';
-}
-
 // The digit trie reports every expansion on standard output; the console's
 // output is its answers only.
 void SilenceDigitTrie() {
@@ -65,7 +61,7 @@ int InputMethodOf(const std::string& name) {
 }
 
 const char* Console::Help() {
-  return "commands, one per line:\n"
+  return "commands, one per line (or as arguments, with \";\" between them):\n"
          "  type CODE                 query a whole code (digits 2-9 on py9, letters otherwise)\n"
          "  pick N                    choose candidate N (from 0) of the last list\n"
          "  row TEXT                  choose the reading TEXT of the list beside the pad (py9)\n"
@@ -152,6 +148,11 @@ void Console::ShowAssociation(const std::vector<std::string>& words, std::ostrea
 
 void Console::Idle(std::ostream& out) {
   out << "idle\n";
+}
+
+void Console::Error(std::ostream& out, const std::string& message) {
+  out << "error\t" << message << '\n';
+  m_failed = true;
 }
 
 void Console::DoType(const std::string& code, std::ostream& out) {
@@ -255,9 +256,10 @@ void Console::DoBack(std::ostream& out) {
   Idle(out);
 }
 
-void Console::Execute(const std::string& rawLine, std::ostream& out) {
+bool Console::Execute(const std::string& rawLine, std::ostream& out) {
+  m_failed = false;
   const std::string line = Trim(rawLine);
-  if (line.empty() || line.front() == '#') return;
+  if (line.empty() || line.front() == '#') return true;
   const size_t space = line.find_first_of(" \t");
   const std::string command = line.substr(0, space);
   const std::string argument = space == std::string::npos ? std::string() : Trim(line.substr(space));
@@ -271,20 +273,20 @@ void Console::Execute(const std::string& rawLine, std::ostream& out) {
   } else if (command == "back") {
     if (!argument.empty()) {
       Error(out, "back takes no argument");
-      return;
+      return false;
     }
     DoBack(out);
   } else if (command == "method") {
     const int method = InputMethodOf(argument);
     if (method == 0) {
       Error(out, "method needs py9, py26 or wb26");
-      return;
+      return false;
     }
     SetMethod(*keyboard::fromRaw<InputMethod>(method));
   } else if (command == "traditional") {
     if (argument != "on" && argument != "off") {
       Error(out, "traditional needs on or off");
-      return;
+      return false;
     }
     m_model->setCharacterSet(argument == "on" ? 2 : 1);
   } else if (command == "reset") {
@@ -302,6 +304,7 @@ void Console::Execute(const std::string& rawLine, std::ostream& out) {
   } else {
     Error(out, "unknown command \"" + command + "\" (try help)");
   }
+  return !m_failed;
 }
 
 void Console::Run(std::istream& in, std::ostream& out, bool prompt) {

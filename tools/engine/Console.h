@@ -12,7 +12,8 @@
 //   help
 //
 // `row` and `back` answer idle when nothing is being composed. A bad command
-// prints error<TAB>message and the console goes on.
+// prints error<TAB>message; Execute then answers false, and the console goes on
+// with the next command it is given.
 #pragma once
 
 #include <filesystem>
@@ -49,7 +50,8 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  void Execute(const std::string& line, std::ostream& out);
+  // Runs one command; false when it answered an error.
+  bool Execute(const std::string& line, std::ostream& out);
   void Run(std::istream& in, std::ostream& out, bool prompt);
 
   static const char* Help();
@@ -71,12 +73,15 @@ class Console {
   void DoRow(const std::string& reading, std::ostream& out);
   void DoBack(std::ostream& out);
   void Idle(std::ostream& out);
+  // Prints the error answer and marks the command as failed.
+  void Error(std::ostream& out, const std::string& message);
 
   Options m_options;
   std::unique_ptr<keyboard::IMEModel> m_model;
   keyboard::InputMethod m_method = keyboard::InputMethod::PY_26;
   std::vector<std::string> m_list;
   ListKind m_listKind = ListKind::None;
+  bool m_failed = false;
 };
 
 }  // namespace tavrini::console

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/foundation/Folders.h"
+#include "tools/common/CommandLine.h"
 #include "tools/engine/Console.h"
 
 namespace {
@@ -30,7 +31,10 @@ void Usage(std::FILE* out) {
       "what was learned, which it never replaces; without --user what is learned is kept\n"
       "there too. The console drives the keyboard's input model, so its answers are what\n"
       "the keyboard shows.\n"
-      "Each COMMAND argument is one command; without any, commands are read from standard input.\n\n%s",
+      "The COMMAND arguments form one command line, with \";\" between commands (quote it for the\n"
+      "shell: ';'), e.g. tavrini-engine --method py9 type 64426 ';' pick 0; the first command that\n"
+      "fails ends the run with exit status 1. Without COMMAND, commands come from standard input,\n"
+      "one a line, and the console goes on after a command that failed (its answer begins \"error\").\n\n%s",
       Console::Help());
 }
 
@@ -51,7 +55,7 @@ int main(int argc, char** argv) {
   Options options;
   std::string dict;
   std::string user;
-  std::vector<std::string> commands;
+  std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](std::string& target) {
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
     } else if (arg.starts_with("--")) {
       return Fail("unknown option " + arg + " (see --help)");
     } else {
-      commands.push_back(arg);
+      arguments.push_back(arg);
     }
   }
 
@@ -103,8 +107,12 @@ int main(int argc, char** argv) {
   options.userFolder = AsFolder(user);
 
   Console console(options);
-  if (!commands.empty()) {
-    for (const std::string& command : commands) console.Execute(command, std::cout);
+  if (!arguments.empty()) {
+    // A script must notice a command that failed, and what follows it was
+    // written for the state that command should have left.
+    for (const std::string& command : tavrini::tools::CommandsOfArguments(arguments)) {
+      if (!console.Execute(command, std::cout)) return 1;
+    }
   } else {
     console.Run(std::cin, std::cout, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
   }

@@ -7,14 +7,18 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "keyboard/layouts/NumberKeyLayout.h"
+#include "keyboard/layouts/T9KeyLayout.h"
 #include "keyboard/model/Settings.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/SystemSound.h"
+#include "tools/common/CommandLine.h"
 
 namespace tavrini::tools {
 
@@ -126,6 +130,30 @@ std::string Joined(const std::vector<std::string>& parts) {
   return line;
 }
 
+// The end of the host's text that a tap answers with: the whole text after
+// every tap made each command of a long run cost more than the one before.
+std::string TextEnd(const std::string& text) {
+  if (text.size() <= Simulator::kTapTextBytes) return text;
+  std::size_t start = text.size() - Simulator::kTapTextBytes;
+  // Never half a character.
+  while (start < text.size() && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) ++start;
+  return Simulator::kCutMark + text.substr(start);
+}
+
+// The list left of a pad's keys and the rows it shows; none on the letter
+// keyboard and the panels.
+struct LeftList {
+  ui::ListView* list = nullptr;
+  const std::vector<std::string>* rows = nullptr;
+};
+
+LeftList LeftListOf(KeyboardBase* layout) {
+  if (auto* pad = dynamic_cast<keyboard::T9KeyLayout*>(layout)) return {pad->tblleft.get(), &pad->tbldata};
+  if (auto* pad = dynamic_cast<keyboard::NumberKeyLayout*>(layout))
+    return {pad->tblleft.get(), &pad->tbldata()};
+  return {};
+}
+
 }  // namespace
 
 Simulator::Simulator(const Options& options) {
@@ -152,14 +180,7 @@ keyboard::KeyboardViewController& Simulator::controller() {
 }
 
 std::vector<std::string> Simulator::splitCommands(const std::string& line) {
-  std::vector<std::string> commands;
-  std::string current;
-  std::istringstream stream(line);
-  while (std::getline(stream, current, ';')) {
-    current = Trim(current);
-    if (!current.empty()) commands.push_back(current);
-  }
-  return commands;
+  return SplitCommands(line);
 }
 
 std::string Simulator::escape(const std::string& text) {
@@ -202,7 +223,7 @@ std::string Simulator::run(const std::string& line) {
     } else if (verb == "cand") {
       target = findStripEntry(argument);
     } else if (verb == "row") {
-      target = findLabelled(argument, 888, "row");
+      target = findRow(argument);
     } else {
       target = findLabelled(argument, 999, "cell");
     }
@@ -345,21 +366,21 @@ std::string Simulator::offsetLine() {
   return "offset\t" + offset.str() + "\n";
 }
 
-std::string Simulator::tapAnswer() {
+std::string Simulator::tapAnswer(bool wholeText) {
   keyboard::KeyboardViewController& keyboard = controller();
   std::vector<std::string> shown = keyboard.words();
   if (shown.size() > 16) shown.resize(16);
-  return "host\t" + escape(host_->text()) + "\n" + "strip" + Joined(shown) + "\n";
+  const std::string& text = host_->text();
+  return "host\t" + escape(wholeText ? text : TextEnd(text)) + "\n" + "strip" + Joined(shown) + "\n";
 }
 
 std::string Simulator::stateAnswer() {
   keyboard::KeyboardViewController& keyboard = controller();
-  std::string out = tapAnswer();
+  std::string out = tapAnswer(true);
   out.insert(out.find("\nstrip") + 1, std::string("layout\t") + LayoutName(*keyboard.curKeyLayout) + "\n" +
                                           "title\t" + escape(keyboard.wordPicker->label().text()) + "\n");
-  std::vector<std::string> rows;
-  if (keyboard.curKeyLayout == keyboard.t9Layout()) rows = keyboard.t9Layout()->tbldata;
-  out += "list" + Joined(rows) + "\n";
+  const LeftList left = LeftListOf(keyboard.curKeyLayout.get());
+  out += "list" + Joined(left.rows ? *left.rows : std::vector<std::string>()) + "\n";
   out += "panel\t" + panelName() + "\n";
   std::string tip;
   if (keyboard.viewTipButton && IsShown(keyboard.viewTipButton.get()) &&
@@ -455,6 +476,29 @@ Simulator::Target Simulator::findLabelled(const std::string& argument, int tag, 
     }
   }
   return {nullptr, std::string("no ") + what + " " + argument};
+}
+
+Simulator::Target Simulator::findRow(const std::string& argument) {
+  KeyboardBase* layout = VisibleKeyboard(controller());
+  if (!layout || !IsShown(layout)) return {nullptr, "no keyboard is shown"};
+  const LeftList left = LeftListOf(layout);
+  if (!left.list || !IsShown(left.list)) return {nullptr, "no list is shown"};
+  const std::size_t count = std::min(left.list->numberOfCells(), left.rows->size());
+  std::optional<long> index = ParseIndex(argument);
+  if (!index) {
+    for (std::size_t row = 0; row < count && !index; ++row) {
+      if (Trim((*left.rows)[row]) == Trim(argument)) index = static_cast<long>(row);
+    }
+  }
+  if (!index || *index >= static_cast<long>(count)) return {nullptr, "no row " + argument};
+  // Only the rows in sight have cells: a finger scrolls the row into sight first.
+  const auto row = static_cast<std::size_t>(*index);
+  ui::TableView& table = left.list->tableView();
+  const double height = left.list->cellHeight();
+  table.scrollRectToVisible({0, row * height, table.bounds().width(), height}, false);
+  ui::View* content = left.list->contentViewForRow(row);
+  if (!content) return {nullptr, "row " + argument + " cannot be brought into sight"};
+  return {content, {}};
 }
 
 Simulator::Target Simulator::findPopupButton(const std::string& argument) {

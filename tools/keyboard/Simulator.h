@@ -5,13 +5,13 @@
 // Commands (one per call to run()):
 //   key TEXT | key #N    tap a key of the visible layout or panel
 //   cand N|TEXT          tap an entry of the candidate strip
-//   row N|TEXT           tap a row of the left-hand list
+//   row N|TEXT           tap a row of the left-hand list, scrolled into sight
 //   cell N|TEXT          tap a cell of the visible grid
 //   touch X Y            tap a point of the keyboard's view
 //   drag X1 Y1 X2 Y2     press at one point, move to the other in steps, release
 //   wait SECONDS         advance the clock
-//   state                print host, layout, title, strip, list, height,
-//                        offset, defaults and requests lines
+//   state                print host, layout, title, strip, list, panel, tip,
+//                        height, offset, defaults and requests lines
 //   render FILE.png      draw the keyboard at 2x
 //   restart              a new keyboard on the same home, as a new process
 //   hold TARGET SECONDS  press a key, advance the clock, release
@@ -24,6 +24,7 @@
 //   popup TEXT           tap a button of the input-method popup by its title, or
 //                        of the settings panel ("简繁", "按键音")
 // Answers are tab-separated lines; a bad command answers error<TAB>message.
+// Taps answer with the host's text (its end only when it is long) and the strip.
 #pragma once
 
 #include <filesystem>
@@ -60,6 +61,11 @@ class Simulator {
   static constexpr const char* kCharacterSetButton = "简繁";
   static constexpr const char* kKeySoundButton = "按键音";
 
+  // A tap answers with the last kTapTextBytes bytes of the host's text at
+  // most, after kCutMark when there is more; `state` prints the text whole.
+  static constexpr std::size_t kTapTextBytes = 1024;
+  static constexpr const char* kCutMark = "…";
+
   // Splits a command line of the form "a; b; c" into commands.
   static std::vector<std::string> splitCommands(const std::string& line);
   // Escapes tab, newline and backslash.
@@ -71,7 +77,8 @@ class Simulator {
     std::string error;
   };
 
-  std::string tapAnswer();
+  // The host and strip lines; the host's text whole, or only its end.
+  std::string tapAnswer(bool wholeText = false);
   std::string stateAnswer();
   std::string dragAnswer(const std::string& argument);
   // The strip's horizontal scroll offset, in points.
@@ -79,6 +86,7 @@ class Simulator {
   Target findKey(const std::string& argument);
   Target findStripEntry(const std::string& argument);
   Target findLabelled(const std::string& argument, int tag, const char* what);
+  Target findRow(const std::string& argument);
   Target findSegment(const std::string& argument);
   Target findPopupButton(const std::string& argument);
   std::string tapView(ui::View* view);

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "tools/common/CommandLine.h"
 #include "tools/keyboard/Simulator.h"
 
 namespace {
@@ -46,9 +48,8 @@ int main(int argc, char** argv) {
 
   tavrini::tools::Simulator simulator(options);
   if (first < argc) {
-    std::string line;
-    for (int i = first; i < argc; ++i) line += std::string(i > first ? " " : "") + argv[i];
-    for (const std::string& command : tavrini::tools::Simulator::splitCommands(line)) {
+    for (const std::string& command :
+         tavrini::tools::CommandsOfArguments(std::vector<std::string>(argv + first, argv + argc))) {
       std::cout << simulator.run(command) << std::flush;
     }
     return 0;

@@ -11,6 +11,7 @@ namespace {
 
 using tavrini::platform::GraphemeCount;
 using tavrini::platform::GraphemeOffset;
+using tavrini::platform::LastGraphemeOffset;
 
 TEST(GraphemesTest, CountsAndOffsetsFollowCharactersNotBytes) {
   const struct {
@@ -33,7 +34,11 @@ TEST(GraphemesTest, CountsAndOffsetsFollowCharactersNotBytes) {
     EXPECT_EQ(GraphemeCount(c.text), c.count) << c.text;
     EXPECT_EQ(c.text.substr(0, GraphemeOffset(c.text, c.cut)), c.before) << c.text;
     EXPECT_EQ(GraphemeOffset(c.text, static_cast<long>(c.count)), c.text.size()) << c.text;
+    // Read from the end, the last character is the one counting from the start gives.
+    EXPECT_EQ(LastGraphemeOffset(c.text), GraphemeOffset(c.text, static_cast<long>(c.count) - 1)) << c.text;
   }
+  const std::string longText = std::string(30000, 'a') + "清e\u0301";
+  EXPECT_EQ(LastGraphemeOffset(longText), longText.size() - 3);
 }
 
 TEST(GraphemesTest, OffsetsOutsideTheTextAreClamped) {
@@ -47,6 +52,7 @@ TEST(GraphemesTest, OffsetsOutsideTheTextAreClamped) {
   EXPECT_LE(GraphemeOffset(broken, 2), broken.size());
   EXPECT_EQ(GraphemeOffset(broken, 100), broken.size());
   EXPECT_GE(GraphemeCount(broken), 2u);
+  EXPECT_LT(LastGraphemeOffset(broken), broken.size());
 }
 
 }  // namespace

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
-#include <array>
-#include <cstdio>
 #include <sstream>
 
 #include "engine/base/SolSingleton.h"
 #include "engine/facade/DBTableQuery.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/tools/ExampleLines.h"
 #include "tests/tools/engine/ConsoleLines.h"
 #include "tools/engine/Console.h"
 
@@ -23,6 +22,10 @@ using tavrini::console::Options;
 using consoletest::Fields;
 using consoletest::IndexOf;
 using consoletest::Lines;
+using exampletest::ExampleLines;
+using exampletest::RunExampleLine;
+using exampletest::RunShell;
+using exampletest::ShellResult;
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -174,16 +177,8 @@ TEST_F(ConsoleTest, LearningLastsIntoTheNextRun) {
 }
 
 // The program itself: its standard output holds answers only.
-std::string RunProgram(const std::string& arguments, const std::string& input = "") {
-  const std::string command = "printf '" + input + "' | " TAVRINI_ENGINE_EXE " " + arguments + " 2>/dev/null";
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer{};
-  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    output.append(buffer.data(), n);
-  pclose(pipe);
-  return output;
+ShellResult RunProgram(const std::string& arguments, const std::string& input = "") {
+  return RunShell("printf '" + input + "' | " TAVRINI_ENGINE_EXE " " + arguments + " 2>/dev/null");
 }
 
 bool OnlyAnswerLines(const std::vector<std::string>& lines) {
@@ -200,20 +195,34 @@ bool OnlyAnswerLines(const std::vector<std::string>& lines) {
 TEST_F(ConsoleTest, ProgramTakesCommandsFromArgumentsOrStandardInput) {
   const std::string folders =
       "--dict '" + (dir_.path() / "dict").string() + "' --user '" + (dir_.path() / "user").string() + "'";
-  std::vector<std::string> lines = Lines(RunProgram(folders + " --method py9 'type 64426' 'pick 0'"));
+  // The arguments form one command line; ";" parts commands, whether an
+  // argument of its own or inside one.
+  ShellResult run = RunProgram(folders + " --method py9 type 64426 ';' pick 0");
+  std::vector<std::string> lines = Lines(run.output);
+  EXPECT_EQ(run.status, 0);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_TRUE(OnlyAnswerLines(lines));
   EXPECT_EQ(lines[3], "commit\t你好");
+  EXPECT_EQ(RunProgram(folders + " --method py9 'type 64426; pick 0'").output, run.output);
+  EXPECT_EQ(Lines(RunProgram(folders + " type nihao").output).front().rfind("cands\t你好", 0), 0u);
 
-  lines = Lines(RunProgram(folders, "type nihao\\nbogus\\n"));
-  ASSERT_EQ(lines.size(), 3u);
+  // Read from standard input, an error does not end the run.
+  run = RunProgram(folders, "type nihao\\nbogus\\ntype nihao\\n");
+  lines = Lines(run.output);
+  EXPECT_EQ(run.status, 0);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(IndexOf(lines[0], "你好"), 0);
   EXPECT_TRUE(lines[2].starts_with("error\t"));
+  EXPECT_EQ(lines[3], lines[0]);
 
-  EXPECT_TRUE(RunProgram("--method qwerty").empty());
+  run = RunProgram("--method qwerty");
+  EXPECT_TRUE(run.output.empty());
+  EXPECT_EQ(run.status, 2);
 
-  lines = Lines(RunProgram(
-      folders + " --method py9 'type 64426' 'row ni' 'back' 'back' 'back' 'back' 'back' 'back' 'back'"));
+  lines = Lines(RunProgram(folders +
+                           " --method py9 type 64426 ';' row ni ';' back ';' back ';' back ';' back ';' "
+                           "back ';' back ';' back")
+                    .output);
   ASSERT_EQ(lines.size(), 23u);
   EXPECT_TRUE(OnlyAnswerLines(lines));
   EXPECT_EQ(lines[4], "split\tni'hao");
@@ -223,26 +232,50 @@ TEST_F(ConsoleTest, ProgramTakesCommandsFromArgumentsOrStandardInput) {
   EXPECT_EQ(lines[22], "idle");
 }
 
-TEST_F(ConsoleTest, ProgramExtractsTheBundledArchiveOnFirstStart) {
-  const fs::path bundle = dir_.path() / "bundle";
+TEST_F(ConsoleTest, ProgramStopsWithExitStatusOneAtTheFirstFailedCommand) {
+  const std::string folders =
+      "--dict '" + (dir_.path() / "dict").string() + "' --user '" + (dir_.path() / "user").string() + "'";
+  const struct {
+    const char* commands;
+    size_t answered;  // lines before the error line
+  } cases[] = {
+      {"type NiHao ';' type nihao", 0},
+      {"type nihao ';' pick 99 ';' pick 0", 2},
+      {"type nihao ';' frobnicate", 2},
+      {"method py10 ';' type nihao", 0},
+  };
+  for (const auto& c : cases) {
+    const ShellResult run = RunProgram(folders + " " + c.commands);
+    const std::vector<std::string> lines = Lines(run.output);
+    EXPECT_EQ(run.status, 1) << c.commands;
+    ASSERT_EQ(lines.size(), c.answered + 1) << c.commands << "\n" << run.output;
+    EXPECT_TRUE(lines.back().starts_with("error\t")) << c.commands;
+  }
+}
+
+// A bundle folder whose assets.zip holds the small dictionaries and an empty
+// user folder, as the build's bundle holds the full ones.
+fs::path WriteBundle(const fs::path& folder, const fs::path& dict) {
+  const fs::path bundle = folder / "bundle";
   fs::create_directories(bundle);
   zipFile zip = zipOpen((bundle / "assets.zip").c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const char* folder : {"assets/", "assets/dict/", "assets/user/", "assets/user/MB/"}) {
+  EXPECT_NE(zip, nullptr);
+  if (zip == nullptr) return bundle;
+  for (const char* entry : {"assets/", "assets/dict/", "assets/user/", "assets/user/MB/"}) {
     zip_fileinfo info{};
-    zipOpenNewFileInZip(zip, folder, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0);
+    zipOpenNewFileInZip(zip, entry, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0);
     zipCloseFileInZip(zip);
   }
   // The installer wants every dictionary the engine reads, English too.
   CodeTableFiles english;
   std::string error;
-  ASSERT_TRUE(BuildCodeTable({{"hello", u"hello", 100}}, true, english, error)) << error;
-  tavrini::test::WriteFile(dir_.path() / "dict" / "yy.idx", english.idx);
-  tavrini::test::WriteFile(dir_.path() / "dict" / "yy.dat", english.dat);
+  EXPECT_TRUE(BuildCodeTable({{"hello", u"hello", 100}}, true, english, error)) << error;
+  tavrini::test::WriteFile(dict / "yy.idx", english.idx);
+  tavrini::test::WriteFile(dict / "yy.dat", english.dat);
   // The files and the list of their sizes that the installer checks them against.
   std::vector<std::pair<std::string, std::string>> files;
   std::string list;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir_.path() / "dict")) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(dict)) {
     files.emplace_back("assets/dict/" + entry.path().filename().string(),
                        tavrini::test::ReadFile(entry.path()));
     list += std::to_string(files.back().second.size()) + " " + files.back().first + "\n";
@@ -254,20 +287,20 @@ TEST_F(ConsoleTest, ProgramExtractsTheBundledArchiveOnFirstStart) {
     zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
     zipCloseFileInZip(zip);
   }
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+  EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+  return bundle;
+}
 
+std::string Environment(const fs::path& home, const fs::path& bundle) {
+  return "TAVRINI_HOME='" + home.string() + "' TAVRINI_BUNDLE='" + bundle.string() + "'";
+}
+
+TEST_F(ConsoleTest, ProgramExtractsTheBundledArchiveOnFirstStart) {
+  const fs::path bundle = WriteBundle(dir_.path(), dir_.path() / "dict");
   const fs::path home = dir_.path() / "home";
-  const std::string environment =
-      "TAVRINI_HOME='" + home.string() + "' TAVRINI_BUNDLE='" + bundle.string() + "' ";
-  const std::string command = environment + TAVRINI_ENGINE_EXE " 'type nihao' 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::array<char, 4096> buffer{};
-  std::string output;
-  for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-    output.append(buffer.data(), n);
-  pclose(pipe);
-  EXPECT_TRUE(output.starts_with("cands\t你好")) << output;
+  const ShellResult run = RunExampleLine("tavrini-engine 'type nihao' 2>/dev/null", TAVRINI_ENGINE_EXE,
+                                         dir_.path(), Environment(home, bundle));
+  EXPECT_TRUE(run.output.starts_with("cands\t你好")) << run.output;
   EXPECT_TRUE(fs::exists(home / "assets" / "dict" / "py.u.v1.idx"));
   EXPECT_TRUE(fs::exists(home / "assets" / "user" / "MB" / "UserData.db"));
 }
@@ -299,6 +332,21 @@ TEST_F(ConsoleTest, CodeLongerThanTheKeyboardTakesIsRefused) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], "error\ttype takes at most 41 keys");
   EXPECT_EQ(IndexOf(lines[1], "你好"), 0);
+}
+
+// A reader runs the README's console lines as they are written.
+TEST_F(ConsoleTest, EveryConsoleLineOfTheReadmeRuns) {
+  const fs::path bundle = WriteBundle(dir_.path(), dir_.path() / "dict");
+  const std::vector<std::string> lines = ExampleLines(TAVRINI_README, "tavrini-engine");
+  EXPECT_GE(lines.size(), 3u);
+  int count = 0;
+  for (const std::string& line : lines) {
+    const fs::path home = dir_.path() / ("home" + std::to_string(++count));
+    const ShellResult run = RunExampleLine(line, TAVRINI_ENGINE_EXE, dir_.path(), Environment(home, bundle));
+    EXPECT_EQ(run.status, 0) << line << "\n" << run.output;
+    EXPECT_TRUE(run.output.starts_with("cands\t")) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("error\t"), std::string::npos) << line << "\n" << run.output;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The simulator's contract: command lines, answers, errors that leave it
-// running, the state report, restart on the same home, and renders of the
-// keyboard in a few states (written into the build folder to look at).
+// running, the state report, rows out of sight, long texts, restart on the
+// same home, the README's lines, and renders of the keyboard in a few states
+// (written into the build folder to look at).
 #include <gtest/gtest.h>
 
 #include "keyboard/model/Settings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Render.h"
 #include "tests/keyboard/controller/ControllerFixture.h"
+#include "tests/tools/ExampleLines.h"
 
 namespace {
 
@@ -50,6 +52,36 @@ TEST_F(ControllerTest, StateReportsEveryLine) {
   EXPECT_NE(state.find("requests\tlexicon\n"), std::string::npos);
 }
 
+// The lists hold more rows than they show; `row` scrolls to the row as a
+// finger would, by its text or its place in the list.
+TEST_F(ControllerTest, RowReachesEveryRowOfTheLeftLists) {
+  Simulator& simulator = Start();
+  Run({"row ～", "row 0", "key 123"});
+  EXPECT_EQ(Text(), "～，");
+  EXPECT_NE(simulator.run("state").find("\nlist\t/\t+\t-\t*\t:\t=\t@\t_\n"), std::string::npos);
+  for (const char* row : {"_", "=", "@", "/", "7", "5"}) Run({std::string("row ") + row});
+  EXPECT_EQ(Text(), "～，_=@/_=");
+  for (const char* bad : {"row 8", "row ～", "row ni"}) {
+    EXPECT_EQ(simulator.run(bad).rfind("error\t", 0), 0u) << bad;
+  }
+}
+
+// Printing the whole text after every tap made a long run slower and slower:
+// taps answer with the text's end, cut between characters; state prints it all.
+TEST_F(ControllerTest, TapsAnswerWithTheEndOfALongText) {
+  Simulator& simulator = Start();
+  std::string text(3000, 'a');
+  for (int i = 0; i < 400; ++i) text += "你";
+  Host().setText(text);
+  std::string end;
+  for (int i = 0; i < 341; ++i) end += "你";  // 1,023 bytes: the 1,024th is inside a character
+  const std::string answer = simulator.run("key 123");
+  EXPECT_EQ(answer.substr(0, answer.find('\n')), "host\t" + std::string(Simulator::kCutMark) + end);
+  EXPECT_NE(simulator.run("state").find("host\t" + text + "\n"), std::string::npos);
+  Host().setText("short");
+  EXPECT_EQ(simulator.run("key 返回").rfind("host\tshort\n", 0), 0u);
+}
+
 TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
   Simulator& simulator = Start();
   Run({"key 6", "key 4", "key 0"});
@@ -82,6 +114,34 @@ TEST_F(ControllerTest, RestartWithAFingerDownLetsItGo) {
   Start();
   Run({"press 3", "restart", "key 4", "press 6", "release"});
   EXPECT_EQ(Keyboard().ime().t9Code, "46");
+}
+
+// A reader runs the README's `scripts/run` lines as they are written; here
+// the simulator stands in for the script (which builds first), with the
+// bundle and home the script gives it, in a folder holding the file the
+// lines read.
+TEST_F(ControllerTest, EverySimulatorLineOfTheReadmeRuns) {
+  for (const auto& entry : std::filesystem::directory_iterator(TAVRINI_BUILD_BUNDLE)) {
+    const std::filesystem::path copy = Bundle() / entry.path().filename();
+    if (!std::filesystem::exists(copy)) {
+      std::filesystem::copy(entry.path(), copy, std::filesystem::copy_options::recursive);
+    }
+  }
+  const std::filesystem::path folder = dir_.path() / "reader";
+  std::filesystem::create_directories(folder / "scripts");
+  std::filesystem::copy_file(TAVRINI_SCREENS, folder / "scripts" / "screens.txt");
+  const std::vector<std::string> lines = exampletest::ExampleLines(TAVRINI_README, "scripts/run");
+  EXPECT_GE(lines.size(), 4u);
+  const std::string environment =
+      "TAVRINI_HOME='" + Documents().string() + "' TAVRINI_BUNDLE='" + Bundle().string() + "'";
+  for (const std::string& line : lines) {
+    const exampletest::ShellResult run =
+        exampletest::RunExampleLine(line, TAVRINI_KEYBOARD_EXE, folder, environment);
+    EXPECT_EQ(run.status, 0) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("error\t"), std::string::npos) << line << "\n" << run.output;
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "keyboard.png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "build" / "release" / "screens" / "11-settings.png"));
 }
 
 TEST_F(ControllerTest, RendersTheKeyboardInItsMainStates) {
