@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/FullDictFolder.h"
+#include "bench/EngineWorkspace.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
@@ -20,38 +20,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
-// A private copy of the dictionaries and a user folder, removed at exit.
-class Workspace {
- public:
-  Workspace() {
-    const fs::path full = tavrini::bench::FullDictFolder();
-    if (full.empty()) return;
-    std::string pattern = (fs::temp_directory_path() / "tavrini-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    m_root = pattern;
-    fs::copy(full, m_root / "dict");
-    fs::create_directories(m_root / "user" / "MB");
-    CLexiconWrapper::initDBSystem((m_root / "dict").string() + "/", (m_root / "user").string() + "/");
-    SolSingleton<CPinYinManager>::Singleton()->GetDoubleTire()->SetDiagnosticStream(nullptr);
-  }
-  ~Workspace() {
-    if (m_root.empty()) return;
-    CLexiconWrapper::release();
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
-  }
-  bool Ready() const { return !m_root.empty(); }
+using Workspace = tavrini::bench::EngineWorkspace;
 
- private:
-  fs::path m_root;
-};
-
-Workspace& Shared() {
-  static Workspace workspace;
-  return workspace;
-}
+Workspace& Shared() { return tavrini::bench::SharedEngineWorkspace(); }
 
 // `count` names of a surname and one or two given characters; every
 // hundredth name repeats an earlier one, as address books do.

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/FullDictFolder.h"
+#include "bench/EngineWorkspace.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
@@ -20,57 +20,15 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr long kPinYin26 = 1;
 constexpr long kPinYin9 = 2;
 constexpr long kWuBi26 = 3;
 
-using tavrini::bench::FullDictFolder;
 
-// A private copy of the dictionaries and a user folder, removed at exit: picks
-// and imports write into both.
-class Workspace {
- public:
-  Workspace() {
-    const fs::path full = FullDictFolder();
-    if (full.empty()) return;
-    std::string pattern = (fs::temp_directory_path() / "tavrini-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    m_root = pattern;
-    fs::copy(full, m_root / "dict");
-    fs::create_directories(m_root / "user" / "MB");
-  }
-  ~Workspace() {
-    if (m_root.empty()) return;
-    CLexiconWrapper::release();
-    std::error_code ignored;
-    fs::remove_all(m_root, ignored);
-  }
-  bool Ready() const { return !m_root.empty(); }
-  std::string Dict() const { return (m_root / "dict").string() + "/"; }
-  std::string User() const { return (m_root / "user").string() + "/"; }
+using Workspace = tavrini::bench::EngineWorkspace;
 
-  void Start() {
-    CLexiconWrapper::initDBSystem(Dict(), User());
-    SolSingleton<CPinYinManager>::Singleton()->GetDoubleTire()->SetDiagnosticStream(nullptr);
-    CLexiconWrapper::setCharacterSet(1);
-    CLexiconWrapper::setMaxCandSize(180);
-  }
-
- private:
-  fs::path m_root;
-};
-
-Workspace& Shared() {
-  static Workspace workspace;
-  static bool started = false;
-  if (workspace.Ready() && !started) {
-    workspace.Start();
-    started = true;
-  }
-  return workspace;
-}
+Workspace& Shared() { return tavrini::bench::SharedEngineWorkspace(); }
 
 struct QueryCase {
   const char* name;
