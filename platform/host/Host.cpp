@@ -135,16 +135,21 @@ double Host::keyboardHeight() const {
   return view ? view->frame().height() : 0;
 }
 
+void Host::record(HostRequest request) {
+  if (requests_.size() >= kKeptRequests) requests_.erase(requests_.begin());
+  requests_.push_back(request);
+}
+
 void Host::advanceToNextInputMode() {
-  requests_.push_back(HostRequest::NextKeyboard);
+  record(HostRequest::NextKeyboard);
 }
 
 void Host::dismissKeyboard() {
-  requests_.push_back(HostRequest::Dismiss);
+  record(HostRequest::Dismiss);
 }
 
 void Host::requestSupplementaryLexicon(std::function<void(const Lexicon&)> completion) {
-  requests_.push_back(HostRequest::SupplementaryLexicon);
+  record(HostRequest::SupplementaryLexicon);
   Lexicon lexicon;
   for (const std::string& name : contacts_) lexicon.entries.push_back({name, name});
   std::weak_ptr<int> alive = generation_;

@@ -10,6 +10,7 @@
 // several are), and the size loadView gave it while none is active.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -78,6 +79,9 @@ class Host : public InputHost {
 
   const std::string& text() const { return text_.text(); }
   void setText(std::string text) { text_.setText(std::move(text)); }
+  // The requests the keyboard made, oldest first; only the latest
+  // kKeptRequests are kept, so a long session's record stays small.
+  static constexpr std::size_t kKeptRequests = 64;
   const std::vector<HostRequest>& requests() const { return requests_; }
   void clearRequests() { requests_.clear(); }
   // The contact names the next lexicon request answers with.
@@ -95,6 +99,7 @@ class Host : public InputHost {
 
  private:
   double widthForOrientation() const;
+  void record(HostRequest request);
 
   Factory factory_;
   InterfaceOrientation orientation_;

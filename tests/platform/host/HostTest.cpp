@@ -194,6 +194,13 @@ TEST_F(HostTest, TouchesReachControlsThroughHitTestingAndRequestsAreRecorded) {
   host_.controller()->dismissKeyboard();
   EXPECT_EQ(host_.requests().back(), host::HostRequest::Dismiss);
   EXPECT_STREQ(host::HostRequestName(host_.requests()[1]), "next-keyboard");
+  // A long session keeps only the latest requests, so that printing them
+  // costs the same at its end as at its start.
+  for (std::size_t i = 0; i < 3 * host::Host::kKeptRequests; ++i)
+    host_.controller()->advanceToNextInputMode();
+  host_.controller()->dismissKeyboard();
+  EXPECT_EQ(host_.requests().size(), host::Host::kKeptRequests);
+  EXPECT_EQ(host_.requests().back(), host::HostRequest::Dismiss);
 
   host_.controller()->textDocumentProxy()->insertText("好");
   EXPECT_EQ(host_.text(), "好");
