@@ -549,6 +549,10 @@ bool InstallArchive(const ArchiveInstall& request, std::string& error) {
   const fs::path installed = destination / request.folder;
   const std::string folderPrefix = request.folder.generic_string() + "/";
   const bool current = ReadSmallFile(installed / kRecordName) == index.identity;
+  // Cleared at every start, not only before an installation: a process killed
+  // after moving its folder into place leaves its emptied temporary folder
+  // beside a current installation.
+  const std::vector<fs::path> retired = ClearLeftovers(destination);
   std::vector<const ArchiveEntry*> damaged;
   if (current) {
     for (const ArchiveEntry& entry : index.entries) {
@@ -564,7 +568,6 @@ bool InstallArchive(const ArchiveInstall& request, std::string& error) {
     if (damaged.empty()) return true;
   }
 
-  const std::vector<fs::path> retired = ClearLeftovers(destination);
   std::string pattern = (destination / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     error = CannotExtract(request.archive, destination, Reason(errno));

@@ -97,6 +97,14 @@ TEST_F(ZipTest, FirstStartInstallsOnceAndLaterStartsKeepWhatWasLearned) {
   EXPECT_EQ(ReadFile(Documents() / "assets" / "user" / "MB" / "UserData.db"), "learned rows");
   EXPECT_TRUE(installer.reported.empty());
 
+  // An installer killed after moving its folder into place leaves its
+  // temporary folder beside the current installation; the next start clears it.
+  fs::create_directories(Documents() / ".extract-killed" / "assets" / "user");
+  WriteFile(Documents() / ".extract-killed" / "assets" / "user" / "left", "over");
+  ASSERT_TRUE(installer.Run());
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+  EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'L'));
+
   // Without the archive nothing is touched, and the fault is told.
   fs::remove(Archive());
   std::string error;
