@@ -18,8 +18,13 @@ void KeyboardViewController::hideCand() {
 void KeyboardViewController::reloadCand() {
   auto grid = cands();
   if (grid->isHidden()) return;
+  // A new list shows from its first words, however far the last one was
+  // paged; the same list given again (the keyboard going away, a hold that
+  // deleted nothing) stays where it was.
+  const bool newList = grid->candsData != words();
   grid->setupData(words());
   if (grid->cands) {
+    if (newList) grid->cands->setContentOffset({0, 0});
     grid->cands->reloadData();
     grid->cands->collectionViewLayout().invalidateLayout();
   }

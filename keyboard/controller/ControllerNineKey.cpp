@@ -5,6 +5,17 @@
 
 namespace tavrini::keyboard {
 
+namespace {
+
+// New rows: the list shows them from the first, wherever it was scrolled.
+void showRowsFromTop(ui::ListView& list, std::size_t count) {
+  list.setNumberOfCells(count);
+  list.tableView().setContentOffset({0, 0});
+  list.reloadData();
+}
+
+}  // namespace
+
 bool KeyboardViewController::handleNineKeyKey(KeyButtonBase& key) {
   if (curKeyLayout != t9Layout()) return true;
   switch (key.Index) {
@@ -61,15 +72,14 @@ void KeyboardViewController::doT9IME() {
   auto pad = t9Layout();
   pad->bOrigin = false;
   pad->tbldata = model.t9tblCands;
-  pad->tblleft->setNumberOfCells(model.t9tblCands.size());
-  pad->tblleft->reloadData();
+  showRowsFromTop(*pad->tblleft, model.t9tblCands.size());
 }
 
 void KeyboardViewController::resetT9tbl() {
   if (curKeyLayout != t9Layout()) return;
   auto pad = t9Layout();
   pad->reset();
-  pad->tblleft->reloadData();
+  showRowsFromTop(*pad->tblleft, pad->tbldata.size());
 }
 
 }  // namespace tavrini::keyboard

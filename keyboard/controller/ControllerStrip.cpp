@@ -14,18 +14,6 @@ std::string KeyboardViewController::wordPickerWordAtIndex(VelWordPicker&, std::s
   return index < list.size() ? list[index] : std::string();
 }
 
-bool KeyboardViewController::wordPickerListStartsAnew(VelWordPicker&) {
-  if (!curKeyLayout) return true;
-  IMEModel& model = ime();
-  const std::string& code = curKeyLayout == t9Layout() ? model.t9Code : model.abcCode;
-  // Tools, punctuation and association words are lists of their own; the
-  // candidates of one composition stay where the user scrolled them.
-  const bool composing = !code.empty() && !model.abcThinkMode;
-  const bool anew = !composing || !stripShowedComposition_;
-  stripShowedComposition_ = composing;
-  return anew;
-}
-
 void KeyboardViewController::doDown() {
   const Words& list = words();
   if (list.empty() || list.front() == "⌨") {

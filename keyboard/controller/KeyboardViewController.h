@@ -129,8 +129,6 @@ class KeyboardViewController : public host::InputViewController,
   virtual void doDown();
   std::size_t numberOfWordsInWordPicker(VelWordPicker& picker) override;
   std::string wordPickerWordAtIndex(VelWordPicker& picker, std::size_t index) override;
-  // A list starts anew unless it follows another list of the same composition.
-  bool wordPickerListStartsAnew(VelWordPicker& picker) override;
   void wordPickerDidSelectWordAtIndex(VelWordPicker& picker, std::int64_t index) override;
 
   // Keys, rows and cells of every layout and panel.
@@ -241,8 +239,6 @@ class KeyboardViewController : public host::InputViewController,
  private:
   host::TextDocumentProxy* proxy_ = nullptr;
   bool textWarmedUp_ = false;
-  // Whether the strip's last load showed a composition's candidates.
-  bool stripShowedComposition_ = false;
   std::shared_ptr<T9KeyLayout> t9Layout_;
   std::shared_ptr<Key26Layout> key26Layout_;
   std::shared_ptr<CandsLayout> cands_;

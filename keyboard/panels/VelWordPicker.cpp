@@ -73,6 +73,7 @@ void VelWordPicker::layoutSubviews() {
 }
 
 void VelWordPicker::reload() {
+  scrollView_->setContentOffset({0, 0});
   loadWords();
 }
 
@@ -96,7 +97,6 @@ void VelWordPicker::loadWords() {
   for (auto& button : wordsButtons_) button->removeFromSuperview();
   wordsButtons_.clear();
   if (!dataSource) return;
-  if (dataSource->wordPickerListStartsAnew(*this)) scrollView_->setContentOffset({0, 0});
   double width = loadPageWords(1);
   scrollView_->setContentSize({width, frame().height() - kTitleHeight});
 }

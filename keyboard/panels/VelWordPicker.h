@@ -24,10 +24,6 @@ class VelWordPickerDataSource {
   virtual ~VelWordPickerDataSource() = default;
   virtual std::size_t numberOfWordsInWordPicker(VelWordPicker& picker) = 0;
   virtual std::string wordPickerWordAtIndex(VelWordPicker& picker, std::size_t index) = 0;
-  // Asked once per load: true when the words about to load are a new list,
-  // which the strip then shows from its first word; otherwise the row keeps
-  // its scroll offset.
-  virtual bool wordPickerListStartsAnew(VelWordPicker&) { return false; }
 };
 
 class VelWordPickerDelegate {
@@ -71,7 +67,9 @@ class VelWordPicker : public ui::View {
 
   void drawRect(ui::Graphics& graphics, const ui::Rect& dirty) override;
   void layoutSubviews() override;
-  // Builds the row anew from the data source.
+  // Builds the row anew from the data source, for a list that changed: it
+  // shows from its first word, wherever the row was scrolled before. Only
+  // the first draw's load and a new frame keep the offset.
   void reload();
   void setLabelTitle(const std::string& title);
   // Marks and unmarks the button of a word; an index without a button is ignored.

@@ -36,6 +36,31 @@ class ControllerTest : public modeltest::ModelTest {
     ModelTest::TearDown();
   }
 
+  // Lists wider than the strip and longer than a page of the grid, in place
+  // of the small pinyin dictionaries: 我 with fifteen more characters read
+  // "wo", 29 read "xiang", and 我想. Call before Start().
+  void UseWideLists() {
+    std::vector<CharReading> readings = facadetest::kReadings;
+    std::int64_t count = 1000;
+    for (const char* character :
+         {"我", "握", "卧", "窝", "沃", "蜗", "涡", "斡", "挝", "幄", "渥", "肟", "龌", "倭", "莴", "喔"}) {
+      readings.push_back({character, "wo", count--});
+    }
+    for (const char* character :
+         {"想", "向", "像", "相", "香", "项", "乡", "响", "象", "箱", "祥", "详", "享", "湘", "翔",
+          "厢", "巷", "橡", "镶", "襄", "降", "饷", "骧", "缃", "芗", "庠", "葙", "蟓", "鲞"}) {
+      readings.push_back({character, "xiang", count--});
+    }
+    std::vector<PhraseEntry> phrases = facadetest::kPhrases;
+    phrases.push_back({"我想", "wo xiang", 1000});
+    const PinyinDictFiles pinyin = BuildPinyinDicts(readings, phrases);
+    const std::filesystem::path source = dir_.path() / "source";
+    tavrini::test::WriteFile(source / "py.s.dat", pinyin.charTable);
+    tavrini::test::WriteFile(source / "py.s.idx", pinyin.singleTree);
+    tavrini::test::WriteFile(source / "py.u.v1.idx", pinyin.phraseTree);
+    modeltest::PackAssets(source, Bundle() / "assets.zip");
+  }
+
   // Starts the keyboard; stored settings must be in place before.
   tavrini::tools::Simulator& Start(bool landscape = false) {
     tavrini::tools::Simulator::Options options;

@@ -70,43 +70,110 @@ TEST_F(ControllerTest, StripToolsOpenAndClosePanels) {
   EXPECT_EQ(Text(), "");
 }
 
-TEST_F(ControllerTest, ANewListStartsTheStripAtItsFirstWord) {
-  Start();
-  // Names that read "ni hao ma" make the list of 6442662 wider than the strip.
-  Run({"contacts 你好吗,尼好吗,你号马,尼号马", "hide", "show"});
-  auto offset = [&] {
-    const std::string state = Run({"state"});
-    const auto begin = state.find("\noffset\t") + 8;
-    return std::stod(state.substr(begin, state.find('\n', begin) - begin));
-  };
-  const char* kDrag = "drag 200 25 20 25";
-  Type("6442662");
-  Run({kDrag});
-  const double scrolled = offset();
-  EXPECT_GT(scrolled, 50);
-  // The same composition keeps it, with a shorter code or a longer one.
-  Run({"key ⌫"});
-  EXPECT_EQ(offset(), scrolled);
-  Type("2");
-  EXPECT_EQ(offset(), scrolled);
-  // Cleared, then typed anew: the first words are in sight again.
-  Run({"key 清空"});
-  EXPECT_EQ(offset(), 0) << "the tools in sight";
-  Type("64");
-  EXPECT_EQ(offset(), 0);
-  EXPECT_EQ(Strip().front(), "你");
+class WideListsTest : public ControllerTest {
+ protected:
+  void SetUp() override {
+    ControllerTest::SetUp();
+    UseWideLists();
+  }
 
-  // Association words after a commit are a list of their own, and so is
-  // the next composition after them. These lists are too short to drag.
-  Type("426");
-  auto& row = Keyboard().wordPicker->scrollView();
-  row.setContentOffset({100, 0});
-  Keyboard().wordPickerDidSelectWordAtIndex(*Keyboard().wordPicker, 0);
-  ASSERT_TRUE(Keyboard().ime().abcThinkMode);
-  EXPECT_EQ(offset(), 0);
-  row.setContentOffset({100, 0});
-  Type("6");
-  EXPECT_EQ(offset(), 0);
+  // The strip's, the grid's and the nine-key list's scroll offsets.
+  double StripOffset() { return Keyboard().wordPicker->scrollView().contentOffset().x; }
+  double GridOffset() { return Keyboard().cands()->cands->contentOffset().y; }
+  double ListOffset() { return Keyboard().t9Layout()->tblleft->tableView().contentOffset().y; }
+};
+
+// Every new list, after a key, a pick, a row or a backspace, starts at its
+// first word, however far the one before was scrolled; the grid starts at its
+// top. A list that stayed scrolled hid the new list's best words.
+TEST_F(WideListsTest, EveryNewListStartsAtItsFirstWord) {
+  const char* kDrag = "drag 200 25 20 25";
+  const std::vector<std::string> kNineKeyWoXiang = {"key 9", "key 6", "key 9", "key 4",
+                                                    "key 2", "key 6", "key 4"};
+  struct Case {
+    const char* name;
+    bool letters;
+    std::vector<std::string> before;  // ends with the strip or the grid scrolled
+    std::vector<std::string> action;
+  };
+  const auto with = [](std::vector<std::string> commands, std::initializer_list<std::string> more) {
+    commands.insert(commands.end(), more);
+    return commands;
+  };
+  const Case cases[] = {
+      {"nine-key: 我 picked from the dragged strip", false, with(kNineKeyWoXiang, {kDrag}), {"cand 我"}},
+      {"nine-key: a key after a drag", false, with(kNineKeyWoXiang, {kDrag}), {"key 4"}},
+      {"nine-key: a row after a drag", false, with(kNineKeyWoXiang, {kDrag}), {"row wo"}},
+      {"nine-key: a backspace after a drag", false, with(kNineKeyWoXiang, {kDrag}), {"key ⌫"}},
+      {"letters: a pick from far right",
+       true,
+       {"key w", "key o", "key x", "key i", "key a", "key n", "key g", kDrag},
+       {"cand 莴"}},
+      {"letters: a key after a drag", true, {"key w", "key o", kDrag}, {"key x"}},
+      {"letters: a complete pick after a drag",
+       true,
+       {"key w", "key o", "key x", "key i", "key a", "key n", "key g", kDrag},
+       {"cand 我想"}},
+      {"grid: a pick after a page down",
+       true,
+       {"key x", "key i", "key a", "key n", "key g", "key x", "key i", "key a", "key n", "key g",
+        "touch 300 17", "key ↓"},
+       {"cell 27"}},
+      {"grid: a backspace after a page down",
+       true,
+       {"key x", "key i", "key a", "key n", "key g", "key x", "key i", "key a", "key n", "key g",
+        "touch 300 17", "key ↓"},
+       {"key ⌫"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start();
+    if (c.letters) Run({"cand ⌨", "wait 1", "popup 26键拼音", "wait 1"});
+    for (const std::string& command : c.before) Run({command});
+    const bool grid = Shown(*Keyboard().cands());
+    ASSERT_GT(grid ? GridOffset() : StripOffset(), 50) << "scrolled before";
+    for (const std::string& command : c.action) Run({command});
+    EXPECT_EQ(StripOffset(), 0);
+    if (grid) {
+      EXPECT_EQ(GridOffset(), 0);
+    }
+    const auto& buttons = Keyboard().wordPicker->wordsButtons();
+    ASSERT_FALSE(buttons.empty());
+    EXPECT_GE(buttons.front()->frame().x(), StripOffset()) << "the first word in sight";
+    simulator_.reset();
+    Restart(false);
+  }
+}
+
+// The same list drawn again, as the keyboard turns or comes back, stays where
+// it was scrolled, in the strip and in the grid.
+TEST_F(WideListsTest, TheSameListDrawnAgainKeepsItsOffset) {
+  Start();
+  Type("9694264");
+  Run({"drag 200 25 20 25"});
+  const double strip = StripOffset();
+  ASSERT_GT(strip, 50);
+  for (const char* command : {"hide", "show", "rotate landscape", "rotate portrait"}) {
+    Run({command});
+    EXPECT_EQ(StripOffset(), strip) << command;
+  }
+  Run({"key 清空"});
+  Type("9426494264");
+  Run({"touch 300 17", "key ↓"});
+  const double grid = GridOffset();
+  ASSERT_GT(grid, 50);
+  for (const char* command : {"hide", "show", "rotate landscape", "rotate portrait"}) {
+    Run({command});
+    EXPECT_EQ(GridOffset(), grid) << command;
+  }
+}
+
+// The nine-key pad's readings are a list too: new readings show from the first.
+TEST_F(WideListsTest, NewReadingsShowFromTheFirst) {
+  Start();
+  Type("9694264");
+  Run({"cand 我", "row zh"});
+  EXPECT_EQ(ListOffset(), 0);
 }
 
 TEST_F(ControllerTest, GlobeKeyAsksForTheNextKeyboard) {

@@ -22,9 +22,7 @@ struct Words : VelWordPickerDataSource, VelWordPickerDelegate {
   void wordPickerDidSelectWordAtIndex(VelWordPicker&, std::int64_t index) override {
     tapped.push_back(index);
   }
-  bool wordPickerListStartsAnew(VelWordPicker&) override { return anew; }
   std::vector<std::string> words;
-  bool anew = false;
   std::vector<std::size_t> asked;
   std::vector<std::int64_t> tapped;
 };
@@ -140,24 +138,22 @@ TEST_F(StripTest, TapReportsTheWordsIndexAndNothingWithoutADelegate) {
   EXPECT_EQ(data.tapped.size(), 1u);
 }
 
-TEST_F(StripTest, ReloadRebuildsKeepsTheOffsetAndWithoutADataSourceEmptiesTheRow) {
+TEST_F(StripTest, ReloadShowsTheNewListFromItsFirstWordAndANewFrameKeepsTheOffset) {
   std::vector<std::string> many(12, "候选词");
   auto strip = makeStrip(many);
   strip->scrollView().setContentOffset({100, 0});
-  ui::Size before = strip->scrollView().contentSize();
+  // The same list laid out again (a rotation) stays where it was scrolled.
+  strip->setFrame(Rect(0, 0, 300, 35));
+  strip->layoutIfNeeded();
+  EXPECT_EQ(strip->scrollView().contentOffset(), ui::Point(100, 0));
 
   data.words = {"一"};
   strip->reload();
   EXPECT_EQ(strip->wordsButtons().size(), 1u);
-  EXPECT_EQ(strip->scrollView().contentOffset(), ui::Point(100, 0));
+  EXPECT_EQ(strip->scrollView().contentOffset(), ui::Point(0, 0));
   EXPECT_EQ(strip->scrollView().subviews().size(), 1u);
 
-  // A list the data source calls new shows from its first word.
-  data.words = many;
-  data.anew = true;
-  strip->reload();
-  EXPECT_EQ(strip->scrollView().contentOffset(), ui::Point(0, 0));
-  before = strip->scrollView().contentSize();
+  const ui::Size before = strip->scrollView().contentSize();
   strip->dataSource = nullptr;
   strip->reload();
   EXPECT_TRUE(strip->wordsButtons().empty());
