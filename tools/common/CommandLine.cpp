@@ -1,6 +1,6 @@
 #include "tools/common/CommandLine.h"
 
-#include <sstream>
+#include <cstdlib>
 
 namespace tavrini::tools {
 
@@ -18,11 +18,24 @@ std::string Trim(const std::string& text) {
 std::vector<std::string> SplitCommands(const std::string& line) {
   std::vector<std::string> commands;
   std::string current;
-  std::istringstream stream(line);
-  while (std::getline(stream, current, ';')) {
+  auto finish = [&] {
     current = Trim(current);
     if (!current.empty()) commands.push_back(current);
+    current.clear();
+  };
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    const char next = i + 1 < line.size() ? line[i + 1] : '\0';
+    if (c == '\\' && (next == ';' || next == '\\')) {
+      current += next;
+      ++i;
+    } else if (c == ';') {
+      finish();
+    } else {
+      current += c;
+    }
   }
+  finish();
   return commands;
 }
 
@@ -33,6 +46,11 @@ std::vector<std::string> CommandsOfArguments(const std::vector<std::string>& arg
     line += argument;
   }
   return SplitCommands(line);
+}
+
+void UseHomeFolder(const std::filesystem::path& home) {
+  // The platform reads the variable whenever it needs a folder.
+  setenv("TAVRINI_HOME", home.c_str(), 1);
 }
 
 }  // namespace tavrini::tools

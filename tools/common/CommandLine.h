@@ -1,19 +1,26 @@
 // The command line shared by the engine console and the keyboard simulator:
-// the program's arguments, or one typed line, form commands with ";" between
-// them, so that `tool type nihao ';' pick 0` reads as the line
-// "type nihao; pick 0" would.
+// the program's arguments form commands with ";" between them, so that
+// `tool type nihao ';' pick 0` runs "type nihao", then "pick 0". (Read from
+// standard input, each line is one command, taken as written.)
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace tavrini::tools {
 
 // The commands of `line`, split at ";", each trimmed; empty ones are dropped.
+// "\;" stands for a ";" inside a command and "\\" for one backslash; any other
+// backslash is kept as it is.
 std::vector<std::string> SplitCommands(const std::string& line);
 
 // The commands of a program's arguments: the arguments joined by spaces, then
 // split as one line.
 std::vector<std::string> CommandsOfArguments(const std::vector<std::string>& arguments);
+
+// The "--home DIR" of the tools that run the keyboard: `home` becomes this
+// process's Documents folder, with the user defaults beside it.
+void UseHomeFolder(const std::filesystem::path& home);
 
 }  // namespace tavrini::tools

@@ -32,8 +32,9 @@ void Usage(std::FILE* out) {
       "there too. The console drives the keyboard's input model, so its answers are what\n"
       "the keyboard shows.\n"
       "The COMMAND arguments form one command line, with \";\" between commands (quote it for the\n"
-      "shell: ';'), e.g. tavrini-engine --method py9 type 64426 ';' pick 0; the first command that\n"
-      "fails ends the run with exit status 1. Without COMMAND, commands come from standard input,\n"
+      "shell: ';'), e.g. tavrini-engine --method py9 type 64426 ';' pick 0; write \\; for a \";\"\n"
+      "inside a command and \\\\ for a backslash. The first command that fails ends the run\n"
+      "with exit status 1. Without COMMAND, commands come from standard input,\n"
       "one a line, and the console goes on after a command that failed (its answer begins \"error\").\n\n%s",
       Console::Help());
 }

@@ -88,15 +88,6 @@ ui::Point CenterInWindow(const ui::View* view) {
   return view->convertPointToView(bounds.center(), nullptr);
 }
 
-// Reading order: top to bottom, then left to right.
-void SortByPosition(std::vector<ui::View*>& views) {
-  std::stable_sort(views.begin(), views.end(), [](const ui::View* a, const ui::View* b) {
-    const ui::Point pa = CenterInWindow(a), pb = CenterInWindow(b);
-    if (pa.y != pb.y) return pa.y < pb.y;
-    return pa.x < pb.x;
-  });
-}
-
 // Brings `view` into sight inside the scroll views that hold it.
 void ScrollIntoView(ui::View* view) {
   for (ui::View* child = view; child && child->superview(); child = child->superview()) {
@@ -154,10 +145,40 @@ LeftList LeftListOf(KeyboardBase* layout) {
   return {};
 }
 
+// How `key` names a key, in the order the names are tried: by its main text
+// (its title, or the word or glyph shown in its place), by its letters, and
+// by its hint (the small text above the letters of a letter or digit key).
+enum class NameKind { Main, Letters, Hint };
+
+std::vector<std::string> KeyNames(const keyboard::KeyButtonBase& key, NameKind kind) {
+  const std::string shownLetters = key.lblLetters ? Trim(key.lblLetters->text()) : std::string();
+  const std::string shownMain = key.lblDigtal ? Trim(key.lblDigtal->text()) : std::string();
+  // Over letters, the key's title is the small hint; elsewhere it is the key's face.
+  const bool titleIsHint = !shownLetters.empty();
+  std::vector<std::string> names;
+  switch (kind) {
+    case NameKind::Letters:
+      names = {Trim(key.Letters), shownLetters};
+      break;
+    case NameKind::Hint:
+      if (titleIsHint) names = {Trim(key.Digtal), shownMain};
+      break;
+    case NameKind::Main:
+      if (titleIsHint) break;
+      names = {Trim(key.Digtal), shownMain};
+      // The raised shift key shows the same arrow, filled; a blank title is the space bar.
+      if (key.Digtal == "⬆︎") names.push_back("⇧");
+      if (names.front().empty() && !key.Digtal.empty()) names.push_back("␣");
+      break;
+  }
+  std::erase(names, std::string());
+  return names;
+}
+
 }  // namespace
 
 Simulator::Simulator(const Options& options) {
-  if (!options.home.empty()) setenv("TAVRINI_HOME", options.home.c_str(), 1);
+  if (!options.home.empty()) UseHomeFolder(options.home);
   if (!options.bundle.empty()) {
     setenv("TAVRINI_BUNDLE", options.bundle.c_str(), 1);
     ui::Image::setBundleFolder(options.bundle);
@@ -209,6 +230,12 @@ void Simulator::settle() {
 }
 
 std::string Simulator::run(const std::string& line) {
+  std::string answer = execute(line);
+  lastFailed_ = answer.starts_with("error\t");
+  return answer;
+}
+
+std::string Simulator::execute(const std::string& line) {
   const std::string command = Trim(line);
   const auto space = command.find(' ');
   const std::string verb = command.substr(0, space);
@@ -225,7 +252,7 @@ std::string Simulator::run(const std::string& line) {
     } else if (verb == "row") {
       target = findRow(argument);
     } else {
-      target = findLabelled(argument, 999, "cell");
+      target = findCell(argument);
     }
     if (!target.view) return error(target.error);
     return tapView(target.view);
@@ -428,15 +455,20 @@ Simulator::Target Simulator::findKey(const std::string& argument) {
   KeyboardBase* layout = VisibleKeyboard(controller());
   if (!layout || !IsShown(layout)) return {nullptr, "no keyboard is shown"};
   const auto keys = layout->buttons();
-  if (argument[0] == '#') {
-    const auto index = ParseIndex(argument.substr(1));
-    if (!index) return {nullptr, "key #N needs a number"};
-    if (*index >= static_cast<long>(keys.size())) return {nullptr, "no key " + argument};
-    return {keys[static_cast<std::size_t>(*index)].get(), {}};
+  // "#" alone, or before anything but digits, is a text: the number pad's key.
+  if (argument.size() > 1 && argument[0] == '#') {
+    if (const auto index = ParseIndex(argument.substr(1))) {
+      if (*index >= static_cast<long>(keys.size())) return {nullptr, "no key " + argument};
+      return {keys[static_cast<std::size_t>(*index)].get(), {}};
+    }
   }
-  const std::string wanted = Trim(argument);
-  for (const auto& key : keys) {
-    if (Trim(key->Digtal) == wanted || Lower(Trim(key->Letters)) == Lower(wanted)) return {key.get(), {}};
+  const std::string wanted = Lower(Trim(argument));
+  for (const NameKind kind : {NameKind::Main, NameKind::Letters, NameKind::Hint}) {
+    for (const auto& key : keys) {
+      for (const std::string& name : KeyNames(*key, kind)) {
+        if (Lower(name) == wanted) return {key.get(), {}};
+      }
+    }
   }
   return {nullptr, "no key " + argument};
 }
@@ -457,25 +489,38 @@ Simulator::Target Simulator::findStripEntry(const std::string& argument) {
   return {buttons[static_cast<std::size_t>(*index)].get(), {}};
 }
 
-Simulator::Target Simulator::findLabelled(const std::string& argument, int tag, const char* what) {
-  KeyboardBase* layout = VisibleKeyboard(controller());
-  if (!layout || !IsShown(layout)) return {nullptr, "no keyboard is shown"};
-  std::vector<ui::Label*> labels;
-  Collect(layout, labels);
-  std::vector<ui::View*> views;
-  for (ui::Label* label : labels) {
-    if (label->tag() == tag) views.push_back(label);
+Simulator::Target Simulator::findCell(const std::string& argument) {
+  keyboard::KeyboardViewController& keyboard = controller();
+  // The grid on screen and the entries it was given, one cell each.
+  ui::CollectionView* grid = nullptr;
+  const std::vector<std::string>* entries = nullptr;
+  if (auto symbols = keyboard.symbols(); IsShown(symbols.get()) && symbols->superview()) {
+    grid = symbols->collectionView.get();
+    entries = &symbols->collectionViewData;
+  } else if (auto cands = keyboard.cands(); IsShown(cands.get()) && cands->superview()) {
+    grid = cands->cands.get();
+    entries = &cands->candsData;
   }
-  SortByPosition(views);
-  const std::optional<long> index = ParseIndex(argument);
-  if (index) {
-    if (*index < static_cast<long>(views.size())) return {views[static_cast<std::size_t>(*index)], {}};
-  } else {
-    for (ui::View* view : views) {
-      if (Trim(static_cast<ui::Label*>(view)->text()) == Trim(argument)) return {view, {}};
+  if (!grid || !IsShown(grid)) return {nullptr, "no grid is shown"};
+  const std::size_t count =
+      std::min(entries->size(), static_cast<std::size_t>(grid->numberOfItemsInSection(0)));
+  std::optional<long> index = ParseIndex(argument);
+  if (!index) {
+    for (std::size_t item = 0; item < count && !index; ++item) {
+      if (Trim((*entries)[item]) == Trim(argument)) index = static_cast<long>(item);
     }
   }
-  return {nullptr, std::string("no ") + what + " " + argument};
+  if (!index || *index >= static_cast<long>(count)) return {nullptr, "no cell " + argument};
+  // Only the cells in sight exist: a finger scrolls the grid to the cell first.
+  const ui::IndexPath path(0, *index);
+  const std::optional<ui::Rect> frame = grid->frameForItemAtIndexPath(path);
+  if (frame) {
+    grid->scrollRectToVisible(*frame, false);
+    grid->layoutIfNeeded();
+  }
+  std::shared_ptr<ui::CollectionViewCell> cell = grid->cellForItemAtIndexPath(path);
+  if (!cell) return {nullptr, "cell " + argument + " cannot be brought into sight"};
+  return {cell.get(), {}};
 }
 
 Simulator::Target Simulator::findRow(const std::string& argument) {

@@ -3,10 +3,11 @@
 // view and through hit testing, as a finger's would.
 //
 // Commands (one per call to run()):
-//   key TEXT | key #N    tap a key of the visible layout or panel
+//   key TEXT | key #N    tap a key of the visible layout or panel, named by
+//                        its main text, else its letters, else its hint
 //   cand N|TEXT          tap an entry of the candidate strip
 //   row N|TEXT           tap a row of the left-hand list, scrolled into sight
-//   cell N|TEXT          tap a cell of the visible grid
+//   cell N|TEXT          tap a cell of the visible grid, scrolled into sight
 //   touch X Y            tap a point of the keyboard's view
 //   drag X1 Y1 X2 Y2     press at one point, move to the other in steps, release
 //   wait SECONDS         advance the clock
@@ -53,6 +54,8 @@ class Simulator {
 
   // Runs one command and returns its answer lines, each ending in "\n".
   std::string run(const std::string& command);
+  // Whether the last command run answered an error.
+  bool lastFailed() const { return lastFailed_; }
 
   host::Host& host() { return *host_; }
   keyboard::KeyboardViewController& controller();
@@ -77,6 +80,7 @@ class Simulator {
     std::string error;
   };
 
+  std::string execute(const std::string& command);
   // The host and strip lines; the host's text whole, or only its end.
   std::string tapAnswer(bool wholeText = false);
   std::string stateAnswer();
@@ -85,7 +89,7 @@ class Simulator {
   std::string offsetLine();
   Target findKey(const std::string& argument);
   Target findStripEntry(const std::string& argument);
-  Target findLabelled(const std::string& argument, int tag, const char* what);
+  Target findCell(const std::string& argument);
   Target findRow(const std::string& argument);
   Target findSegment(const std::string& argument);
   Target findPopupButton(const std::string& argument);
@@ -95,6 +99,7 @@ class Simulator {
 
   std::unique_ptr<host::Host> host_;
   bool pressed_ = false;
+  bool lastFailed_ = false;
 };
 
 }  // namespace tavrini::tools

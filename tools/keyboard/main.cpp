@@ -1,5 +1,7 @@
 // tavrini-keyboard: the keyboard simulator. Commands come from the arguments
-// (";" between commands) or, without any, from standard input, one a line.
+// (";" between commands, "\;" for a ";" inside one), where the first failed
+// command ends the run with status 1, or, without any, from standard input,
+// one a line, where the simulator goes on after a failed command.
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -15,7 +17,11 @@ void Usage(std::ostream& out) {
          "commands: key TEXT|#N, cand N|TEXT, row N|TEXT, cell N|TEXT, touch X Y, wait SECONDS,\n"
          "          state, render FILE.png, restart, hold TARGET SECONDS, press TARGET, release,\n"
          "          rotate portrait|landscape, hide, show, contacts A,B,..., segment N|TEXT, popup TEXT,\n"
-         "          drag X1 Y1 X2 Y2\n";
+         "          drag X1 Y1 X2 Y2\n"
+         "Given as arguments, the commands form one line with \";\" between them (quote it for the\n"
+         "shell: ';'); write \\; for a \";\" inside a command and \\\\ for a backslash. The first\n"
+         "command that fails ends the run with exit status 1. Without commands, they come from\n"
+         "standard input, one a line, and the simulator goes on after a command that failed.\n";
 }
 
 }  // namespace
@@ -48,9 +54,12 @@ int main(int argc, char** argv) {
 
   tavrini::tools::Simulator simulator(options);
   if (first < argc) {
+    // A script must notice a command that failed, and what follows it was
+    // written for the state that command should have left.
     for (const std::string& command :
          tavrini::tools::CommandsOfArguments(std::vector<std::string>(argv + first, argv + argc))) {
       std::cout << simulator.run(command) << std::flush;
+      if (simulator.lastFailed()) return 1;
     }
     return 0;
   }

@@ -205,6 +205,9 @@ TEST_F(ConsoleTest, ProgramTakesCommandsFromArgumentsOrStandardInput) {
   EXPECT_EQ(lines[3], "commit\t你好");
   EXPECT_EQ(RunProgram(folders + " --method py9 'type 64426; pick 0'").output, run.output);
   EXPECT_EQ(Lines(RunProgram(folders + " type nihao").output).front().rfind("cands\t你好", 0), 0u);
+  // "\;" is a ";" inside a command, "\\" a backslash.
+  run = RunProgram(folders + " --method py9 type 64 ';' row 'n\\;i\\\\'");
+  EXPECT_EQ(Lines(run.output).back(), "error\tno reading \"n;i\\\" in the list");
 
   // Read from standard input, an error does not end the run.
   run = RunProgram(folders, "type nihao\\nbogus\\ntype nihao\\n");

@@ -9,14 +9,25 @@
 #include "platform/ui/Render.h"
 #include "tests/keyboard/controller/ControllerFixture.h"
 #include "tests/tools/ExampleLines.h"
+#include "tests/tools/engine/ConsoleLines.h"
 
 namespace {
 
 using namespace controllertest;
+using consoletest::Lines;
 using tavrini::tools::Simulator;
 
 TEST(SimulatorCommandsTest, SplitsAndEscapes) {
-  EXPECT_EQ(Simulator::splitCommands(" key 6 ; key 4;;cand 0 "), (Words{"key 6", "key 4", "cand 0"}));
+  const struct {
+    const char* line;
+    Words commands;
+  } cases[] = {
+      {" key 6 ; key 4;;cand 0 ", {"key 6", "key 4", "cand 0"}},
+      // "\;" is a ";" inside a command and "\\" one backslash; other backslashes stay.
+      {"cell \\; ;cell \\\\;cell \\\\\\;", {"cell ;", "cell \\", "cell \\;"}},
+      {"cell \\n; cell \\", {"cell \\n", "cell \\"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Simulator::splitCommands(c.line), c.commands) << c.line;
   EXPECT_EQ(Simulator::escape("a\tb\nc\\"), "a\\tb\\nc\\\\");
 }
 
@@ -35,6 +46,54 @@ TEST_F(ControllerTest, BadCommandsAnswerAnErrorAndTheSimulatorGoesOn) {
   for (std::size_t i = 0; i < Strip().size() && i < 16; ++i) expected += "\t" + Strip()[i];
   EXPECT_EQ(answer, expected + "\n");
   EXPECT_GT(Strip().size(), 2u);
+}
+
+// `key` names a key by what it shows: its main text (the words or glyph in
+// its place included) before letters and hints, so that the separator key
+// showing 分词 is not the h key whose hint is "'".
+TEST_F(ControllerTest, KeysAreNamedByWhatTheyShow) {
+  Simulator& simulator = Start();
+  Run({"cand ⌨", "wait 1", "popup 26键英文", "wait 1"});
+  auto& letters = *Keyboard().key26Layout();
+  Run({"key ⇧"});
+  EXPECT_TRUE(letters.altPressed);
+  Run({"key a", "key ⇧"});
+  EXPECT_FALSE(letters.altPressed) << "the raised shift key is ⇧ too";
+  Run({"key a", "key 123", "key #", "key #1", "key 返回"});
+  EXPECT_EQ(Text(), "Aa#2") << "# is the number pad's key, #1 its second";
+
+  Run({"cand ⌨", "wait 1", "popup 26键拼音", "wait 1"});
+  EXPECT_EQ(simulator.run("key 分词").rfind("error\t", 0), 0u) << "not shown while nothing is composed";
+  Run({"key '"});
+  EXPECT_EQ(Keyboard().ime().abcCode, "h") << "the hint of h";
+  Run({"key 分词", "key a", "key '"});
+  EXPECT_EQ(Keyboard().ime().abcCode, "h'a'");
+}
+
+// `cell` counts from the list's first entry and scrolls the grid, or the
+// symbol panel, to the cell as a finger would.
+TEST_F(ControllerTest, CellReachesEveryCellOfTheGridAndTheSymbolPanel) {
+  UseWideLists();
+  Simulator& simulator = Start();
+  Type("9426494264");
+  Run({"touch 300 17", "key ↓"});
+  const auto& grid = *Keyboard().cands()->cands;
+  ASSERT_GT(grid.contentOffset().y, 0);
+  const Words list = Keyboard().cands()->candsData;
+  Run({"cell " + list[1]});
+  EXPECT_EQ(Keyboard().ime().t9SPSelected, Words{list[1]}) << "a cell scrolled away above";
+  EXPECT_EQ(grid.contentOffset().y, 0);
+  const Words rest = Keyboard().cands()->candsData;
+  ASSERT_GT(rest.size(), 28u);
+  Run({"cell 28"});
+  EXPECT_EQ(Text(), list[1] + rest[28]) << "the 29th entry, below the first page";
+
+  Run({"key 符", "segment 英文"});
+  const Words symbols = Keyboard().symbols()->collectionViewData;
+  ASSERT_GT(symbols.size(), 30u);
+  Run({"cell 30", "cell ;"});
+  EXPECT_EQ(Text(), list[1] + rest[28] + symbols[30] + ";");
+  EXPECT_EQ(simulator.run("cell " + std::to_string(symbols.size())).rfind("error\t", 0), 0u);
 }
 
 TEST_F(ControllerTest, StateReportsEveryLine) {
@@ -80,6 +139,25 @@ TEST_F(ControllerTest, TapsAnswerWithTheEndOfALongText) {
   EXPECT_NE(simulator.run("state").find("host\t" + text + "\n"), std::string::npos);
   Host().setText("short");
   EXPECT_EQ(simulator.run("key 返回").rfind("host\tshort\n", 0), 0u);
+}
+
+// Given as arguments, the first failed command ends the run with status 1,
+// and "\;" puts a ";" into a command; read from standard input, the
+// simulator goes on after a failure.
+TEST_F(ControllerTest, ProgramStopsAtTheFirstFailedArgumentCommand) {
+  const std::string program = "TAVRINI_BUNDLE='" + Bundle().string() + "' " TAVRINI_KEYBOARD_EXE " --home '" +
+                              Documents().string() + "'";
+  exampletest::ShellResult run = exampletest::RunShell(
+      program + " key 符 ';' segment 英文 ';' cell '\\;' ';' cell '\\\\' ';' fly ';' cell 0 2>/dev/null");
+  EXPECT_EQ(run.status, 1);
+  const Words lines = Lines(run.output);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "error\tunknown command: fly");
+  EXPECT_NE(run.output.find("host\t;\\\\\n"), std::string::npos) << run.output;
+
+  run = exampletest::RunShell("printf 'fly\\nkey 6\\n' | " + program + " 2>/dev/null");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(Lines(run.output).size(), 3u) << run.output;
 }
 
 TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
