@@ -25,6 +25,7 @@ ClickPlayer::~ClickPlayer() {
 void ClickPlayer::play() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (failed_) return;
     pending_ = true;
   }
   wake_.notify_one();
@@ -39,11 +40,13 @@ void ClickPlayer::installAsSystemSoundPlayer() {
 
 void ClickPlayer::run() {
   ca_context* context = nullptr;
-  bool failureTold = false;
-  auto tell = [&](const char* what, int code) {
-    if (failureTold) return;
-    failureTold = true;
+  // Each try without a device costs the library an attempt to open one (and
+  // its own lines on standard error): after the first failure, no more tries.
+  auto fail = [&](const char* what, int code) {
     std::cerr << "tavrini-window: key clicks are silent (" << what << ": " << ca_strerror(code) << ")\n";
+    std::lock_guard<std::mutex> lock(mutex_);
+    failed_ = true;
+    pending_ = false;
   };
   for (;;) {
     {
@@ -59,17 +62,18 @@ void ClickPlayer::run() {
         code = ca_context_open(context);
       }
       if (code != CA_SUCCESS) {
-        tell("no sound output", code);
-        if (context) ca_context_destroy(context);
-        context = nullptr;
-        continue;
+        fail("no sound output", code);
+        break;
       }
     }
     // Returns once the sound has started; the library plays the rest on a
-    // thread of its own. A missing device or file fails here, quietly.
+    // thread of its own. A missing device or file fails here.
     const int code = ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, soundFile_.c_str(),
                                      CA_PROP_EVENT_DESCRIPTION, "key click", nullptr);
-    if (code != CA_SUCCESS) tell(soundFile_.c_str(), code);
+    if (code != CA_SUCCESS) {
+      fail(soundFile_.c_str(), code);
+      break;
+    }
   }
   if (context) ca_context_destroy(context);
 }

@@ -4,8 +4,9 @@
 //
 // Playing opens the sound device and reads the file, which can take
 // milliseconds; it happens on a thread of the player's own, so a key press
-// never waits for it. Where there is no sound device the play fails, the
-// failure is told once on standard error, and the window goes on silently.
+// never waits for it. Where there is no sound device the first click fails;
+// the failure is told in one line on standard error, and the player does not
+// try again: later clicks are dropped at once, silently.
 #pragma once
 
 #include <condition_variable>
@@ -24,7 +25,7 @@ class ClickPlayer {
   ClickPlayer& operator=(const ClickPlayer&) = delete;
 
   // Asks for one click and returns at once; clicks asked for while the
-  // player is busy are merged into one.
+  // player is busy are merged into one, and after a failure they are dropped.
   void play();
 
   // The player of the system sounds: the keyboard click plays the file,
@@ -39,6 +40,7 @@ class ClickPlayer {
   std::condition_variable wake_;
   bool pending_ = false;
   bool stopping_ = false;
+  bool failed_ = false;
   bool installed_ = false;
   std::thread thread_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/RunLoop.h"
+#include "tools/common/CommandLine.h"
 #include "tools/window/ClickPlayer.h"
 
 namespace tavrini::window {
@@ -58,6 +59,9 @@ class DesktopHost : public host::Host {
 
 const char* const kKeyboardWindowUsage =
     "options:\n"
+    "  --home DIR        the Documents folder (dictionaries, what was learned), with the user\n"
+    "                    defaults beside it (DIR.defaults.plist); by default $TAVRINI_HOME, else\n"
+    "                    $XDG_DATA_HOME/tavrini, else ~/.local/share/tavrini\n"
     "  --text-file FILE  keep the text field's content in FILE\n"
     "  --describe FILE   keep a list of the texts the keyboard shows, with their frames, in FILE\n"
     "  --landscape       start with the phone turned on its side (Ctrl+R turns it)\n"
@@ -76,13 +80,14 @@ bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& 
     std::filesystem::path* target = argument == "--timings"     ? &options.timingsFile
                                     : argument == "--text-file" ? &options.textFile
                                     : argument == "--describe"  ? &options.describeFile
+                                    : argument == "--home"      ? &options.home
                                                                 : nullptr;
     if (!target) {
       error = "unknown argument: " + argument;
       return false;
     }
     if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-      error = argument + " needs a file name";
+      error = argument + (target == &options.home ? " needs a folder" : " needs a file name");
       return false;
     }
     *target = argv[++i];
@@ -91,6 +96,8 @@ bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& 
 }
 
 int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& options) {
+  // Before the keyboard reads its defaults and installs its dictionaries.
+  if (!options.home.empty()) tools::UseHomeFolder(options.home);
   // The keyboard's timers are on the real clock from its first moment.
   platform::RunLoop::main().useRealClock(true);
   using host::InterfaceOrientation;

@@ -19,12 +19,14 @@ struct KeyboardWindowOptions {
   std::filesystem::path timingsFile;
   std::filesystem::path textFile;
   std::filesystem::path describeFile;
+  // The Documents folder, with the user defaults beside it; empty: the platform's default.
+  std::filesystem::path home;
   // The phone starts turned on its side.
   bool landscape = false;
 };
 
-// Reads "--timings FILE", "--text-file FILE", "--describe FILE" and
-// "--landscape" from the arguments. False, with `error` set, for anything
+// Reads "--timings FILE", "--text-file FILE", "--describe FILE", "--home DIR"
+// and "--landscape" from the arguments. False, with `error` set, for anything
 // else; "--help" gives false with an empty error.
 bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& options, std::string& error);
 extern const char* const kKeyboardWindowUsage;

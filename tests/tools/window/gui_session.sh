@@ -115,9 +115,9 @@ click_text_field() {
 }
 
 # The preferences the keyboard starts with: keyboard type, input mode and,
-# optionally, the key sound (true or false).
+# optionally, the key sound (true or false) and the home they are beside.
 preferences() {
-  local file="$work/home.defaults.plist"
+  local file="${4:-$TAVRINI_HOME}.defaults.plist"
   cat >"$file" <<PLIST
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
@@ -129,15 +129,16 @@ PLIST
 }
 
 # The window's sound device, through a home of its own: "file" is a device
-# that writes what it plays to $work/played.raw; "broken" names a sound card
-# that is not there.
+# that writes what it plays to $work/played.raw; "missing" names a sound card
+# that is not there, and the sound library says so on standard error at every
+# try to open it.
 sound_device() {
   export HOME="$work/audio-home"
   mkdir -p "$HOME"
   rm -f "$work/played.raw"
   case "$1" in
     file) printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' "$work/played.raw" ;;
-    broken) printf 'pcm.!default { type hw; card 31 }\n' ;;
+    missing) printf 'pcm.!default { type hw; card "Missing" }\n' ;;
   esac >"$HOME/.asoundrc"
 }
 # Something other than silence reached the sound device.
@@ -238,9 +239,12 @@ case "$mode" in
     stop bench-letters
     ;;
   letters)
-    preferences 1 1
-    start letters
+    # With a home of its own, which wins over $TAVRINI_HOME: the keyboard
+    # starts on the letter keyboard set there and installs its dictionaries there.
+    preferences 1 1 false "$work/letters-home"
+    start letters --home "$work/letters-home"
     type_and_pick n i h a o
+    [ -d "$work/letters-home/assets/dict" ] || fail "--home did not take the dictionaries into its folder"
     import -window "$wid" "$out/window-letters.png"
     stop letters
     ;;
@@ -286,14 +290,17 @@ case "$mode" in
     click_text n
     wait_until 5 played_sound || fail "no click reached the sound device with the key sound on"
     stop sound-on
-    # Without a working device the window types on, silently.
-    sound_device broken
+    # Without a device the window types on, silently: it tries once, says so
+    # in one line, and leaves the device alone at the later clicks.
+    sound_device missing
     : >"$work/stderr"
-    start sound-broken
+    start sound-missing
     type_and_pick n i h a o
-    played_sound && fail "a broken device played"
-    grep -q "key clicks are silent" "$work/stderr" || fail "the window did not say that clicks are silent"
-    stop sound-broken
+    played_sound && fail "a missing device played"
+    [ "$(grep -c "key clicks are silent" "$work/stderr")" = 1 ] || fail "the window did not say once that clicks are silent"
+    tries=$(grep -c "Cannot get card index" "$work/stderr")
+    [ "$tries" = 1 ] || fail "the window tried the missing device $tries times"
+    stop sound-missing
     ;;
 esac
 echo "PASS: $mode"
