@@ -33,6 +33,11 @@ struct CodeTableFiles {
 bool BuildCodeTable(std::vector<CodeTableEntry> entries, bool baseOnFirstEntryOnly, CodeTableFiles& out,
                     std::string& error);
 
+// Reads the entries of built files back, a code's entries in their file
+// order. False with `error` set when the bytes do not hold the layout.
+bool ReadCodeTable(const std::string& idx, const std::string& dat, std::vector<CodeTableEntry>& entries,
+                   std::string& error);
+
 struct AssociationPhrase {
   std::u16string text;  // two or more characters
   uint16_t weight = 0;

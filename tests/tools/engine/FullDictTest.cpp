@@ -74,6 +74,16 @@ TEST_F(FullDictConsoleTest, WubiCodeListsNihao) {
   EXPECT_NE(IndexOf(lines[0], "你好"), -1) << lines[0];
 }
 
+TEST_F(FullDictConsoleTest, WubiFullCodesCommitTheirEverydayWords) {
+  const std::vector<std::string> lines =
+      Run({"type khlg", "pick 0", "type pywf", "pick 0", "type wcng", "pick 0"}, "wb26");
+  std::string committed;
+  for (const std::string& line : lines) {
+    if (line.starts_with("commit\t")) committed += line.substr(7);
+  }
+  EXPECT_EQ(committed, "中国社会公司");
+}
+
 TEST_F(FullDictConsoleTest, TraditionalCharacters) {
   const std::vector<std::string> lines = Run({"type nihao", "type zhongguo"}, "py26", true);
   EXPECT_EQ(IndexOf(lines[0], "你好"), 0);

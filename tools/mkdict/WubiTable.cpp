@@ -1,0 +1,145 @@
+#include "tools/mkdict/WubiTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/base/CandNode.h"
+#include "tools/mkdict/Output.h"
+
+namespace {
+
+// Base frequencies are signed 32-bit and have the learnt count added to them,
+// so the source weights (some above 4e9) are compressed above a knee, keeping
+// their order.
+constexpr double kWeightLimit = 2'000'000'000.0;
+constexpr double kWeightKnee = 16'777'216.0;
+
+// A character stands before phrases at least this many times as frequent.
+constexpr double kFrequentPhraseFactor = 100.0;
+
+int32_t ScaleWeight(double weight, double maxWeight) {
+  if (maxWeight <= kWeightLimit || weight <= kWeightKnee) return static_cast<int32_t>(std::llround(weight));
+  const double factor = (maxWeight - kWeightKnee) / (kWeightLimit - kWeightKnee);
+  return static_cast<int32_t>(std::llround(kWeightKnee + (weight - kWeightKnee) / factor));
+}
+
+bool IsCode(const std::string& code) {
+  if (code.empty()) return false;
+  for (const char c : code) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadWubiSource(const std::string& path, WubiSource& source, std::string& error) {
+  std::string content;
+  if (!ReadTextFile(path, content, error)) return false;
+  // Data starts after the YAML header's closing "..." line, when there is one.
+  size_t start = 0;
+  if (content.rfind("...\n", 0) == 0) {
+    start = 4;
+  } else if (const size_t end = content.find("\n...\n"); end != std::string::npos) {
+    start = end + 5;
+  }
+  const size_t firstLine =
+      1 + static_cast<size_t>(std::count(content.begin(), content.begin() + start, '\n'));
+
+  double maxWeight = 0;
+  size_t lineNumber = firstLine;
+  for (size_t at = start; at < content.size(); ++lineNumber) {
+    size_t end = content.find('\n', at);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+
+    const std::vector<std::string> fields = SplitTabs(line);
+    const std::string where = path + ":" + std::to_string(lineNumber);
+    if (fields.size() < 2 || fields[0].empty() || !IsCode(fields[1])) {
+      error = where + ": expected text<TAB>code of letters a-z[<TAB>weight]";
+      return false;
+    }
+    double weight = 0;
+    if (fields.size() >= 3 && !fields[2].empty()) {
+      char* rest = nullptr;
+      weight = std::strtod(fields[2].c_str(), &rest);
+      if (*rest != '\0' || !(weight >= 0) || std::isinf(weight)) {
+        error = where + ": bad weight '" + fields[2] + "'";
+        return false;
+      }
+    }
+    std::u16string word;
+    if (!Utf8ToUcs2(fields[0], word)) {
+      ++source.droppedOutsideBmp;  // a character beyond 16 bits, or not UTF-8
+      continue;
+    }
+    auto [it, added] = source.weights.emplace(std::make_pair(fields[1], word), weight);
+    if (added) {
+      source.entries.push_back({fields[1], word, 0});
+    } else {
+      it->second = std::max(it->second, weight);
+    }
+    maxWeight = std::max(maxWeight, weight);
+  }
+  if (source.entries.empty()) {
+    error = path + ": no Wubi entries found";
+    return false;
+  }
+  for (CodeTableEntry& entry : source.entries)
+    entry.baseFreq = ScaleWeight(source.weights.at({entry.code, entry.word}), maxWeight);
+  return true;
+}
+
+bool ClassifyWubiSource(const WubiSource& source, SimplifiedFilter& filter, std::string& error) {
+  std::vector<std::string> words;
+  words.reserve(source.entries.size());
+  for (const CodeTableEntry& entry : source.entries) words.push_back(Ucs2ToUtf8(entry.word));
+  return filter.ClassifyWords(words, error);
+}
+
+WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const WubiSource& source,
+                               const SimplifiedFilter& filter) {
+  std::map<std::string, std::vector<const CodeTableEntry*>> byCode;
+  for (const CodeTableEntry& entry : built) byCode[entry.code].push_back(&entry);
+  // The source's weight of an entry; negative when the source does not have it.
+  const auto weightOf = [&](const CodeTableEntry& entry) {
+    const auto found = source.weights.find({entry.code, entry.word});
+    return found == source.weights.end() ? -1.0 : found->second;
+  };
+
+  WubiListStats stats;
+  stats.codes = byCode.size();
+  for (const auto& [code, entries] : byCode) {
+    std::vector<std::unique_ptr<CCandNode>> nodes;
+    std::vector<const CCandNode*> ordered;
+    bool hasCommon = false;
+    double phraseWeight = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      auto node = std::make_unique<CCandNode>();
+      node->m_sWord = Ucs2ToUtf8(entries[i]->word);
+      node->m_nBaseFreq = node->m_nTotalFreq = entries[i]->baseFreq;
+      node->m_nID = static_cast<int32_t>(i);
+      hasCommon = hasCommon || !filter.HoldsUncommon(node->m_sWord);
+      if (entries[i]->word.size() > 1) phraseWeight = std::max(phraseWeight, weightOf(*entries[i]));
+      ordered.push_back(node.get());
+      nodes.push_back(std::move(node));
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), MatchWuBiCandNodeOrder);
+    const std::string& first = ordered.front()->m_sWord;
+    if (hasCommon && filter.HoldsUncommon(first)) stats.uncommonFirst.push_back(code + " " + first);
+
+    const CodeTableEntry& firstEntry = *entries[static_cast<size_t>(ordered.front()->m_nID)];
+    const double firstWeight = weightOf(firstEntry);
+    if (firstEntry.word.size() == 1 && firstWeight >= 0 && phraseWeight > 0 &&
+        phraseWeight >= kFrequentPhraseFactor * firstWeight) {
+      ++stats.characterBeforeFrequentPhrase;
+      if (filter.InGb2312(first)) stats.gb2312BeforeFrequentPhrase.push_back(code + " " + first);
+    }
+  }
+  return stats;
+}
