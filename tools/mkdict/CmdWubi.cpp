@@ -90,6 +90,8 @@ int RunWubiStats(const Args& args) {
       "character\n",
       stats.codes, stats.uncommonFirst.size(), stats.characterBeforeFrequentPhrase,
       stats.gb2312BeforeFrequentPhrase.size());
+  std::printf("  %zu of the %zu codes of one to three letters begin with an uncommon character\n",
+              stats.shortUncommonFirst, stats.shortCodes);
   PrintSome("uncommon first", stats.uncommonFirst, 20);
   PrintSome("GB2312 character first", stats.gb2312BeforeFrequentPhrase, 60);
   return 0;

@@ -18,6 +18,7 @@ constexpr double kWeightKnee = 16'777'216.0;
 
 // A character stands before phrases at least this many times as frequent.
 constexpr double kFrequentPhraseFactor = 100.0;
+constexpr size_t kFullCodeLength = 4;
 
 int32_t ScaleWeight(double weight, double maxWeight) {
   if (maxWeight <= kWeightLimit || weight <= kWeightKnee) return static_cast<int32_t>(std::llround(weight));
@@ -131,7 +132,12 @@ WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const W
     }
     std::stable_sort(ordered.begin(), ordered.end(), MatchWuBiCandNodeOrder);
     const std::string& first = ordered.front()->m_sWord;
-    if (hasCommon && filter.HoldsUncommon(first)) stats.uncommonFirst.push_back(code + " " + first);
+    const bool uncommonFirst = filter.HoldsUncommon(first);
+    if (hasCommon && uncommonFirst) stats.uncommonFirst.push_back(code + " " + first);
+    if (code.size() < kFullCodeLength) {
+      ++stats.shortCodes;
+      if (uncommonFirst) ++stats.shortUncommonFirst;
+    }
 
     const CodeTableEntry& firstEntry = *entries[static_cast<size_t>(ordered.front()->m_nID)];
     const double firstWeight = weightOf(firstEntry);

@@ -33,6 +33,10 @@ struct WubiListStats {
   // "code word" of the lists that begin with an uncommon character while a
   // common character or phrase shares the code.
   std::vector<std::string> uncommonFirst;
+  // Codes of fewer than four letters, and those of their lists that begin
+  // with an uncommon character (the words of longer codes come after it).
+  size_t shortCodes = 0;
+  size_t shortUncommonFirst = 0;
   // Lists that begin with a character the source counts at most a hundredth
   // as often as a phrase of the same code...
   size_t characterBeforeFrequentPhrase = 0;

@@ -150,6 +150,8 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
   ASSERT_TRUE(ReadCodeTable(raw.idx, raw.dat, built, error)) << error;
   EXPECT_EQ(MeasureWubiLists(built, source, filter).uncommonFirst, before.uncommonFirst);
   EXPECT_EQ(before.uncommonFirst, (std::vector<std::string>{"ihyt ⺌", "khlg 䟧", "wuwn 們", "ywuy 於"}));
+  EXPECT_EQ(before.shortCodes, 1u);
+  EXPECT_EQ(before.shortUncommonFirst, 1u);             // 弎, which no common entry shares add with
   EXPECT_EQ(before.characterBeforeFrequentPhrase, 4u);  // 䟧, ⺌, 於 and 矾
   EXPECT_EQ(before.gb2312BeforeFrequentPhrase, (std::vector<std::string>{"dmyy 矾", "ywuy 於"}));
 
