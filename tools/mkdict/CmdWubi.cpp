@@ -38,14 +38,13 @@ int RunWubi(const Args& args) {
   }
   std::string error;
   WubiSource source;
-  SimplifiedFilter filter;
-  if (!ReadWubiSource(args[0], source, error) || !ClassifyWubiSource(source, filter, error)) {
+  if (!ReadWubiSource(args[0], source, error)) {
     std::fprintf(stderr, "tavrini-mkdict: %s\n", error.c_str());
     return 1;
   }
   const size_t charactersBefore = Characters(source.entries).size();
   CodeTableCounts dropped;
-  DropHidingEntries(filter, source.entries, dropped);
+  DropHidingEntries(source.filter, source.entries, dropped);
   const size_t charactersLeft = Characters(source.entries).size();
   CodeTableFiles files;
   if (!BuildCodeTable(std::move(source.entries), false, files, error) ||
@@ -70,12 +69,11 @@ int RunWubiStats(const Args& args) {
   }
   std::string error;
   WubiSource source;
-  SimplifiedFilter filter;
   std::string idx, dat;
   std::vector<CodeTableEntry> built;
   const std::string folder = args[1].empty() || args[1].back() == '/' ? args[1] : args[1] + "/";
-  if (!ReadWubiSource(args[0], source, error) || !ClassifyWubiSource(source, filter, error) ||
-      !ReadTextFile(folder + "wb.idx", idx, error) || !ReadTextFile(folder + "wb.dat", dat, error)) {
+  if (!ReadWubiSource(args[0], source, error) || !ReadTextFile(folder + "wb.idx", idx, error) ||
+      !ReadTextFile(folder + "wb.dat", dat, error)) {
     std::fprintf(stderr, "tavrini-mkdict: %s\n", error.c_str());
     return 1;
   }
@@ -83,7 +81,7 @@ int RunWubiStats(const Args& args) {
     std::fprintf(stderr, "tavrini-mkdict: %swb.idx and wb.dat: %s\n", folder.c_str(), error.c_str());
     return 1;
   }
-  const WubiListStats stats = MeasureWubiLists(built, source, filter);
+  const WubiListStats stats = MeasureWubiLists(built, source);
   std::printf(
       "wubi-stats: %zu codes; %zu lists begin with an uncommon character beside a common entry; %zu begin "
       "with a character that a phrase of the code outnumbers 100 to 1 in the source, %zu of them a GB2312 "

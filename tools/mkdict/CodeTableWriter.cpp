@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -376,6 +378,27 @@ std::vector<std::string> SplitTabs(const std::string& line) {
     if (tab == std::string::npos) return fields;
     start = tab + 1;
   }
+}
+
+bool ForEachTextLine(const std::string& content, size_t start, size_t firstLine,
+                     const std::function<bool(const std::string& line, size_t number)>& take) {
+  size_t number = firstLine;
+  for (size_t at = start; at < content.size(); ++number) {
+    size_t end = content.find('\n', at);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    if (!take(line, number)) return false;
+  }
+  return true;
+}
+
+bool ParseWeight(const std::string& field, double& weight) {
+  char* rest = nullptr;
+  weight = std::strtod(field.c_str(), &rest);
+  return !field.empty() && *rest == '\0' && weight >= 0 && !std::isinf(weight);
 }
 
 bool WriteOutput(const std::string& dir, const std::string& name, const std::string& bytes,

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 #include "engine/base/CandNode.h"
@@ -50,34 +49,22 @@ bool ReadWubiSource(const std::string& path, WubiSource& source, std::string& er
       1 + static_cast<size_t>(std::count(content.begin(), content.begin() + start, '\n'));
 
   double maxWeight = 0;
-  size_t lineNumber = firstLine;
-  for (size_t at = start; at < content.size(); ++lineNumber) {
-    size_t end = content.find('\n', at);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-
+  const bool read = ForEachTextLine(content, start, firstLine, [&](const std::string& line, size_t number) {
     const std::vector<std::string> fields = SplitTabs(line);
-    const std::string where = path + ":" + std::to_string(lineNumber);
+    const std::string where = path + ":" + std::to_string(number);
     if (fields.size() < 2 || fields[0].empty() || !IsCode(fields[1])) {
       error = where + ": expected text<TAB>code of letters a-z[<TAB>weight]";
       return false;
     }
     double weight = 0;
-    if (fields.size() >= 3 && !fields[2].empty()) {
-      char* rest = nullptr;
-      weight = std::strtod(fields[2].c_str(), &rest);
-      if (*rest != '\0' || !(weight >= 0) || std::isinf(weight)) {
-        error = where + ": bad weight '" + fields[2] + "'";
-        return false;
-      }
+    if (fields.size() >= 3 && !fields[2].empty() && !ParseWeight(fields[2], weight)) {
+      error = where + ": bad weight '" + fields[2] + "'";
+      return false;
     }
     std::u16string word;
     if (!Utf8ToUcs2(fields[0], word)) {
       ++source.droppedOutsideBmp;  // a character beyond 16 bits, or not UTF-8
-      continue;
+      return true;
     }
     auto [it, added] = source.weights.emplace(std::make_pair(fields[1], word), weight);
     if (added) {
@@ -86,25 +73,24 @@ bool ReadWubiSource(const std::string& path, WubiSource& source, std::string& er
       it->second = std::max(it->second, weight);
     }
     maxWeight = std::max(maxWeight, weight);
-  }
+    return true;
+  });
+  if (!read) return false;
   if (source.entries.empty()) {
     error = path + ": no Wubi entries found";
     return false;
   }
-  for (CodeTableEntry& entry : source.entries)
-    entry.baseFreq = ScaleWeight(source.weights.at({entry.code, entry.word}), maxWeight);
-  return true;
-}
-
-bool ClassifyWubiSource(const WubiSource& source, SimplifiedFilter& filter, std::string& error) {
   std::vector<std::string> words;
   words.reserve(source.entries.size());
-  for (const CodeTableEntry& entry : source.entries) words.push_back(Ucs2ToUtf8(entry.word));
-  return filter.ClassifyWords(words, error);
+  for (CodeTableEntry& entry : source.entries) {
+    entry.baseFreq = ScaleWeight(source.weights.at({entry.code, entry.word}), maxWeight);
+    words.push_back(Ucs2ToUtf8(entry.word));
+  }
+  return source.filter.ClassifyWords(words, error);
 }
 
-WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const WubiSource& source,
-                               const SimplifiedFilter& filter) {
+WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const WubiSource& source) {
+  const SimplifiedFilter& filter = source.filter;
   std::map<std::string, std::vector<const CodeTableEntry*>> byCode;
   for (const CodeTableEntry& entry : built) byCode[entry.code].push_back(&entry);
   // The source's weight of an entry; negative when the source does not have it.

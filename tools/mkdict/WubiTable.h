@@ -16,15 +16,13 @@ struct WubiSource {
   // The weight the source gives each (code, word); a pair given twice keeps the higher.
   std::map<std::pair<std::string, std::u16string>, double> weights;
   size_t droppedOutsideBmp = 0;
+  SimplifiedFilter filter;  // has judged the characters of the words
 };
 
 // Reads text<TAB>code[<TAB>weight[<TAB>stem]] lines, after an optional YAML
-// header that ends with a "..." line. False with a one-line `error` naming
-// the file and line.
+// header that ends with a "..." line, and judges the characters of their
+// words. False with a one-line `error` naming the file and line.
 bool ReadWubiSource(const std::string& path, WubiSource& source, std::string& error);
-
-// Judges the characters of the source's words, as the builder does.
-bool ClassifyWubiSource(const WubiSource& source, SimplifiedFilter& filter, std::string& error);
 
 // The lists of a built table, each code's words in the order the engine gives
 // an exact code's words that were never picked.
@@ -44,5 +42,4 @@ struct WubiListStats {
   std::vector<std::string> gb2312BeforeFrequentPhrase;
 };
 
-WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const WubiSource& source,
-                               const SimplifiedFilter& filter);
+WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const WubiSource& source);

@@ -126,10 +126,8 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
   std::filesystem::create_directories(dir.path() / "raw");
   std::filesystem::create_directories(dir.path() / "out");
   WubiSource source;
-  SimplifiedFilter filter;
   std::string error;
   ASSERT_TRUE(ReadWubiSource(dir.file("rare.yaml"), source, error)) << error;
-  ASSERT_TRUE(ClassifyWubiSource(source, filter, error)) << error;
 
   // The table as the source has it, then as the builder writes it.
   CodeTableFiles raw;
@@ -145,10 +143,10 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
   };
   EXPECT_EQ(WordsByCode(dir.file("out")), expected);
 
-  const WubiListStats before = MeasureWubiLists(source.entries, source, filter);
+  const WubiListStats before = MeasureWubiLists(source.entries, source);
   std::vector<CodeTableEntry> built;
   ASSERT_TRUE(ReadCodeTable(raw.idx, raw.dat, built, error)) << error;
-  EXPECT_EQ(MeasureWubiLists(built, source, filter).uncommonFirst, before.uncommonFirst);
+  EXPECT_EQ(MeasureWubiLists(built, source).uncommonFirst, before.uncommonFirst);
   EXPECT_EQ(before.uncommonFirst, (std::vector<std::string>{"ihyt ⺌", "khlg 䟧", "wuwn 們", "ywuy 於"}));
   EXPECT_EQ(before.shortCodes, 1u);
   EXPECT_EQ(before.shortUncommonFirst, 1u);             // 弎, which no common entry shares add with
@@ -158,7 +156,7 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
   ASSERT_TRUE(ReadCodeTable(ReadFile(dir.path() / "out" / "wb.idx"), ReadFile(dir.path() / "out" / "wb.dat"),
                             built, error))
       << error;
-  const WubiListStats after = MeasureWubiLists(built, source, filter);
+  const WubiListStats after = MeasureWubiLists(built, source);
   EXPECT_EQ(after.codes, expected.size());
   EXPECT_TRUE(after.uncommonFirst.empty());
   EXPECT_EQ(after.characterBeforeFrequentPhrase, 1u);
@@ -262,13 +260,11 @@ TEST(MkdictLexicons, FullWubiTableBeginsNoListWithAnUncommonCharacter) {
   if (dir.empty() || !std::filesystem::exists(dir / "wb.idx") || !std::filesystem::exists(source))
     GTEST_SKIP() << "full dictionaries not built";
   WubiSource wubi;
-  SimplifiedFilter filter;
   std::vector<CodeTableEntry> built;
   std::string error;
   ASSERT_TRUE(ReadWubiSource(source, wubi, error)) << error;
-  ASSERT_TRUE(ClassifyWubiSource(wubi, filter, error)) << error;
   ASSERT_TRUE(ReadCodeTable(ReadFile(dir / "wb.idx"), ReadFile(dir / "wb.dat"), built, error)) << error;
-  const WubiListStats stats = MeasureWubiLists(built, wubi, filter);
+  const WubiListStats stats = MeasureWubiLists(built, wubi);
   EXPECT_GT(stats.codes, 70000u);
   EXPECT_TRUE(stats.uncommonFirst.empty())
       << stats.uncommonFirst.size() << " lists, the first " << stats.uncommonFirst.front();
