@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct CodeTableFiles {
 bool BuildCodeTable(std::vector<CodeTableEntry> entries, bool baseOnFirstEntryOnly, CodeTableFiles& out,
                     std::string& error);
 
+// Reads the entries of built files back, a code's entries in their file
+// order. False with `error` set when the bytes do not hold the layout.
+bool ReadCodeTable(const std::string& idx, const std::string& dat, std::vector<CodeTableEntry>& entries,
+                   std::string& error);
+
 struct AssociationPhrase {
   std::u16string text;  // two or more characters
   uint16_t weight = 0;
@@ -52,6 +58,14 @@ bool BuildAssociation(const std::vector<AssociationPhrase>& phrases, Association
 bool ReadTextFile(const std::string& path, std::string& content, std::string& error);
 // Splits `line` at tabs.
 std::vector<std::string> SplitTabs(const std::string& line);
+// Calls `take` with each line of `content` from byte `start` on, without its
+// line end, and its number (the line at `start` being `firstLine`), passing
+// over empty lines and "#" comments. Stops at the first false `take` returns,
+// and returns it.
+bool ForEachTextLine(const std::string& content, size_t start, size_t firstLine,
+                     const std::function<bool(const std::string& line, size_t number)>& take);
+// A weight field: a finite number of at least 0.
+bool ParseWeight(const std::string& field, double& weight);
 // Writes `bytes` to `dir`/`name` atomically and prints its size; false with `error` set.
 bool WriteOutput(const std::string& dir, const std::string& name, const std::string& bytes,
                  std::string& error);

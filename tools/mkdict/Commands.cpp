@@ -1,6 +1,7 @@
 #include "tools/mkdict/Commands.h"
 
 int RunWubi(const Args& args);
+int RunWubiStats(const Args& args);
 int RunEnglish(const Args& args);
 int RunAssociation(const Args& args);
 int RunPinyin(const Args& args);
@@ -10,6 +11,10 @@ int RunAll(const Args& args);
 const std::vector<MkdictCommand>& MkdictCommands() {
   static const std::vector<MkdictCommand> commands = {
       {"wubi", "WUBI86_DICT_YAML OUT_DIR          write wb.idx and wb.dat", RunWubi},
+      {"wubi-stats",
+       "WUBI86_DICT_YAML DICT_DIR         count the Wubi lists that begin with an uncommon character,\n"
+       "                                          and with a character before a phrase 100 times as frequent",
+       RunWubiStats},
       {"english", "WORD_LIST SCOWL_DIR OUT_DIR      write yy.idx and yy.dat", RunEnglish},
       {"assoc", "PHRASE_TABLE OUT_DIR             write lx.dat", RunAssociation},
       {"pinyin",

@@ -63,3 +63,20 @@ bool Utf8ToUcs2(const std::string& utf8, std::u16string& out) {
   }
   return true;
 }
+
+std::string Ucs2ToUtf8(const std::u16string& units) {
+  std::string out;
+  for (const char16_t unit : units) {
+    if (unit < 0x80) {
+      out.push_back(static_cast<char>(unit));
+    } else if (unit < 0x800) {
+      out.push_back(static_cast<char>(0xc0 | (unit >> 6)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3f)));
+    } else {
+      out.push_back(static_cast<char>(0xe0 | (unit >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((unit >> 6) & 0x3f)));
+      out.push_back(static_cast<char>(0x80 | (unit & 0x3f)));
+    }
+  }
+  return out;
+}

@@ -16,3 +16,5 @@ void PutU32(std::string& out, unsigned long value);
 // UTF-8 to UCS-2LE; false when the text is not valid UTF-8 or has a
 // character outside the Basic Multilingual Plane.
 bool Utf8ToUcs2(const std::string& utf8, std::u16string& out);
+// UCS-2 units (the engine's 16-bit text) to UTF-8.
+std::string Ucs2ToUtf8(const std::u16string& units);

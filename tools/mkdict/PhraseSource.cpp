@@ -84,34 +84,27 @@ bool ReadPhraseTable(const std::string& path, std::vector<PhraseEntry>& out, std
   std::vector<std::string> words;
   std::vector<std::string> pinyins;
   std::vector<double> weights;
-  size_t lineNumber = 0;
-  for (size_t at = 0; at < content.size();) {
-    ++lineNumber;
-    size_t end = content.find('\n', at);
-    if (end == std::string::npos) end = content.size();
-    std::string line = content.substr(at, end - at);
-    at = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
+  const bool read = ForEachTextLine(content, 0, 1, [&](const std::string& line, size_t number) {
     const std::vector<std::string> fields = SplitTabs(line);
-    const std::string where = path + ":" + std::to_string(lineNumber);
+    const std::string where = path + ":" + std::to_string(number);
     if (fields.size() != 3 || fields[0].empty() || fields[1].empty()) {
       error = where + ": expected word<TAB>pinyin<TAB>weight";
       return false;
     }
-    char* rest = nullptr;
-    const double weight = std::strtod(fields[2].c_str(), &rest);
-    if (fields[2].empty() || *rest != '\0' || !(weight >= 0) || std::isinf(weight)) {
+    double weight = 0;
+    if (!ParseWeight(fields[2], weight)) {
       error = where + ": bad weight '" + fields[2] + "'";
       return false;
     }
     std::u16string units;
     // Phrases only, and only those the engine's 16-bit characters can hold.
-    if (CountCharacters(fields[0]) < 2 || !Utf8ToUcs2(fields[0], units)) continue;
+    if (CountCharacters(fields[0]) < 2 || !Utf8ToUcs2(fields[0], units)) return true;
     words.push_back(fields[0]);
     pinyins.push_back(NormalisePinyin(fields[1]));
     weights.push_back(weight);
-  }
+    return true;
+  });
+  if (!read) return false;
   if (!ConvertToSimplified(words, error)) return false;
 
   std::map<std::pair<std::string, std::string>, size_t> merged;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/mkdict/CodeTableWriter.h"
+#include "tools/mkdict/Output.h"
 
 namespace {
 
@@ -152,13 +153,7 @@ bool SimplifiedFilter::LoadReadings(const std::string& path, std::string& error)
       continue;
     const unsigned long code = std::strtoul(fields[0].c_str() + 2, nullptr, 16);
     if (code == 0 || code > 0xffff || (code >= 0xd800 && code <= 0xdfff)) continue;  // the engine is 16-bit
-    std::string character;
-    if (code < 0x800) {
-      character = {static_cast<char>(0xc0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3f))};
-    } else {
-      character = {static_cast<char>(0xe0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3f)),
-                   static_cast<char>(0x80 | (code & 0x3f))};
-    }
+    const std::string character = Ucs2ToUtf8(std::u16string(1, static_cast<char16_t>(code)));
     for (const std::string& reading : FieldReadings(field, fields[2])) {
       std::string syllable = TonelessSyllable(reading);
       // The engine has no syllable "n" or "ng" (嗯): its users spell them "en".
@@ -203,6 +198,7 @@ bool SimplifiedFilter::Classify(const std::vector<PhraseEntry>& phrases,
   if (!ConvertToSimplified(simplified, error)) return false;
   common_.clear();
   traditional_.clear();
+  gb2312_ = std::set<std::string>(candidates.begin(), candidates.end());
   for (size_t i = 0; i < candidates.size(); ++i) {
     if (simplified[i] == candidates[i] || inPhrases.count(candidates[i]) != 0) common_.insert(candidates[i]);
   }
@@ -217,6 +213,60 @@ bool SimplifiedFilter::Classify(const std::vector<PhraseEntry>& phrases,
     if (simplified[i] != others[i]) traditional_.insert(others[i]);
   }
   return true;
+}
+
+bool SimplifiedFilter::ClassifyWords(const std::vector<std::string>& words, std::string& error) {
+  std::vector<std::string> phrases;
+  std::vector<CharReading> characters;
+  std::vector<std::string> split;
+  for (const std::string& word : words) {
+    if (!SplitCharacters(word, split)) continue;
+    if (split.size() > 1) phrases.push_back(word);
+    for (std::string& character : split) characters.push_back({std::move(character), "", 0});
+  }
+  if (!ConvertToSimplified(phrases, error)) return false;
+  std::vector<PhraseEntry> converted;
+  for (std::string& phrase : phrases) {
+    if (!phrase.empty()) converted.push_back({std::move(phrase), "", 0});
+  }
+  return Classify(converted, characters, error);
+}
+
+bool SimplifiedFilter::HoldsUncommon(const std::string& word) const {
+  std::vector<std::string> characters;
+  if (!SplitCharacters(word, characters)) return true;
+  return std::any_of(characters.begin(), characters.end(), [&](const std::string& character) {
+    return IsChineseCharacter(character) && !IsCommon(character);
+  });
+}
+
+bool IsChineseCharacter(const std::string& character) {
+  size_t at = 0;
+  const char32_t c = NextCodePoint(character, at);
+  return (c >= 0x2e80 && c <= 0x2fdf) ||  // radicals
+         (c >= 0x31c0 && c <= 0x31ef) ||  // strokes
+         (c >= 0x3400 && c <= 0x4dbf) || (c >= 0x4e00 && c <= 0x9fff) || (c >= 0xf900 && c <= 0xfaff);
+}
+
+void DropHidingEntries(const SimplifiedFilter& filter, std::vector<CodeTableEntry>& entries,
+                       CodeTableCounts& counts) {
+  std::vector<bool> uncommon(entries.size());
+  std::set<std::string> codesWithCommon;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uncommon[i] = filter.HoldsUncommon(Ucs2ToUtf8(entries[i].word));
+    if (!uncommon[i]) codesWithCommon.insert(entries[i].code);
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const bool phrase = entries[i].word.size() > 1;
+    if (uncommon[i] && (phrase || codesWithCommon.count(entries[i].code) != 0)) {
+      ++(phrase ? counts.phrases : counts.characters);
+    } else {
+      if (kept != i) entries[kept] = std::move(entries[i]);
+      ++kept;
+    }
+  }
+  entries.resize(kept);
 }
 
 void DropUnusedCharacters(const SimplifiedFilter& filter, std::vector<CharReading>& readings,

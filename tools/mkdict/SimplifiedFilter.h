@@ -10,6 +10,9 @@
 //     where it would otherwise come among the first few of its reading;
 //     the uncommon characters that stay never rank above a common one of the
 //     same reading;
+//   - in a code table, whose lists put a code's single characters before its
+//     phrases, an uncommon character stays only under a code that no common
+//     character or phrase shares;
 //   - a reading is taken only when a common dictionary gives it to the
 //     character (Unihan's kMandarin, kXHC1983, kTGHZ2013, kHanyuPinlu), unless
 //     none of them knows the character at all.
@@ -22,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/mkdict/CodeTableWriter.h"
 #include "tools/mkdict/PhraseSource.h"
 #include "tools/mkdict/PinyinDict.h"
 
@@ -35,11 +39,18 @@ class SimplifiedFilter {
   // converted list, whose characters simplified text uses in context).
   bool Classify(const std::vector<PhraseEntry>& phrases, const std::vector<CharReading>& readings,
                 std::string& error);
+  // Judges every character of a code table's words, which are meant as
+  // simplified text: its phrases, converted with t2s, give the context.
+  bool ClassifyWords(const std::vector<std::string>& words, std::string& error);
 
   // False for characters that were not classified.
   bool IsCommon(const std::string& character) const { return common_.count(character) != 0; }
   // Changed by t2s and never left in a phrase of the list.
   bool IsTraditional(const std::string& character) const { return traditional_.count(character) != 0; }
+  // Encoded by GB2312, of the characters that were classified.
+  bool InGb2312(const std::string& character) const { return gb2312_.count(character) != 0; }
+  // Holds a Chinese character (see IsChineseCharacter) that is not common.
+  bool HoldsUncommon(const std::string& word) const;
 
   // `syllable` in the engine's spelling.
   bool ReadingKnown(const std::string& character, const std::string& syllable) const;
@@ -49,6 +60,7 @@ class SimplifiedFilter {
  private:
   std::set<std::string> common_;
   std::set<std::string> traditional_;
+  std::set<std::string> gb2312_;
   std::map<std::string, std::set<std::string>> readings_;  // character -> syllables
 };
 
@@ -65,6 +77,22 @@ struct FilterCounts {
   size_t readings = 0;         // character readings no common dictionary gives
   size_t characters = 0;       // readings of traditional forms and seldom written characters
 };
+
+// Ideographs and their radicals, the characters the rule judges. Symbols,
+// kana, letters and the numeral 〇 are outside it and always stay.
+bool IsChineseCharacter(const std::string& character);
+
+struct CodeTableCounts {
+  size_t phrases = 0;     // holding an uncommon character
+  size_t characters = 0;  // uncommon characters under a code that a common entry shares
+};
+
+// Code tables, whose order puts a single character before every phrase of its
+// code: drops the phrases that hold an uncommon character, and the uncommon
+// characters under a code that a common character or phrase shares. An
+// uncommon character stays typeable under a code of its own.
+void DropHidingEntries(const SimplifiedFilter& filter, std::vector<CodeTableEntry>& entries,
+                       CodeTableCounts& counts);
 
 // Drops the phrases that hold an uncommon character.
 void DropUncommonPhrases(const SimplifiedFilter& filter, std::vector<PhraseEntry>& phrases,

@@ -139,6 +139,25 @@ TEST(ChineseConvert, TraditionalToSimplified) {
   EXPECT_EQ(T2S("乾屬陽"), "乾属阳");  // a two-character word of the set
 }
 
+TEST(ChineseConvert, TaiwanStandardFormsBothWays) {
+  const struct {
+    const char* simplified;
+    const char* traditional;
+  } words[] = {
+      {"吃饭", "吃飯"}, {"面条", "麵條"}, {"里面", "裡面"}, {"众人", "眾人"},
+      {"着急", "著急"}, {"吃", "吃"},     {"为了", "為了"}, {"著名", "著名"},  // a 著 that stays 著
+      {"抬头", "抬頭"},  // 抬, which no Taiwan form reads back otherwise
+  };
+  for (const auto& w : words) {
+    EXPECT_EQ(S2T(w.simplified), w.traditional) << w.simplified;
+    EXPECT_EQ(T2S(w.traditional), w.simplified) << w.traditional;
+  }
+  // Older traditional forms still read back.
+  EXPECT_EQ(T2S("喫飯"), "吃饭");
+  EXPECT_EQ(T2S("裏面"), "里面");
+  EXPECT_EQ(T2S("衆人"), "众人");
+}
+
 TEST(ChineseConvert, EmptyInvalidAndTruncatedInput) {
   Handle h("UTF8-TW", "UTF8-CN");
   Result empty = ConvertWithRoom(h.cd, "", 4);

@@ -211,10 +211,17 @@ TEST_F(WuBiQueryTest, FullDictionaryBringsCommonWords) {
   SolSingleton<CWuBiDataManager>::Release();
   ASSERT_EQ(SolSingleton<CWuBiDataManager>::Singleton()->Init((dict.string() + "/").c_str()), 1);
   query_.SetMaxCandSize(180);
-  query_.QueryData("wqvb");
-  const std::vector<std::string> words = Words(query_.GetVectorCandNode());
-  ASSERT_FALSE(words.empty());
-  EXPECT_EQ(words.front(), "你好");
+  // Full codes that rare characters of the source share with everyday words.
+  const std::pair<const char*, const char*> firsts[] = {
+      {"wqvb", "你好"}, {"khlg", "中国"}, {"pywf", "社会"}, {"thnn", "自己"},
+      {"wcng", "公司"}, {"adpu", "其实"}, {"adqq", "基金"},
+  };
+  for (const auto& [code, word] : firsts) {
+    query_.QueryData(code);
+    const std::vector<std::string> words = Words(query_.GetVectorCandNode());
+    ASSERT_FALSE(words.empty()) << code;
+    EXPECT_EQ(words.front(), word) << code;
+  }
 }
 
 }  // namespace

@@ -74,11 +74,41 @@ TEST_F(FullDictConsoleTest, WubiCodeListsNihao) {
   EXPECT_NE(IndexOf(lines[0], "你好"), -1) << lines[0];
 }
 
+TEST_F(FullDictConsoleTest, WubiFullCodesCommitTheirEverydayWords) {
+  const std::vector<std::string> lines =
+      Run({"type khlg", "pick 0", "type pywf", "pick 0", "type wcng", "pick 0"}, "wb26");
+  std::string committed;
+  for (const std::string& line : lines) {
+    if (line.starts_with("commit\t")) committed += line.substr(7);
+  }
+  EXPECT_EQ(committed, "中国社会公司");
+}
+
 TEST_F(FullDictConsoleTest, TraditionalCharacters) {
   const std::vector<std::string> lines = Run({"type nihao", "type zhongguo"}, "py26", true);
   EXPECT_EQ(IndexOf(lines[0], "你好"), 0);
   EXPECT_EQ(IndexOf(lines[2], "中國"), 0);
   EXPECT_EQ(IndexOf(lines[2], "中国"), -1);
+}
+
+TEST_F(FullDictConsoleTest, TraditionalOutputTakesTaiwanForms) {
+  const std::pair<const char*, const char*> words[] = {
+      {"chifan", "吃飯"},   {"miantiao", "麵條"}, {"limian", "裡面"},
+      {"zhongren", "眾人"}, {"zhaoji", "著急"},   {"chi", "吃"},
+  };
+  for (const auto& [code, word] : words) {
+    const std::vector<std::string> lines = Run({std::string("type ") + code, "pick 0"}, "py26", true);
+    ASSERT_EQ(lines.size(), 4u) << code;
+    EXPECT_EQ(IndexOf(lines[0], word), 0) << lines[0];
+    EXPECT_EQ(lines[2], std::string("commit\t") + word);
+    // Association words, looked up on the simplified form of the text.
+    EXPECT_GT(Fields(lines[3]).size(), 1u) << code;
+    for (const std::string& line : lines) {
+      for (const char* older : {"喫", "麪", "裏", "衆", "着"}) {
+        EXPECT_EQ(line.find(older), std::string::npos) << line;
+      }
+    }
+  }
 }
 
 TEST_F(FullDictConsoleTest, LetterPartialPickLeavesTheLettersAfterThoseItCovers) {

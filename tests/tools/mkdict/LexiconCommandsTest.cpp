@@ -12,9 +12,12 @@
 #include "engine/lexicons/YingYuDataManager.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mkdict/Commands.h"
+#include "tools/mkdict/Output.h"
 #include "tools/mkdict/PhraseSource.h"
+#include "tools/mkdict/WubiTable.h"
 
 int RunWubi(const Args& args);
+int RunWubiStats(const Args& args);
 int RunEnglish(const Args& args);
 int RunAssociation(const Args& args);
 
@@ -79,6 +82,90 @@ TEST(MkdictWubi, BestEntriesAndSubtreesFirst) {
   // Compressed weights keep their order and leave room for learnt counts.
   EXPECT_GT(all.nodes[0]->m_nBaseFreq, all.nodes[1]->m_nBaseFreq);
   EXPECT_LE(all.nodes[0]->m_nBaseFreq, INT32_MAX - 65536);
+}
+
+// Codes where uncommon characters meet common ones. Every word's code is
+// made up; the weights are the source's counts.
+const char kWubiRare[] =
+    "...\n"
+    "中国\tkhlg\t1220000000\n"
+    "䟧\tkhlg\t3770\n"  // outside GB2312, before 中国 by its length alone
+    "跑车\tkhlg\t12200000\n"
+    "弎\tadd\t218000\n"  // alone under its code: stays typeable
+    "們\twuwn\t90000\n"  // a traditional form beside its simplified one
+    "们\twuwn\t65000\n"
+    "於\tywuy\t500\n"  // GB2312, but t2s writes 于 wherever it meets it
+    "就是\tywuy\t90000\n"
+    "乾\tfjtn\t5000\n"  // GB2312 and left as it is in 乾隆
+    "干活\tfjtn\t80000\n"
+    "乾隆\tfjbt\t100\n"
+    "⺌\tihyt\t0\n"  // a radical is a character too
+    "小旗\tihyt\t392000\n"
+    "〇\tllll\t12400000\n"  // the numeral, a symbol: outside the rule
+    "田\tllll\t87400000\n"
+    "€\tzzhb\t0\n"  // symbols stay whatever GB2312 holds
+    "￥\tzzhb\t0\n"
+    "妳们\tvqwu\t10\n"     // a phrase with an uncommon character
+    "矾\tdmyy\t2110000\n"  // a GB2312 character before a phrase 100 times as frequent: kept
+    "而言\tdmyy\t300000000\n";
+
+// The words of each code of a built table, in file order.
+std::map<std::string, std::vector<std::string>> WordsByCode(const std::string& folder) {
+  std::vector<CodeTableEntry> entries;
+  std::string error;
+  EXPECT_TRUE(ReadCodeTable(ReadFile(folder + "/wb.idx"), ReadFile(folder + "/wb.dat"), entries, error))
+      << error;
+  std::map<std::string, std::vector<std::string>> words;
+  for (const CodeTableEntry& entry : entries) words[entry.code].push_back(Ucs2ToUtf8(entry.word));
+  return words;
+}
+
+TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
+  TempDir dir;
+  WriteFile(dir.file("rare.yaml"), kWubiRare);
+  std::filesystem::create_directories(dir.path() / "raw");
+  std::filesystem::create_directories(dir.path() / "out");
+  WubiSource source;
+  std::string error;
+  ASSERT_TRUE(ReadWubiSource(dir.file("rare.yaml"), source, error)) << error;
+
+  // The table as the source has it, then as the builder writes it.
+  CodeTableFiles raw;
+  ASSERT_TRUE(BuildCodeTable(source.entries, false, raw, error)) << error;
+  WriteFile(dir.path() / "raw" / "wb.idx", raw.idx);
+  WriteFile(dir.path() / "raw" / "wb.dat", raw.dat);
+  ASSERT_EQ(RunWubi({dir.file("rare.yaml"), dir.file("out")}), 0);
+
+  const std::map<std::string, std::vector<std::string>> expected = {
+      {"khlg", {"中国", "跑车"}}, {"add", {"弎"}},          {"wuwn", {"们"}},   {"ywuy", {"就是"}},
+      {"fjtn", {"干活", "乾"}},   {"fjbt", {"乾隆"}},       {"ihyt", {"小旗"}}, {"llll", {"田", "〇"}},
+      {"zzhb", {"€", "￥"}},      {"dmyy", {"而言", "矾"}},
+  };
+  EXPECT_EQ(WordsByCode(dir.file("out")), expected);
+
+  const WubiListStats before = MeasureWubiLists(source.entries, source);
+  std::vector<CodeTableEntry> built;
+  ASSERT_TRUE(ReadCodeTable(raw.idx, raw.dat, built, error)) << error;
+  EXPECT_EQ(MeasureWubiLists(built, source).uncommonFirst, before.uncommonFirst);
+  EXPECT_EQ(before.uncommonFirst, (std::vector<std::string>{"ihyt ⺌", "khlg 䟧", "wuwn 們", "ywuy 於"}));
+  EXPECT_EQ(before.shortCodes, 1u);
+  EXPECT_EQ(before.shortUncommonFirst, 1u);             // 弎, which no common entry shares add with
+  EXPECT_EQ(before.characterBeforeFrequentPhrase, 4u);  // 䟧, ⺌, 於 and 矾
+  EXPECT_EQ(before.gb2312BeforeFrequentPhrase, (std::vector<std::string>{"dmyy 矾", "ywuy 於"}));
+
+  ASSERT_TRUE(ReadCodeTable(ReadFile(dir.path() / "out" / "wb.idx"), ReadFile(dir.path() / "out" / "wb.dat"),
+                            built, error))
+      << error;
+  const WubiListStats after = MeasureWubiLists(built, source);
+  EXPECT_EQ(after.codes, expected.size());
+  EXPECT_TRUE(after.uncommonFirst.empty());
+  EXPECT_EQ(after.characterBeforeFrequentPhrase, 1u);
+  EXPECT_EQ(after.gb2312BeforeFrequentPhrase, std::vector<std::string>{"dmyy 矾"});
+
+  EXPECT_EQ(RunWubiStats({dir.file("rare.yaml"), dir.file("out")}), 0);
+  EXPECT_NE(RunWubiStats({dir.file("rare.yaml"), dir.file("missing")}), 0);
+  WriteFile(dir.path() / "out" / "wb.idx", raw.idx.substr(0, raw.idx.size() / 2));
+  EXPECT_NE(RunWubiStats({dir.file("rare.yaml"), dir.file("out")}), 0);
 }
 
 TEST(MkdictEnglish, LowerCaseWordsRankedByLevel) {
@@ -165,6 +252,22 @@ TEST(MkdictLexicons, FullDictionariesSpotChecks) {
 
   const auto continuations = Continuations(folder, "中国");
   EXPECT_NE(std::find(continuations.begin(), continuations.end(), "人"), continuations.end());
+}
+
+TEST(MkdictLexicons, FullWubiTableBeginsNoListWithAnUncommonCharacter) {
+  const std::filesystem::path dir = FullDictDir();
+  const char source[] = "/usr/share/rime-data/wubi86.dict.yaml";
+  if (dir.empty() || !std::filesystem::exists(dir / "wb.idx") || !std::filesystem::exists(source))
+    GTEST_SKIP() << "full dictionaries not built";
+  WubiSource wubi;
+  std::vector<CodeTableEntry> built;
+  std::string error;
+  ASSERT_TRUE(ReadWubiSource(source, wubi, error)) << error;
+  ASSERT_TRUE(ReadCodeTable(ReadFile(dir / "wb.idx"), ReadFile(dir / "wb.dat"), built, error)) << error;
+  const WubiListStats stats = MeasureWubiLists(built, wubi);
+  EXPECT_GT(stats.codes, 70000u);
+  EXPECT_TRUE(stats.uncommonFirst.empty())
+      << stats.uncommonFirst.size() << " lists, the first " << stats.uncommonFirst.front();
 }
 
 }  // namespace
