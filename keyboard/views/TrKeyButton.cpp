@@ -49,22 +49,34 @@ struct GlyphReach {
   double above = 0, below = 0;
 };
 
-GlyphReach measureReach(const std::string& text) {
-  constexpr double kSize = 100;
+// Measured at the label's own size, whose glyphs its drawing needs anyway;
+// without hinting the reach grows with the size.
+GlyphReach measureReach(const std::string& text, double pointSize) {
   const ui::Rect glyphs =
-      ui::Graphics::textGlyphBounds(text, ui::Font::named(kFont, kSize), ui::Rect(0, 0, 1e6, 0),
+      ui::Graphics::textGlyphBounds(text, ui::Font::named(kFont, pointSize), ui::Rect(0, 0, 1e6, 0),
                                     ui::TextStyle{ui::TextAlignment::Left, ui::LineBreakMode::Clip, 1});
   if (glyphs.isEmpty()) return {};
-  return {-glyphs.minY() / kSize, glyphs.maxY() / kSize};
+  return {-glyphs.minY() / pointSize, glyphs.maxY() / pointSize};
 }
 
 // The reach of a label's text; plain ASCII counts as the whole `sample`.
-GlyphReach reachOf(const std::string& text, const char* sample) {
+// Keys show few texts: each is measured once.
+GlyphReach reachOf(const std::string& text, std::string_view sample, double pointSize) {
   const bool ascii =
       std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii) return measureReach(text);
-  static const GlyphReach hints = measureReach(kHintTexts), letters = measureReach(kLetterTexts);
-  return std::string_view(sample) == kHintTexts ? hints : letters;
+  const std::string_view measured = ascii ? sample : std::string_view(text);
+  static std::vector<std::pair<std::string, GlyphReach>> known;
+  for (const auto& [seen, reach] : known) {
+    if (seen == measured) return reach;
+  }
+  if (known.size() >= 16) known.erase(known.begin());
+  known.emplace_back(measured, measureReach(std::string(measured), pointSize));
+  return known.back().second;
+}
+
+// A label's font at another size; one at that size already is not redrawn.
+void resize(ui::Label& label, double pointSize) {
+  if (label.font().pointSize() != pointSize) label.setFont(label.font().withSize(pointSize));
 }
 
 // A hint over letters: their sizes and the middles of their lines.
@@ -161,12 +173,13 @@ TrKeyButton::TrKeyButton(const ui::Rect& frame, std::int64_t index, const std::v
     } else {
       lblDigtal->setText(Digtal);
     }
-    placeLabels();
+    // As designed for now; the first layout pass fits them to the glyphs.
+    placeLabels(false);
   }
   if (index == 31) addGlyph("spacel.png");
 }
 
-void TrKeyButton::placeLabels() {
+void TrKeyButton::placeLabels(bool fitGlyphs) {
   if (Digtal.empty()) return;
   const double W = bounds().width(), H = bounds().height();
   // As designed: the main label (0, y, W, 0.4H) with y = 2 over letters,
@@ -174,13 +187,15 @@ void TrKeyButton::placeLabels() {
   Stack s{mainPointSize_, kLettersPointSize, (Letters.empty() ? 0.3 * H : 2) + 0.2 * H, 0.6 * H};
   // Texts written after creation may have no label to place.
   if (!Letters.empty() && lblLetters) {
-    s = stack(reachOf(lblDigtal ? lblDigtal->text() : "", kHintTexts),
-              reachOf(lblLetters->text(), kLetterTexts), s, H);
-    lblLetters->setFont(lblLetters->font().withSize(s.lettersSize));
+    if (fitGlyphs) {
+      s = stack(reachOf(lblDigtal ? lblDigtal->text() : std::string(), kHintTexts, s.hintSize),
+                reachOf(lblLetters->text(), kLetterTexts, s.lettersSize), s, H);
+    }
+    resize(*lblLetters, s.lettersSize);
     lblLetters->setFrame(ui::Rect(0, s.main - 0.4 * H, W, 0.8 * H));
   }
   if (lblDigtal) {
-    lblDigtal->setFont(lblDigtal->font().withSize(s.hintSize));
+    resize(*lblDigtal, s.hintSize);
     lblDigtal->setFrame(ui::Rect(0, s.hint - 0.2 * H, W, 0.4 * H));
   }
 }
@@ -217,7 +232,7 @@ void TrKeyButton::SetTextAndBackgroundImage(std::int64_t index, const std::vecto
 
 void TrKeyButton::layoutSubviews() {
   KeyButtonBase::layoutSubviews();
-  placeLabels();
+  placeLabels(true);
   if (imageKView) imageKView->setCenter({bounds().width() / 2, bounds().height() / 2});
 }
 

@@ -38,10 +38,10 @@ class TrKeyButton : public KeyButtonBase {
 
  private:
   void addGlyph(const std::string& imageName);
-  // Frames and sizes of the labels for the key's current size and texts:
-  // over letters, both texts on the key's face and the hint's glyphs clear
-  // of the letters'.
-  void placeLabels();
+  // Frames and sizes of the labels for the key's current size, as designed
+  // or, with `fitGlyphs`, fitted to the texts: over letters, both on the
+  // key's face and the hint's glyphs clear of the letters'.
+  void placeLabels(bool fitGlyphs);
 
   // The main label's point size as created; a short key shows it smaller.
   double mainPointSize_ = 0;
