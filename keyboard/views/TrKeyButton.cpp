@@ -3,12 +3,16 @@
 #include "keyboard/views/TrKeyButton.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "platform/ui/Graphics.h"
 
 namespace tavrini::keyboard {
 
 namespace {
 
 constexpr const char* kFont = "HelveticaNeue-Light";
+constexpr double kLettersPointSize = 20;
 constexpr const char* kWhiteNormal = "white_keyboard_9_normal.png";
 constexpr const char* kGrayNormal = "white_keyboard_9_gray_normal.png";
 constexpr const char* kGrayPressed = "white_keyboard_9_gray_pressed.png";
@@ -25,6 +29,87 @@ bool inSet(std::uint64_t set, std::int64_t index) {
 
 const ui::Color kGreyText = ui::Color::rgb255(172, 172, 172);
 const ui::Color kLettersUp = ui::Color::rgb255(133, 144, 146);
+
+// The white face of the key images covers 2/48 to 44/48 of a key's height;
+// below it lies the shadow. Texts stay on the face.
+constexpr double kFaceTop = 2.0 / 48;
+constexpr double kFaceBottom = 44.0 / 48;
+// The least room, in points, between the glyphs of the hint and of the main
+// text below it.
+constexpr double kGlyphGap = 2;
+// What the letter keys show as hints and as letters. A key whose text is
+// plain ASCII is placed by all of these rather than by its own, so that the
+// keys of a row keep one line for their hints and one for their letters.
+constexpr const char* kHintTexts = "0123456789~!@#%'&*?()-_:;/";
+constexpr const char* kLetterTexts = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+// How far glyphs reach above and below the middle of their line (where a
+// label centres the line), per point of font size.
+struct GlyphReach {
+  double above = 0, below = 0;
+};
+
+// Measured at the label's own size, whose glyphs its drawing needs anyway;
+// without hinting the reach grows with the size.
+GlyphReach measureReach(const std::string& text, double pointSize) {
+  const ui::Rect glyphs =
+      ui::Graphics::textGlyphBounds(text, ui::Font::named(kFont, pointSize), ui::Rect(0, 0, 1e6, 0),
+                                    ui::TextStyle{ui::TextAlignment::Left, ui::LineBreakMode::Clip, 1});
+  if (glyphs.isEmpty()) return {};
+  return {-glyphs.minY() / pointSize, glyphs.maxY() / pointSize};
+}
+
+// The reach of a label's text; plain ASCII counts as the whole `sample`.
+// Keys show few texts: each is measured once.
+GlyphReach reachOf(const std::string& text, std::string_view sample, double pointSize) {
+  const bool ascii =
+      std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const std::string_view measured = ascii ? sample : std::string_view(text);
+  static std::vector<std::pair<std::string, GlyphReach>> known;
+  for (const auto& [seen, reach] : known) {
+    if (seen == measured) return reach;
+  }
+  if (known.size() >= 16) known.erase(known.begin());
+  known.emplace_back(measured, measureReach(std::string(measured), pointSize));
+  return known.back().second;
+}
+
+// A label's font at another size; one at that size already is not redrawn.
+void resize(ui::Label& label, double pointSize) {
+  if (label.font().pointSize() != pointSize) label.setFont(label.font().withSize(pointSize));
+}
+
+// A hint over letters: their sizes and the middles of their lines.
+struct Stack {
+  double hintSize, lettersSize, hint, main;
+};
+
+// Stacks the hint `h` over the letters `m` on a key `height` points tall,
+// starting from the sizes and line middles as designed. A key too short for
+// both at those sizes (landscape) shows both smaller alike; then both go on
+// the face and apart, each moving half the way where the face leaves room.
+// A tall key keeps them as designed.
+Stack stack(const GlyphReach& h, const GlyphReach& m, Stack s, double height) {
+  const double top = kFaceTop * height, bottom = kFaceBottom * height;
+  const double fit =
+      (bottom - top - kGlyphGap) / (s.hintSize * (h.above + h.below) + s.lettersSize * (m.above + m.below));
+  if (fit < 1) {
+    // However short the key, the texts keep a tenth of their size.
+    s.hintSize *= std::max(fit, 0.1);
+    s.lettersSize *= std::max(fit, 0.1);
+  }
+  s.hint = std::max(s.hint, top + s.hintSize * h.above);
+  s.main = std::min(s.main, bottom - s.lettersSize * m.below);
+  const double shortfall = s.hintSize * h.below + kGlyphGap + s.lettersSize * m.above - (s.main - s.hint);
+  if (shortfall > 0) {
+    const double up = std::max(0.0, s.hint - s.hintSize * h.above - top);
+    const double down = std::max(0.0, bottom - s.lettersSize * m.below - s.main);
+    const double rise = std::min(up, std::max(shortfall / 2, shortfall - down));
+    s.hint -= rise;
+    s.main += std::min(down, shortfall - rise);
+  }
+  return s;
+}
 
 }  // namespace
 
@@ -43,9 +128,9 @@ TrKeyButton::TrKeyButton(const ui::Rect& frame, std::int64_t index, const std::v
 
   if (!Digtal.empty()) {
     bool hasLetters = !Letters.empty();
-    lblDigtal = std::make_shared<ui::Label>(ui::Rect(0, mainLabelY(H), W, 0.4 * H));
-    double size = index == 32 ? 18 : hasLetters ? 11 : 17;
-    lblDigtal->setFont(ui::Font::named(kFont, size));
+    lblDigtal = std::make_shared<ui::Label>(ui::Rect(0, 0, W, 0.4 * H));
+    mainPointSize_ = index == 32 ? 18 : hasLetters ? 11 : 17;
+    lblDigtal->setFont(ui::Font::named(kFont, mainPointSize_));
     lblDigtal->setTextAlignment(ui::TextAlignment::Center);
     lblDigtal->setBackgroundColor(ui::Color::clear());
     lblDigtal->setAdjustsFontSizeToFitWidth(true);
@@ -55,7 +140,7 @@ TrKeyButton::TrKeyButton(const ui::Rect& frame, std::int64_t index, const std::v
 
     if (hasLetters) {
       lblLetters = std::make_shared<ui::Label>(ui::Rect(0, 0.2 * H, W, 0.8 * H));
-      lblLetters->setFont(ui::Font::named(kFont, lettersPointSize(H)));
+      lblLetters->setFont(ui::Font::named(kFont, kLettersPointSize));
       lblLetters->setTextAlignment(ui::TextAlignment::Center);
       lblLetters->setBackgroundColor(ui::Color::clear());
       lblLetters->setText(Letters);
@@ -88,18 +173,31 @@ TrKeyButton::TrKeyButton(const ui::Rect& frame, std::int64_t index, const std::v
     } else {
       lblDigtal->setText(Digtal);
     }
+    // As designed for now; the first layout pass fits them to the glyphs.
+    placeLabels(false);
   }
   if (index == 31) addGlyph("spacel.png");
 }
 
-double TrKeyButton::lettersPointSize(double height) {
-  // 20 points on a key of portrait height; a shorter key (landscape) gets a
-  // smaller letter, which would otherwise run into the hint above it.
-  return std::min(20.0, 0.5 * height);
-}
-
-double TrKeyButton::mainLabelY(double height) const {
-  return Letters.empty() ? 0.3 * height : 2;
+void TrKeyButton::placeLabels(bool fitGlyphs) {
+  if (Digtal.empty()) return;
+  const double W = bounds().width(), H = bounds().height();
+  // As designed: the main label (0, y, W, 0.4H) with y = 2 over letters,
+  // else 0.3H; the letters label (0, 0.2H, W, 0.8H); each centres its line.
+  Stack s{mainPointSize_, kLettersPointSize, (Letters.empty() ? 0.3 * H : 2) + 0.2 * H, 0.6 * H};
+  // Texts written after creation may have no label to place.
+  if (!Letters.empty() && lblLetters) {
+    if (fitGlyphs) {
+      s = stack(reachOf(lblDigtal ? lblDigtal->text() : std::string(), kHintTexts, s.hintSize),
+                reachOf(lblLetters->text(), kLetterTexts, s.lettersSize), s, H);
+    }
+    resize(*lblLetters, s.lettersSize);
+    lblLetters->setFrame(ui::Rect(0, s.main - 0.4 * H, W, 0.8 * H));
+  }
+  if (lblDigtal) {
+    resize(*lblDigtal, s.hintSize);
+    lblDigtal->setFrame(ui::Rect(0, s.hint - 0.2 * H, W, 0.4 * H));
+  }
 }
 
 void TrKeyButton::addGlyph(const std::string& imageName) {
@@ -134,16 +232,8 @@ void TrKeyButton::SetTextAndBackgroundImage(std::int64_t index, const std::vecto
 
 void TrKeyButton::layoutSubviews() {
   KeyButtonBase::layoutSubviews();
-  const double W = bounds().width(), H = bounds().height();
-  if (!Digtal.empty()) {
-    // Texts written after creation may have no label to place.
-    if (lblDigtal) lblDigtal->setFrame(ui::Rect(0, mainLabelY(H), W, 0.4 * H));
-    if (!Letters.empty() && lblLetters) {
-      lblLetters->setFrame(ui::Rect(0, 0.2 * H, W, 0.8 * H));
-      lblLetters->setFont(lblLetters->font().withSize(lettersPointSize(H)));
-    }
-  }
-  if (imageKView) imageKView->setCenter({W / 2, H / 2});
+  placeLabels(true);
+  if (imageKView) imageKView->setCenter({bounds().width() / 2, bounds().height() / 2});
 }
 
 void TrKeyButton::ClickDown() {

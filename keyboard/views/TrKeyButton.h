@@ -38,9 +38,13 @@ class TrKeyButton : public KeyButtonBase {
 
  private:
   void addGlyph(const std::string& imageName);
-  double mainLabelY(double height) const;
-  // The letters' point size on a key `height` points tall.
-  static double lettersPointSize(double height);
+  // Frames and sizes of the labels for the key's current size, as designed
+  // or, with `fitGlyphs`, fitted to the texts: over letters, both on the
+  // key's face and the hint's glyphs clear of the letters'.
+  void placeLabels(bool fitGlyphs);
+
+  // The main label's point size as created; a short key shows it smaller.
+  double mainPointSize_ = 0;
 };
 
 }  // namespace tavrini::keyboard

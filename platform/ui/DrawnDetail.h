@@ -7,7 +7,8 @@ namespace tavrini::ui::detail {
 
 struct DrawnAccess {
   // Adds to `ink` what `view` and its subviews covered when last drawn, and
-  // forgets it: they count as never drawn.
+  // what subviews removed from them since had covered, and forgets it: they
+  // count as never drawn.
   static Rect takeInk(View& view, Rect ink);
   static View::Drawn& drawn(View& view) { return view.drawn_; }
   static bool& needsDisplay(View& view) { return view.needsDisplay_; }

@@ -154,11 +154,17 @@ void Graphics::tileImage(const Image& image, const Rect& rect) {
   cairo_restore(cr_);
 }
 
-void Graphics::drawText(const std::string& text, const Font& font, const Color& color, const Rect& rect,
-                        const TextStyle& style) {
-  if (text.empty() || color.isClear() || rect.width() <= 0) return;
-  auto layout = detail::makeLayout(text, font, rect.width(), style);
-  PangoLayout* l = layout.get();
+namespace {
+
+// Where a text is drawn within a rectangle: the layout's origin, and the clip
+// (the rectangle's width, and the height of the lines allowed, centred
+// vertically in the rectangle).
+struct TextPlacement {
+  Point origin;
+  Rect clip;
+};
+
+TextPlacement placeText(PangoLayout* l, const Rect& rect, const TextStyle& style) {
   double height = detail::layoutSize(l).height;
   // Lines beyond the allowed number are not drawn.
   if (style.lines > 0 && pango_layout_get_line_count(l) > style.lines) {
@@ -177,17 +183,42 @@ void Graphics::drawText(const std::string& text, const Font& font, const Color& 
     if (style.alignment == TextAlignment::Center) x += (rect.width() - width) / 2;
     if (style.alignment == TextAlignment::Right) x += rect.width() - width;
   }
-  cairo_save(cr_);
   // Clipped to the rectangle's width and to the lines allowed, not to its
   // height: a line taller than a short label still shows whole, as it does
   // on the phone.
-  addInk({rect.x(), y, rect.width(), height});
-  cairo_rectangle(cr_, rect.x(), y, rect.width(), height);
+  return {{x, y}, {rect.x(), y, rect.width(), height}};
+}
+
+}  // namespace
+
+void Graphics::drawText(const std::string& text, const Font& font, const Color& color, const Rect& rect,
+                        const TextStyle& style) {
+  if (text.empty() || color.isClear() || rect.width() <= 0) return;
+  auto layout = detail::makeLayout(text, font, rect.width(), style);
+  const TextPlacement at = placeText(layout.get(), rect, style);
+  cairo_save(cr_);
+  addInk(at.clip);
+  cairo_rectangle(cr_, at.clip.x(), at.clip.y(), at.clip.width(), at.clip.height());
   cairo_clip(cr_);
   setColor(cr_, color);
-  cairo_move_to(cr_, x, y);
-  pango_cairo_show_layout(cr_, l);
+  cairo_move_to(cr_, at.origin.x, at.origin.y);
+  pango_cairo_show_layout(cr_, layout.get());
   cairo_restore(cr_);
+}
+
+Rect Graphics::textGlyphBounds(const std::string& text, const Font& font, const Rect& rect,
+                               const TextStyle& style) {
+  if (text.empty() || rect.width() <= 0) return {};
+  auto layout = detail::makeLayout(text, font, rect.width(), style);
+  const TextPlacement at = placeText(layout.get(), rect, style);
+  PangoRectangle ink;
+  pango_layout_get_extents(layout.get(), &ink, nullptr);
+  if (ink.width <= 0 || ink.height <= 0) return {};  // blanks only
+  const Rect glyphs(at.origin.x + static_cast<double>(ink.x) / PANGO_SCALE,
+                    at.origin.y + static_cast<double>(ink.y) / PANGO_SCALE,
+                    static_cast<double>(ink.width) / PANGO_SCALE,
+                    static_cast<double>(ink.height) / PANGO_SCALE);
+  return glyphs.intersection(at.clip);
 }
 
 void Graphics::beginTransparencyLayer() {

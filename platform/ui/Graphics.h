@@ -41,6 +41,11 @@ class Graphics {
   // it is clipped at the sides and after the allowed number of lines.
   void drawText(const std::string& text, const Font& font, const Color& color, const Rect& rect,
                 const TextStyle& style);
+  // The box round the glyphs that drawText would mark with the same
+  // arguments: what a reader sees of the text, tighter than its line box
+  // (no leading, no side bearings); empty when the text shows nothing.
+  static Rect textGlyphBounds(const std::string& text, const Font& font, const Rect& rect,
+                              const TextStyle& style);
 
   // Everything drawn between these two calls is blended as one at `alpha`.
   void beginTransparencyLayer();

@@ -91,10 +91,18 @@ Size Label::sizeThatFits(Size size) const {
   return measured;
 }
 
+TextStyle Label::drawnStyle() const {
+  TextAlignment alignment = alignment_ == TextAlignment::Natural ? TextAlignment::Left : alignment_;
+  return TextStyle{alignment, lineBreak_, lines_};
+}
+
+Rect Label::textGlyphBounds() const {
+  return Graphics::textGlyphBounds(text_, effectiveFont(), bounds(), drawnStyle());
+}
+
 void Label::drawRect(Graphics& g, const Rect&) {
   if (text_.empty()) return;
-  TextAlignment alignment = alignment_ == TextAlignment::Natural ? TextAlignment::Left : alignment_;
-  g.drawText(text_, effectiveFont(), textColor_, bounds(), TextStyle{alignment, lineBreak_, lines_});
+  g.drawText(text_, effectiveFont(), textColor_, bounds(), drawnStyle());
 }
 
 }  // namespace tavrini::ui

@@ -45,9 +45,14 @@ class Label : public View {
   // One line: the text's own size. More lines: the wrapped size within
   // `size.width` (limited to numberOfLines lines).
   Size sizeThatFits(Size size) const override;
+  // Where the text's glyphs show, in the label's own coordinates: the box
+  // round them as drawn now (empty for no text or blanks only).
+  Rect textGlyphBounds() const;
   void drawRect(Graphics& graphics, const Rect& dirty) override;
 
  private:
+  TextStyle drawnStyle() const;
+
   std::string text_;
   Font font_ = Font::systemFont(17);
   Color textColor_ = Color::black();

@@ -80,7 +80,11 @@ void View::markSubtreeNeedsDisplay() {
 }
 
 Rect detail::DrawnAccess::takeInk(View& view, Rect ink) {
-  if (view.drawn_.visible) ink = ink.isEmpty() ? view.drawn_.ink : ink.unionWith(view.drawn_.ink);
+  if (view.drawn_.visible) ink = ink.unionWith(view.drawn_.ink);
+  // What its own removed subviews had covered waits for the next redraw
+  // here; the view leaves the tree before that redraw could reach it.
+  ink = ink.unionWith(view.lostInk_);
+  view.lostInk_ = Rect();
   view.drawn_ = View::Drawn{};
   view.needsDisplay_ = true;
   for (auto& child : view.subviews_) ink = takeInk(*child, ink);

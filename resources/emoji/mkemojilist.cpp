@@ -54,12 +54,41 @@ bool openOrComplain(std::ifstream& in, const std::string& path) {
   return static_cast<bool>(in);
 }
 
-// "[title]" sections of space-separated entries.
+// The entries of one line of the curated file, separated by spaces. An entry
+// between double quotes is taken whole, spaces and all, so that a face such
+// as "m(_ _)m" is one cell and one insertion; it ends at the first quote
+// that a space or the line's end follows. A lone '"' is the quotation mark
+// itself. Returns what is wrong with the line, or nothing.
+std::string splitEntries(const std::string& line, List& entries) {
+  auto endsEntry = [&](std::size_t i) { return i >= line.size() || line[i] == ' ' || line[i] == '\t'; };
+  std::size_t at = 0;
+  while ((at = line.find_first_not_of(" \t", at)) != std::string::npos) {
+    if (line[at] == '"' && !endsEntry(at + 1)) {
+      std::size_t close = at;
+      do {
+        close = line.find('"', close + 1);
+      } while (close != std::string::npos && !endsEntry(close + 1));
+      if (close == std::string::npos) return "a quoted entry is not closed";
+      if (close == at + 1) return "a quoted entry is empty";
+      entries.push_back(line.substr(at + 1, close - at - 1));
+      at = close + 1;
+      continue;
+    }
+    std::size_t end = line.find_first_of(" \t", at);
+    entries.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return {};
+}
+
+// "[title]" sections of entries, as splitEntries reads them.
 bool readCurated(const std::string& path, std::map<std::string, List>& lists) {
   std::ifstream in;
   if (!openOrComplain(in, path)) return false;
   std::string line, current;
+  int number = 0;
   while (std::getline(in, line)) {
+    ++number;
     line = trim(line);
     if (line.empty() || line[0] == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
@@ -68,9 +97,10 @@ bool readCurated(const std::string& path, std::map<std::string, List>& lists) {
       continue;
     }
     if (current.empty()) continue;
-    std::istringstream words(line);
-    std::string word;
-    while (words >> word) lists[current].push_back(word);
+    if (std::string wrong = splitEntries(line, lists[current]); !wrong.empty()) {
+      std::cerr << "tavrini-emojilist: " << path << ":" << number << ": " << wrong << "\n";
+      return false;
+    }
   }
   return true;
 }

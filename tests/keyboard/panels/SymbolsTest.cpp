@@ -1,7 +1,11 @@
 // The symbol panel: geometry in both orientations, the category bar, cell
 // widths per category, switching categories, reports, and the symbol lists
-// read from the bundle (also when they are missing or malformed).
+// read from the bundle (also when they are missing or malformed) and as the
+// list tool writes them from their sources.
 #include <algorithm>
+#include <cstdlib>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/ui/Window.h"
 #include "tests/keyboard/panels/PanelsFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace tavrini::keyboard {
 namespace {
@@ -271,6 +276,79 @@ TEST_F(SymbolsTest, ShippedFacesAndHandsAreUnderExpressions) {
     EXPECT_TRUE(holds(objects, symbol)) << symbol;
     EXPECT_FALSE(holds(faces, symbol)) << symbol;
   }
+}
+
+// The list tool's sources, as the build passes them: our curated lists first.
+std::vector<std::string> emojiSources() {
+  std::vector<std::string> sources;
+  std::istringstream list(TAVRINI_TEST_EMOJI_SOURCES);
+  for (std::string source; std::getline(list, source, '|');) sources.push_back(source);
+  return sources;
+}
+
+// A face with a space inside is one cell, so a tap inserts the whole face:
+// no category holds two neighbours that, joined by a space, are (part of) an
+// entry that the curated source writes with a space.
+TEST_F(SymbolsTest, ShippedFacesWithASpaceAreOneCellEach) {
+  test::ScopedEnv shipped("TAVRINI_BUNDLE", TAVRINI_TEST_BUNDLE_DIR);
+  SymbolsLayout panel(Rect(0, 0, 320, 251));
+  const auto faces = panel.emojiListForCategory("表情");
+  EXPECT_NE(std::find(faces.begin(), faces.end(), "m(_ _)m"), faces.end());
+
+  // The quoted entries with a space, read from the source's text.
+  std::vector<std::string> spaced;
+  std::istringstream source(tavrini::test::ReadFile(emojiSources().at(0)));
+  const std::regex quoted("\"([^\"]* [^\"]*)\"");
+  for (std::string line; std::getline(source, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    for (std::sregex_iterator it(line.begin(), line.end(), quoted), end; it != end; ++it)
+      spaced.push_back((*it)[1]);
+  }
+  ASSERT_FALSE(spaced.empty());
+  std::vector<std::string> everything;
+  for (const auto& title : SymbolsLayout::bottomArray()) {
+    const auto list = panel.emojiListForCategory(title);
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+      const std::string joined = list[i] + " " + list[i + 1];
+      for (const auto& entry : spaced)
+        EXPECT_EQ(entry.find(joined), std::string::npos) << title << " cells " << i << ", " << i + 1;
+    }
+    everything.insert(everything.end(), list.begin(), list.end());
+  }
+  for (const auto& entry : spaced)
+    EXPECT_NE(std::find(everything.begin(), everything.end(), entry), everything.end()) << entry;
+}
+
+// The tool reads an entry between quotes whole and a lone quote as itself;
+// a quote left open stops it with one line naming the file and the line.
+TEST_F(SymbolsTest, ListToolTakesQuotedEntriesWholeAndRefusesAnOpenQuote) {
+  const std::string curated = tavrini::test::ReadFile(emojiSources().at(0));
+  ASSERT_FALSE(curated.empty());
+  auto run = [&](const std::string& extra, std::string& errors) {
+    tavrini::test::WriteFile(bundle.path() / "curated.txt", curated + "\n[表情]\n" + extra + "\n");
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 '" TAVRINI_TEST_EMOJILIST_TOOL "' '" +
+                          (bundle.path() / "EmojisList.plist").string() + "' '" +
+                          (bundle.path() / "curated.txt").string() + "'";
+    const auto sources = emojiSources();
+    for (std::size_t i = 1; i < sources.size(); ++i) command += " '" + sources[i] + "'";
+    command += " 2>'" + (bundle.path() / "errors.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    errors = tavrini::test::ReadFile(bundle.path() / "errors.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string errors;
+  ASSERT_EQ(run("\"( ^ )\" \" \"a\"b\" z", errors), 0) << errors;
+  SymbolsLayout panel(Rect(0, 0, 320, 251));
+  const auto faces = panel.emojiListForCategory("表情");
+  const auto added = std::find(faces.begin(), faces.end(), "( ^ )");
+  ASSERT_LE(added + 4, faces.end());
+  EXPECT_EQ(std::vector<std::string>(added, added + 4),
+            (std::vector<std::string>{"( ^ )", "\"", "a\"b", "z"}));
+
+  const int lines = static_cast<int>(std::count(curated.begin(), curated.end(), '\n')) + 3;
+  EXPECT_EQ(run("^_^ \"m(_ _)m", errors), 1);
+  EXPECT_EQ(errors, "tavrini-emojilist: " + (bundle.path() / "curated.txt").string() + ":" +
+                        std::to_string(lines) + ": a quoted entry is not closed\n");
 }
 
 }  // namespace

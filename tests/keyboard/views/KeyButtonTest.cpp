@@ -204,10 +204,18 @@ TEST_F(KeyTest, LabelFontsColoursAndFramesAtCreationAndAfterResize) {
   EXPECT_EQ(letters->lblDigtal->frame(), Rect(0, 2, 50, 40));
   EXPECT_EQ(letters->lblLetters->frame(), Rect(0, 20, 50, 80));
   EXPECT_EQ(letters->lblLetters->font().pointSize(), 20);
-  // A landscape letter key: the letter shrinks with the key, clear of the hint.
+  // A landscape letter key is too short for both texts at their sizes: the
+  // hint and the letters shrink alike (where they go is checked on the
+  // layouts' renders), and grow back on a tall key.
   letters->setFrame(Rect(0, 0, 48, 33.75));
   letters->layoutIfNeeded();
-  EXPECT_DOUBLE_EQ(letters->lblLetters->font().pointSize(), 16.875);
+  const double hint = letters->lblDigtal->font().pointSize(), main = letters->lblLetters->font().pointSize();
+  EXPECT_LT(main, 20);
+  EXPECT_NEAR(hint / 11, main / 20, 1e-9);
+  letters->setFrame(Rect(0, 0, 50, 100));
+  letters->layoutIfNeeded();
+  EXPECT_EQ(letters->lblDigtal->font().pointSize(), 11);
+  EXPECT_EQ(letters->lblLetters->font().pointSize(), 20);
 
   letters->ClickDown();
   EXPECT_EQ(letters->lblDigtal->textColor(), Color::whiteColor());

@@ -19,13 +19,15 @@ namespace {
 using test::UiTest;
 
 // A root with an overlapping pair (a rounded box holding a label and a
-// button, and a half-transparent box across it) and a clipping view whose
-// content reaches past its bottom.
+// button, and a half-transparent box across it), a badge that hangs from the
+// button below the box (neither clips) and a clipping view whose content
+// reaches past its bottom.
 struct Scene {
   std::shared_ptr<View> root = std::make_shared<View>(Rect(0, 0, 200, 120));
   std::shared_ptr<View> box = std::make_shared<View>(Rect(10, 10, 100, 60));
   std::shared_ptr<Label> label = std::make_shared<Label>(Rect(5, 5, 80, 20));
   std::shared_ptr<Button> button = std::make_shared<Button>(Rect(5, 30, 60, 24));
+  std::shared_ptr<View> badge = std::make_shared<View>(Rect(0, 30, 40, 40));
   std::shared_ptr<View> glass = std::make_shared<View>(Rect(60, 40, 80, 50));
   std::shared_ptr<View> clipper = std::make_shared<View>(Rect(130, 10, 60, 100));
   std::shared_ptr<View> tall = std::make_shared<View>(Rect(5, 5, 50, 150));
@@ -40,12 +42,14 @@ struct Scene {
     button->setTitle("好", ControlStateNormal);
     button->setTitleColor(Color::black(), ControlStateNormal);
     button->setBackgroundColor(Color::whiteColor());
+    badge->setBackgroundColor(Color(0.9, 0.5, 0, 1));
     glass->setBackgroundColor(Color(0, 0, 1, 0.5));
     clipper->setClipsToBounds(true);
     clipper->setBackgroundColor(Color::white(0.9));
     tall->setBackgroundColor(Color::redColor());
     box->addSubview(label);
     box->addSubview(button);
+    button->addSubview(badge);
     root->addSubview(box);
     root->addSubview(glass);
     clipper->addSubview(tall);
@@ -134,6 +138,28 @@ const Change kChanges[] = {
        s.label->setFont(Font::systemFont(30));
        s.label->setFrame({5, 25, 80, 6});
        s.label->setText("Ag 好");
+     }},
+    // What a removed view had covered outside its parent is drawn again
+    // whatever becomes of that parent (or of an ancestor) before the update.
+    {"ChildOutsideRemovedThenItsParent",
+     [](Scene& s) {
+       s.badge->removeFromSuperview();
+       s.button->removeFromSuperview();
+     }},
+    {"ChildOutsideRemovedThenItsGrandparent",
+     [](Scene& s) {
+       s.badge->removeFromSuperview();
+       s.box->removeFromSuperview();
+     }},
+    {"ChildOutsideRemovedThenItsParentMovedElsewhere",
+     [](Scene& s) {
+       s.badge->removeFromSuperview();
+       s.glass->addSubview(s.button);
+     }},
+    {"ChildOutsideRemovedThenItsParentHidden",
+     [](Scene& s) {
+       s.badge->removeFromSuperview();
+       s.button->setHidden(true);
      }},
     {"AnimatedHalfway",
      [](Scene& s) {
