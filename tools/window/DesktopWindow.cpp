@@ -79,15 +79,20 @@ double monotonicMilliseconds() {
 void describeInto(ui::View& view, ui::View& root, std::string& out) {
   if (view.isHidden() || view.alpha() < 0.01) return;
   std::string kind, text;
+  ui::Rect frame = view.bounds();
   if (auto* button = dynamic_cast<ui::Button*>(&view)) {
     kind = "button";
     text = button->currentTitle();
   } else if (auto* label = dynamic_cast<ui::Label*>(&view)) {
     kind = "label";
     text = label->text();
+    // Where the text is inked: a key's label boxes are taller than their glyphs
+    // and overlap where the glyphs do not.
+    const ui::Rect inked = label->textGlyphBounds();
+    if (!inked.isEmpty()) frame = inked;
   }
   if (!text.empty()) {
-    ui::Rect r = view.convertRectToView(view.bounds(), &root);
+    ui::Rect r = view.convertRectToView(frame, &root);
     char numbers[128];
     std::snprintf(numbers, sizeof numbers, "\t%.1f\t%.1f\t%.1f\t%.1f\t", r.x(), r.y(), r.width(), r.height());
     for (char& c : text) {

@@ -63,7 +63,8 @@ const char* const kKeyboardWindowUsage =
     "                    defaults beside it (DIR.defaults.plist); by default $TAVRINI_HOME, else\n"
     "                    $XDG_DATA_HOME/tavrini, else ~/.local/share/tavrini\n"
     "  --text-file FILE  keep the text field's content in FILE\n"
-    "  --describe FILE   keep a list of the texts the keyboard shows, with their frames, in FILE\n"
+    "  --describe FILE   keep a list of the texts the keyboard shows, with the boxes their\n"
+    "                    glyphs are inked in, in FILE\n"
     "  --landscape       start with the phone turned on its side (Ctrl+R turns it)\n"
     "  --timings FILE    write the click-to-redraw times to FILE at exit, one click a line (ms:\n"
     "                    total, to the redraw request, waiting for the frame, drawing, to the screen)\n";
