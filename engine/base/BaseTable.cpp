@@ -108,8 +108,8 @@ struct ReadOnlyNotice {
 };
 
 ReadOnlyNotice& PendingReadOnlyNotice() {
-  static ReadOnlyNotice notice;
-  return notice;
+  static ReadOnlyNotice* notice = new ReadOnlyNotice();  // outlives every engine released at exit
+  return *notice;
 }
 
 // Maps the whole of `path`; `descriptor` is kept open for the caller, or -1.
@@ -216,8 +216,10 @@ bool CBaseTable::CheckHeader(const std::string& folder, const char* fileName, ui
 }
 
 DictionaryInstallHooks& InstallHooks() {
-  static DictionaryInstallHooks hooks;
-  return hooks;
+  // Never destroyed: an engine released by a static's destructor at exit
+  // still clears it.
+  static DictionaryInstallHooks* hooks = new DictionaryInstallHooks();
+  return *hooks;
 }
 
 bool RepairDictionary(const std::string& path, const std::string& problem, bool counts) {

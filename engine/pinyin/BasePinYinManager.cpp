@@ -190,12 +190,13 @@ std::string CBasePinYinManager::TreeProblem(const CMappedView& body, size_t at, 
 }
 
 std::string CBasePinYinManager::SingleTreeProblem(const CMappedView& body) {
-  // The root and the syllables below it: what a file of random bytes fails at once.
-  return TreeProblem(body, 0, body.size(), false, 2);
+  // The root's children: what a file of random bytes fails at once. Deeper
+  // levels lie all over the file, and reading them would cost every start.
+  return TreeProblem(body, 0, body.size(), false, 1);
 }
 
 std::string CBasePinYinManager::PhraseTreeProblem(const CMappedView& body) {
-  return TreeProblem(body, 0, body.size(), true, 2);
+  return TreeProblem(body, 0, body.size(), true, 1);
 }
 
 bool CBasePinYinManager::MapTree(const std::string& folder, const char* fileName, uint32_t version,

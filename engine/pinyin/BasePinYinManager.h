@@ -177,8 +177,7 @@ class CBasePinYinManager : public CBaseTable {
   static PhraseText SpellPhrase(const unsigned char* entry, const PathLines& lines, bool stopAtBadIndex,
                                 std::string& word, std::string& pinyin);
   // What the checks of the engine's start find wrong with a tree body ("" for
-  // nothing): every child of the root and of its children, and the entries
-  // of each, lie inside the file.
+  // nothing): every child of the root, and its entries, lie inside the file.
   static std::string SingleTreeProblem(const CMappedView& body);
   static std::string PhraseTreeProblem(const CMappedView& body);
   // Maps `fileName` of `folder` into `tree` and checks it as the engine's
