@@ -1,4 +1,5 @@
-// Mapping of dictionary files and the header check shared by every reader.
+// Mapping of dictionary files, the checks shared by every reader, and the
+// hooks through which a count raise and a damaged file meet the installer.
 #include "engine/base/BaseTable.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 CFileLock::CFileLock(int descriptor) : m_nDescriptor(descriptor) {
@@ -21,15 +23,33 @@ CFileLock::~CFileLock() {
   if (m_nDescriptor >= 0) flock(m_nDescriptor, LOCK_UN);
 }
 
+CFileIdentity CFileIdentity::OfDescriptor(int descriptor) {
+  struct stat status {};
+  if (descriptor < 0 || fstat(descriptor, &status) != 0) return {};
+  return {true, status.st_dev, status.st_ino};
+}
+
+CFileIdentity CFileIdentity::AtPath(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return {};
+  return {true, status.st_dev, status.st_ino};
+}
+
 CMappedFile::CMappedFile(CMappedFile&& other) noexcept
     : m_pAddress(std::exchange(other.m_pAddress, nullptr)),
       m_nLength(std::exchange(other.m_nLength, 0)),
-      m_nLockDescriptor(std::exchange(other.m_nLockDescriptor, -1)) {}
+      m_nLockDescriptor(std::exchange(other.m_nLockDescriptor, -1)),
+      m_bWritable(std::exchange(other.m_bWritable, true)),
+      m_identity(std::exchange(other.m_identity, {})) {}
 
 CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
   if (this != &other) {
-    Reset(std::exchange(other.m_pAddress, nullptr), std::exchange(other.m_nLength, 0));
-    SetLockDescriptor(std::exchange(other.m_nLockDescriptor, -1));
+    Reset();
+    m_pAddress = std::exchange(other.m_pAddress, nullptr);
+    m_nLength = std::exchange(other.m_nLength, 0);
+    m_nLockDescriptor = std::exchange(other.m_nLockDescriptor, -1);
+    m_bWritable = std::exchange(other.m_bWritable, true);
+    m_identity = std::exchange(other.m_identity, {});
   }
   return *this;
 }
@@ -41,6 +61,13 @@ void CMappedFile::Reset(unsigned char* address, int32_t length) {
   }
   m_pAddress = address;
   m_nLength = address ? length : 0;
+  m_bWritable = true;
+}
+
+void CMappedFile::Adopt(unsigned char* address, int32_t length, int descriptor, bool writable) {
+  Reset(address, length);
+  SetLockDescriptor(descriptor);
+  m_bWritable = writable;
 }
 
 void CMappedFile::SetLockDescriptor(int descriptor) {
@@ -73,26 +100,55 @@ int OpenDictionaryFile(const char* path, bool writable, int64_t& size, bool* ref
   return descriptor;
 }
 
+namespace {
+
+struct ReadOnlyNotice {
+  std::string path;
+  std::string reason;
+};
+
+ReadOnlyNotice& PendingReadOnlyNotice() {
+  static ReadOnlyNotice* notice = new ReadOnlyNotice();  // outlives every engine released at exit
+  return *notice;
+}
+
+// Maps the whole of `path`; `descriptor` is kept open for the caller, or -1.
+unsigned char* MapWhole(const char* path, bool writable, int64_t& size, int& descriptor, bool& refused) {
+  descriptor = OpenDictionaryFile(path, writable, size, &refused);
+  if (descriptor < 0) return nullptr;
+  void* address = size > 0 ? mmap(nullptr, static_cast<size_t>(size), PROT_READ | (writable ? PROT_WRITE : 0),
+                                  MAP_SHARED, descriptor, 0)
+                           : MAP_FAILED;
+  if (address == MAP_FAILED) {
+    close(descriptor);
+    descriptor = -1;
+    return nullptr;
+  }
+  return static_cast<unsigned char*>(address);
+}
+
+bool IsWriteRefusal(int error) {
+  return error == EACCES || error == EROFS || error == EPERM;
+}
+
+}  // namespace
+
 unsigned char* CBaseTable::CreateFileMap(const char* path, int32_t* error, int32_t* length) {
   if (path == nullptr || access(path, R_OK | W_OK) != 0) {
     if (error) *error = kErrorMissing;
     return nullptr;
   }
   int64_t size = 0;
-  const int descriptor = OpenDictionaryFile(path, true, size);
-  if (descriptor < 0 || size <= 0) {
-    if (descriptor >= 0) close(descriptor);
+  int descriptor = -1;
+  bool refused = false;
+  unsigned char* address = MapWhole(path, true, size, descriptor, refused);
+  if (address == nullptr) {
     if (error) *error = kErrorMapping;
     return nullptr;
   }
-  void* address = mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
   close(descriptor);  // the mapping stays valid without the descriptor
-  if (address == MAP_FAILED) {
-    if (error) *error = kErrorMapping;
-    return nullptr;
-  }
   if (length) *length = static_cast<int32_t>(size);
-  return static_cast<unsigned char*>(address);
+  return address;
 }
 
 bool CBaseTable::CloseFile(unsigned char*& address, int32_t length) {
@@ -110,26 +166,80 @@ bool CBaseTable::IsHeaderMatching(const CMappedView& file, uint32_t version) {
 }
 
 bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
-  int32_t error = 0;
-  int32_t length = 0;
-  unsigned char* address = CreateFileMap(path.c_str(), &error, &length);
-  if (error != 0 || address == nullptr) {
-    file.Reset();
+  file.Reset();
+  int64_t size = 0;
+  int descriptor = -1;
+  bool refused = false;
+  bool writable = true;
+  unsigned char* address = MapWhole(path.c_str(), true, size, descriptor, refused);
+  if (address == nullptr && descriptor < 0 && !refused && IsWriteRefusal(errno)) {
+    // A home that may not be written still types: the file is read as it is.
+    const int reason = errno;
+    writable = false;
+    address = MapWhole(path.c_str(), false, size, descriptor, refused);
+    ReadOnlyNotice& notice = PendingReadOnlyNotice();
+    if (address != nullptr && notice.path.empty()) notice = {path, std::strerror(reason)};
+  }
+  if (address == nullptr) {
+    file.SetIdentity(CFileIdentity::AtPath(path));
     return false;
   }
-  file.Reset(address, length);
-  // Counts are raised under a lock on the file, shared by every process that maps it.
-  file.SetLockDescriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // The lock is taken on the mapped file itself: a file opened again by
+  // path may be another one by then.
+  file.Adopt(address, static_cast<int32_t>(size), descriptor, writable);
+  file.SetIdentity(CFileIdentity::OfDescriptor(descriptor));
   return true;
 }
 
+std::string CBaseTable::Problem(const CMappedFile& file, uint32_t version, DictionaryBodyCheck body) {
+  if (file.View().size() < kDictHeaderSize) return "too short for a dictionary";
+  if (!IsHeaderMatching(file.View(), version)) return "no dictionary header of its kind";
+  return body != nullptr ? body(file.Body()) : std::string();
+}
+
 bool CBaseTable::CheckHeader(const std::string& folder, const char* fileName, uint32_t version,
-                             CMappedFile& file) {
-  if (!IsHeaderMatching(file.View(), version)) {
-    // A mismatch does not reject the file: it is mapped again and read as it is.
+                             CMappedFile& file, DictionaryBodyCheck body, bool strict) {
+  const std::string problem = Problem(file, version, body);
+  if (problem.empty()) return true;
+  // A damaged file is not rejected: it is mapped again, after the installer
+  // had the chance to put a whole copy in its place, and read as it is then.
+  file.Reset();
+  CheckMatchMB(false, folder.c_str(), fileName);
+  // Of our dictionaries, the indexes hold the learned use counts.
+  RepairDictionary(folder + fileName, problem, std::string_view(fileName).ends_with(".idx"));
+  if (!MapFile(folder + fileName, file)) return false;
+  if (strict && !Problem(file, version, body).empty()) {
     file.Reset();
-    CheckMatchMB(false, folder.c_str(), fileName);
-    if (!MapFile(folder + fileName, file)) return false;
+    return false;
   }
   return file.View().size() >= kDictHeaderSize;
+}
+
+DictionaryInstallHooks& InstallHooks() {
+  // Never destroyed: an engine released by a static's destructor at exit
+  // still clears it.
+  static DictionaryInstallHooks* hooks = new DictionaryInstallHooks();
+  return *hooks;
+}
+
+bool RepairDictionary(const std::string& path, const std::string& problem, bool counts) {
+  const DictionaryInstallHooks& hooks = InstallHooks();
+  if (hooks.repair) return hooks.repair(path, problem, counts);
+  std::fprintf(stderr, "tavrini: %s is damaged (%s)\n", path.c_str(), problem.c_str());
+  return false;
+}
+
+std::string TakeReadOnlyNotice(std::string& reason) {
+  ReadOnlyNotice notice = std::exchange(PendingReadOnlyNotice(), {});
+  reason = std::move(notice.reason);
+  return std::move(notice.path);
+}
+
+CCountRaise::CCountRaise() {
+  const DictionaryInstallHooks& hooks = InstallHooks();
+  if (hooks.lock) {
+    m_pLock = hooks.lock();
+    m_bAllowed = m_pLock != nullptr;
+  }
+  if (m_bAllowed && hooks.refresh) hooks.refresh();
 }

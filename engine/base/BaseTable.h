@@ -6,11 +6,22 @@
 //
 // Dictionary files are mapped shared and read-write: use counts that a reader
 // raises inside the mapping reach the file on disk without an explicit write.
+// Where the files may not be written (a read-only home), they are mapped
+// read-only and serve every query; picks then raise no count.
+//
+// Whoever installs the dictionaries (the keyboard's model) may replace them
+// while a process maps them: the hooks below let a count raise take the
+// installer's lock and map the installed files first, and let a reader that
+// finds a file damaged have it installed again.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 // Every dictionary file begins with this 16-byte header.
@@ -100,6 +111,19 @@ class CFileLock {
   int m_nDescriptor;
 };
 
+// Which file stands at a path: its device and inode, or nothing.
+struct CFileIdentity {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+
+  static CFileIdentity OfDescriptor(int descriptor);
+  static CFileIdentity AtPath(const std::string& path);
+  bool operator==(const CFileIdentity& other) const {
+    return present == other.present && (!present || (device == other.device && inode == other.inode));
+  }
+};
+
 // Owns one mapping and unmaps it when destroyed or reset. Move-only.
 class CMappedFile {
  public:
@@ -111,12 +135,16 @@ class CMappedFile {
   CMappedFile& operator=(const CMappedFile&) = delete;
 
   // Takes over `address` (from CBaseTable::CreateFileMap) of `length` bytes,
-  // unmapping whatever was held before.
+  // writable, unmapping whatever was held before. The identity stays.
   void Reset(unsigned char* address = nullptr, int32_t length = 0);
+  // Takes over a mapping of the file open at `descriptor`, which is kept,
+  // closed with the mapping, for UpdateCount's lock.
+  void Adopt(unsigned char* address, int32_t length, int descriptor, bool writable);
 
-  // A descriptor of the mapped file, closed with the mapping, on which
-  // UpdateCount takes its lock.
-  void SetLockDescriptor(int descriptor);
+  // What stood at the file's path when it was mapped (or refused): a file
+  // replaced at the path since is another one.
+  void SetIdentity(const CFileIdentity& identity) { m_identity = identity; }
+  bool IsFileAt(const std::string& path) const { return CFileIdentity::AtPath(path) == m_identity; }
 
   // Replaces the little-endian count of `width` bytes (2 or 4) at `field`
   // with next(count). Another process (the window and the console on one
@@ -124,10 +152,10 @@ class CMappedFile {
   // under an exclusive lock on this file keeps a count from being written
   // from a half-written one. The field lies in this mapping, or in one whose
   // counts are always raised under this file's lock (the pinyin phrases of
-  // cell dictionaries).
+  // cell dictionaries). A read-only mapping raises nothing.
   template <typename Next>
   void UpdateCount(unsigned char* field, size_t width, Next next) {
-    if (field == nullptr || (width != 2 && width != 4)) return;
+    if (field == nullptr || (width != 2 && width != 4) || !m_bWritable) return;
     CFileLock lock(m_nLockDescriptor);
     uint32_t count = 0;
     for (size_t k = 0; k < width; ++k) count |= static_cast<uint32_t>(field[k]) << (8 * k);
@@ -136,6 +164,7 @@ class CMappedFile {
   }
 
   bool IsMapped() const { return m_pAddress != nullptr; }
+  bool IsWritable() const { return m_pAddress != nullptr && m_bWritable; }
   unsigned char* Address() const { return m_pAddress; }
   int32_t Length() const { return m_nLength; }
   // The whole file, and the part after the header (empty when there is none).
@@ -149,10 +178,61 @@ class CMappedFile {
   }
 
  private:
+  void SetLockDescriptor(int descriptor);
+
   unsigned char* m_pAddress = nullptr;
   int32_t m_nLength = 0;
   int m_nLockDescriptor = -1;
+  bool m_bWritable = true;
+  CFileIdentity m_identity;
 };
+
+// How the engine meets whoever installs its dictionaries, process-wide; set
+// by the engine's start and cleared when it is released.
+struct DictionaryInstallHooks {
+  // Takes the lock under which the installer carries the learned counts into
+  // a newer set and swaps the sets; the lock is held while the returned
+  // object lives. Null when it cannot be had (the hook says why): the count
+  // is then not raised, since it could land in files about to be replaced.
+  std::function<std::shared_ptr<void>()> lock;
+  // Puts a whole copy of the damaged dictionary file `path` in its place and
+  // says so in one line; `counts` tells whether the file held learned use
+  // counts, which are lost. False when it could not.
+  std::function<bool(const std::string& path, const std::string& problem, bool counts)> repair;
+  // Maps the installed dictionary files again where they are not the mapped
+  // ones (set by the engine object, called with the lock held).
+  std::function<void()> refresh;
+};
+DictionaryInstallHooks& InstallHooks();
+
+// Tells of a dictionary file that fails its reader's checks: through the
+// repair hook, or in one line of its own when there is none. True when a
+// whole copy now stands at `path`.
+bool RepairDictionary(const std::string& path, const std::string& problem, bool counts);
+
+// The first dictionary mapped read-only since the last call, and why
+// (strerror of the refusal to write); empty when there was none.
+std::string TakeReadOnlyNotice(std::string& reason);
+
+// What a use count raise holds: the installer's lock (when the hooks have
+// one), taken first, and then the check that the mapped files are the
+// installed ones, mapping the installed ones when they are not. A reader
+// raising a count must find the entry in its current mapping afterwards.
+class CCountRaise {
+ public:
+  CCountRaise();
+  CCountRaise(const CCountRaise&) = delete;
+  CCountRaise& operator=(const CCountRaise&) = delete;
+  // False when the lock could not be had: raise nothing.
+  bool Allowed() const { return m_bAllowed; }
+
+ private:
+  std::shared_ptr<void> m_pLock;
+  bool m_bAllowed = true;
+};
+
+// The problem a reader finds in a mapped body ("" for none).
+using DictionaryBodyCheck = std::string (*)(const CMappedView& body);
 
 class CBaseTable {
  public:
@@ -180,11 +260,17 @@ class CBaseTable {
   static bool IsHeaderMatching(const CMappedView& file, uint32_t version);
 
  protected:
-  // Maps `path` into `file`; false when it cannot be mapped.
+  // Maps `path` into `file`: read-write, or read-only where writing is not
+  // allowed. False when it cannot be mapped.
   bool MapFile(const std::string& path, CMappedFile& file);
-  // The header check every reader makes on a mapped file: a mismatch unmaps
-  // the file, calls CheckMatchMB and maps the same path again, which is then
-  // used as it is. False when that second mapping fails, or when the file is
+  // The checks every reader makes on a mapped file: the header, and what
+  // `body` finds. A file that fails them is unmapped, CheckMatchMB and the
+  // repair hook are called, and the same path is mapped again, which is then
+  // used as it is, or, when `strict`, only if it passes the checks. False
+  // when that second mapping fails (or fails the checks), or when the file is
   // too short to hold a header and so has no body to read.
-  bool CheckHeader(const std::string& folder, const char* fileName, uint32_t version, CMappedFile& file);
+  bool CheckHeader(const std::string& folder, const char* fileName, uint32_t version, CMappedFile& file,
+                   DictionaryBodyCheck body = nullptr, bool strict = false);
+  // What the checks find wrong with a mapped file ("" for nothing).
+  static std::string Problem(const CMappedFile& file, uint32_t version, DictionaryBodyCheck body);
 };

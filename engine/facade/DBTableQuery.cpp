@@ -3,6 +3,7 @@
 #include "engine/facade/DBTableQuery.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
@@ -71,6 +72,11 @@ int CDBTableQuery::Init(const char* dictFolder, const char* userFolder, const ch
   const std::string userMB = std::string(userFolder != nullptr ? userFolder : "") + "MB/";
   const std::string cell = cellFolder != nullptr ? cellFolder : "";
 
+  m_strDictFolder = dict;
+  std::string ignored;
+  TakeReadOnlyNotice(ignored);
+  InstallHooks() = m_installHooks;
+  InstallHooks().refresh = [this] { MapInstalledDictionaries(); };
   pGlobalsProcessSetSplitPinYinProc = &CDBTableQuery::SetSplitPinYinProc;
   m_bUserStoreOpen = SolSingleton<SqliteDBManager>::Singleton()->Init(userMB.c_str()) == 1;
   SolSingleton<CAutoMakeManager>::Singleton()->Init();
@@ -97,10 +103,47 @@ int CDBTableQuery::Init(const char* dictFolder, const char* userFolder, const ch
   m_pENQuery = std::make_unique<ENQuery>();
   m_pSelectCandNodes = std::make_unique<CandList>();
   m_pSplitPinYins = std::make_unique<std::vector<SplitPinYinVector>>();
+  ReportReadOnlyDictionaries();
   return 1;
 }
 
+void CDBTableQuery::ReportReadOnlyDictionaries() const {
+  std::string reason;
+  const std::string path = TakeReadOnlyNotice(reason);
+  if (path.empty()) return;
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  std::fprintf(stderr, "tavrini: %s cannot be written (%s): picks are not learned into the dictionaries\n",
+               folder.c_str(), reason.c_str());
+}
+
+void CDBTableQuery::MapInstalledDictionaries() {
+  if (m_pSelectCandNodes == nullptr) return;  // not started
+  const std::string& dict = m_strDictFolder;
+  CSingleWordManager* table = SolSingleton<CSingleWordManager>::Singleton();
+  CPinYinSingleManager* single = SolSingleton<CPinYinSingleManager>::Singleton();
+  CPinYinDataManager* phrases = SolSingleton<CPinYinDataManager>::Singleton();
+  CWuBiDataManager* wubi = SolSingleton<CWuBiDataManager>::Singleton();
+  CYingYuDataManager* english = SolSingleton<CYingYuDataManager>::Singleton();
+  CLianXiangDataManager* association = SolSingleton<CLianXiangDataManager>::Singleton();
+  if (table->IsTableAt(dict + "py.s.dat") && single->MapsInstalledFiles() && phrases->MapsInstalledFiles() &&
+      wubi->MapsInstalledFiles() && english->MapsInstalledFiles() && association->MapsInstalledFiles()) {
+    return;
+  }
+  table->Init((dict + "py.s.dat").c_str());
+  single->RetireMappings();
+  single->Init(dict.c_str());
+  phrases->RetireMappings();
+  phrases->Init(dict.c_str());
+  wubi->RetireMappings();
+  wubi->Init(dict.c_str());
+  english->RetireMappings();
+  english->Init(dict.c_str());
+  association->Init(dict.c_str());
+  ReportReadOnlyDictionaries();
+}
+
 void CDBTableQuery::Release() {
+  InstallHooks() = {};
   m_bUserStoreOpen = false;
   m_pSplitPinYins.reset();
   DeleteSelectCandNodes();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/BaseTable.h"
 #include "engine/base/CandNode.h"
 #include "engine/pinyin/PinYinManager.h"
 
@@ -47,6 +48,11 @@ struct finder_t {
   bool m_bFullMatch;
 };
 
+// The dictionary files the engine reads from its dictionary folder: an
+// installation that lacks one of them is no installation of this engine.
+inline constexpr const char* kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
+                                                   "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
+
 class CDBTableQuery {
  public:
   CDBTableQuery();
@@ -58,10 +64,19 @@ class CDBTableQuery {
   // second Init first releases what the first one built. Returns 1: the
   // dictionaries serve without the user database.
   int Init(const char* dictFolder, const char* userFolder, const char* cellFolder);
+  // The installer's lock and repair (see DictionaryInstallHooks) for the
+  // next Init to use until Release; empty functions for none.
+  void SetInstallHooks(const DictionaryInstallHooks& hooks) { m_installHooks = hooks; }
   void Release();
   // False when the user database could not be opened at the last Init: the
   // engine then answers from its dictionaries and learns nothing.
   bool IsUserStoreOpen() const { return m_bUserStoreOpen; }
+  // Maps the dictionaries of the folder given to Init again when a file there
+  // is no longer the one read (another process installed a newer set, or a
+  // damaged file again): the whole set, so that the character table and the
+  // trees that index it agree. What earlier candidates point into stays
+  // mapped. Called before a use count is raised, under the installer's lock.
+  void MapInstalledDictionaries();
 
   // The split callback installed by Init, and what it records.
   static void SetSplitPinYinProc(SplitPinYinVector* split);
@@ -120,6 +135,8 @@ class CDBTableQuery {
   void Learn(CCandNode* candidate, const std::string& pinyin);
   // The first reported split that matches `code`, or null.
   const SplitPinYinVector* FindSplit(const std::string& code, bool fullMatch) const;
+  // One line when a dictionary had to be mapped read-only.
+  void ReportReadOnlyDictionaries() const;
 
   std::unique_ptr<PinYinQuery> m_pPinYinQuery;
   std::unique_ptr<WuBiQuery> m_pWuBiQuery;
@@ -131,6 +148,8 @@ class CDBTableQuery {
   std::unique_ptr<std::vector<SplitPinYinVector>> m_pSplitPinYins;
   std::string m_strQueryCode;
   bool m_bUserStoreOpen = false;
+  std::string m_strDictFolder;
+  DictionaryInstallHooks m_installHooks;
 };
 
 // Syllable texts of a split joined by "'"; only the first `count` syllables when given.

@@ -8,8 +8,11 @@
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/facade/DBTableQuery.h"
+#include "engine/lexicons/WuBiDataManager.h"
 #include "engine/lexicons/WuBiQuery.h"
+#include "engine/lexicons/YingYuDataManager.h"
 #include "engine/pinyin/LearnedCounts.h"
+#include "engine/store/SQLite.h"
 
 namespace {
 
@@ -67,10 +70,18 @@ std::string CLexiconOperation::GetCandWord(const std::string& shown) {
   return shown;
 }
 
-void CLexiconOperation::InitDBSystem(const std::string& dictFolder, const std::string& userFolder) {
+void CLexiconOperation::InitDBSystem(const std::string& dictFolder, const std::string& userFolder,
+                                     const DictionaryInstallHooks& installation, bool quietStore) {
   CDBTableQuery* engine = Engine();
+  engine->SetInstallHooks(installation);
+  SQLiteConnection::MuteWriteReports(quietStore);
   engine->Init(dictFolder.c_str(), userFolder.c_str(), "");
+  SQLiteConnection::MuteWriteReports(false);
   engine->SetFuzzyConfig({});
+}
+
+std::vector<std::string> CLexiconOperation::DictionaryFiles() {
+  return {std::begin(kDictionaryFiles), std::end(kDictionaryFiles)};
 }
 
 void CLexiconOperation::Release() {
@@ -139,5 +150,7 @@ int CLexiconOperation::DoImportPhoneBook(std::vector<std::string>* names) {
 
 bool CLexiconOperation::CarryLearnedCounts(const std::string& installedDictFolder,
                                            const std::string& freshDictFolder, std::string& error) {
-  return ::CarryLearnedCounts(installedDictFolder, freshDictFolder, error);
+  return CarryPinYinCounts(installedDictFolder, freshDictFolder, error) &&
+         CWuBiDataManager::CarryLearnedCounts(installedDictFolder, freshDictFolder, error) &&
+         CYingYuDataManager::CarryLearnedCounts(installedDictFolder, freshDictFolder, error);
 }

@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/BaseTable.h"
 #include "engine/base/CandNode.h"
 
 class CLexiconOperation {
  public:
   CLexiconOperation() = delete;
 
-  static void InitDBSystem(const std::string& dictFolder, const std::string& userFolder);
+  // With `quietStore`, the user database's failures to write are not
+  // reported while the engine starts.
+  static void InitDBSystem(const std::string& dictFolder, const std::string& userFolder,
+                           const DictionaryInstallHooks& installation = {}, bool quietStore = false);
+  static std::vector<std::string> DictionaryFiles();
   static void Release();
   static void SetInputMethod(int32_t method);
   static int32_t GetInputMethod();

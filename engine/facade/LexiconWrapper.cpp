@@ -6,7 +6,17 @@
 #include "engine/facade/LexiconOperation.h"
 
 void CLexiconWrapper::initDBSystem(const std::string& dictFolder, const std::string& userFolder) {
-  CLexiconOperation::InitDBSystem(dictFolder, userFolder);
+  initDBSystem(dictFolder, userFolder, Installation());
+}
+
+void CLexiconWrapper::initDBSystem(const std::string& dictFolder, const std::string& userFolder,
+                                   const Installation& installation) {
+  CLexiconOperation::InitDBSystem(dictFolder, userFolder, {installation.lock, installation.repair, {}},
+                                  installation.homeReported);
+}
+
+std::vector<std::string> CLexiconWrapper::dictionaryFiles() {
+  return CLexiconOperation::DictionaryFiles();
 }
 
 void CLexiconWrapper::release() {

@@ -9,6 +9,8 @@
 // follow.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,33 @@ class CLexiconWrapper {
  public:
   CLexiconWrapper() = delete;
 
+  // What whoever installs the dictionary folder lends the engine; each part
+  // is optional.
+  struct Installation {
+    // Takes the lock under which the installer carries learned counts into a
+    // newer set and swaps the sets, held while the returned object lives;
+    // null when it cannot be had (saying why). A pick takes it before it
+    // raises a count in the mapped dictionaries, and then maps the installed
+    // files first when they were replaced since the engine read them.
+    std::function<std::shared_ptr<void>()> lock;
+    // Puts a whole copy of the dictionary file `path`, which failed its
+    // reader's checks (`problem`), in its place, saying so in one line
+    // (`counts`: the file held learned use counts, lost now); false when it
+    // could not. Called during initDBSystem, or with `lock` held.
+    std::function<bool(const std::string& path, const std::string& problem, bool counts)> repair;
+    // The installer has said at this start that the home cannot be written:
+    // the user database's failures to write are not told again while the
+    // engine starts.
+    bool homeReported = false;
+  };
+
   // Starts the engine on a dictionary folder and a user folder, each ending
   // with "/" (the user database lives in the user folder's "MB/").
   static void initDBSystem(const std::string& dictFolder, const std::string& userFolder);
+  static void initDBSystem(const std::string& dictFolder, const std::string& userFolder,
+                           const Installation& installation);
+  // The files the engine reads from its dictionary folder.
+  static std::vector<std::string> dictionaryFiles();
   static void release();
   // 1 pinyin letters, 2 pinyin nine-key digits, 3 Wubi letters, 4 Wubi nine-key,
   // 5 and 6 English letters and nine-key digits; stored unchecked.

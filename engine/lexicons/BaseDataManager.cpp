@@ -93,6 +93,28 @@ int CBaseDataManager::Init() {
   return 1;
 }
 
+std::string CBaseDataManager::IndexProblem(const CMappedView& body) {
+  // The root's children, and the entries of each child's node, lie inside
+  // the file: what a file of random bytes fails at once.
+  uint8_t count = 0;
+  if (body.empty()) return {};
+  body.ReadU8(0, count);
+  size_t cursor = 1 + size_t{4} * count;
+  if (cursor > body.size()) return "an index that runs past its end";
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t size = 0;
+    uint16_t entryCount = 0;
+    body.ReadU32(1 + 4 * i, size);
+    const CMappedView child = body.Sub(cursor, size);
+    if (size < kMinSubtreeSize || child.empty() || !child.ReadU16(2, entryCount) ||
+        !child.Has(kNodeHeadSize, kEntrySize * entryCount + 1)) {
+      return "an index that runs past its end";
+    }
+    cursor += size;
+  }
+  return {};
+}
+
 int CBaseDataManager::InitFiles(const char* folder, const char* idxName, const char* datName,
                                 uint8_t candType) {
   m_bLoaded = false;
@@ -104,10 +126,29 @@ int CBaseDataManager::InitFiles(const char* folder, const char* idxName, const c
   m_szDatPath = directory + datName;
   m_nCandType = candType;
   if (!Init()) return 0;
-  if (!CheckHeader(directory, idxName, kDictVersion, m_idx)) return 0;
+  if (!CheckHeader(directory, idxName, kDictVersion, m_idx, IndexProblem)) return 0;
   if (!CheckHeader(directory, datName, kDictVersion, m_dat)) return 0;
   m_bLoaded = true;
   return 1;
+}
+
+bool CBaseDataManager::OpenAsIs(const std::string& folder, const char* idxName, const char* datName) {
+  m_bLoaded = MapFile(folder + idxName, m_idx) && MapFile(folder + datName, m_dat) &&
+              Problem(m_idx, kDictVersion, IndexProblem).empty() &&
+              Problem(m_dat, kDictVersion, nullptr).empty();
+  return m_bLoaded;
+}
+
+bool CBaseDataManager::MapsInstalledFiles() const {
+  // The .dat file is mapped only after the .idx file.
+  return m_idx.IsFileAt(m_szIdxPath) && (!m_idx.IsMapped() || m_dat.IsFileAt(m_szDatPath));
+}
+
+void CBaseDataManager::RetireMappings() {
+  // Candidates of earlier queries still point into them.
+  m_retired.push_back(std::move(m_idx));
+  m_retired.push_back(std::move(m_dat));
+  m_bLoaded = false;
 }
 
 int CBaseDataManager::QueryData(const char* code, CandList* exact, CandList* partial) {
@@ -222,7 +263,7 @@ void CBaseDataManager::VisitEntries(const CMappedView& subtree, std::string& cod
 bool CBaseDataManager::CarryUsageCounts(const std::string& installedFolder, const std::string& freshFolder,
                                         const char* idxName, const char* datName, std::string& error) {
   CBaseDataManager installed;
-  if (!installed.InitFiles(installedFolder.c_str(), idxName, datName, 0)) return true;
+  if (!installed.OpenAsIs(installedFolder, idxName, datName)) return true;
   // The learned counts by code and word (UCS-2LE units).
   std::map<std::string, std::map<std::string, int32_t>> learned;
   std::string code;
@@ -239,7 +280,7 @@ bool CBaseDataManager::CarryUsageCounts(const std::string& installedFolder, cons
   if (learned.empty()) return true;
 
   CBaseDataManager fresh;
-  if (!fresh.InitFiles(freshFolder.c_str(), idxName, datName, 0)) {
+  if (!fresh.OpenAsIs(freshFolder, idxName, datName) || !fresh.m_idx.IsWritable()) {
     error = "cannot carry the learned use counts into " + freshFolder + idxName;
     return false;
   }
@@ -316,16 +357,59 @@ void CBaseDataManager::FillEnglishCandidate(const CMappedView& entries, const st
 }
 
 int CBaseDataManager::RaiseUsage(const CCandNode* node, int32_t limit) {
-  if (node == nullptr || node->m_pData == nullptr || !m_bLoaded) return 0;
-  // Only a pointer to an entry's frequency pair inside this mapping is written through.
+  if (node == nullptr || node->m_pData == nullptr) return 0;
+  const CCountRaise raise;  // may map the installed files anew
+  if (!raise.Allowed() || !m_bLoaded) return 0;
+  const unsigned char* data = static_cast<const unsigned char*>(node->m_pData);
   const CMappedView idx = m_idx.View();
-  if (!idx.Contains(node->m_pData, 8)) return 0;
-  const size_t offset = static_cast<const unsigned char*>(node->m_pData) - idx.data();
+  if (!idx.Contains(data, 8)) {
+    // Only a pointer to an entry's frequency pair inside a mapping of this
+    // reader is written through; one into files replaced since stands for
+    // the same entry of the installed files.
+    const bool retired = std::any_of(m_retired.begin(), m_retired.end(),
+                                     [&](const CMappedFile& file) { return file.View().Contains(data, 8); });
+    data = retired ? FindInstalledEntry(*node) : nullptr;
+    if (data == nullptr) return 0;
+  }
+  const size_t offset = data - idx.data();
   m_idx.UpdateCount(m_idx.Address() + offset + 4, 4, [limit](uint32_t count) {
     const auto usage = static_cast<int32_t>(count);
     return usage > limit ? count : static_cast<uint32_t>(usage + 1);
   });
   return 1;
+}
+
+const unsigned char* CBaseDataManager::FindInstalledEntry(const CCandNode& node) {
+  // Down the trie by the candidate's code, one level per character.
+  CMappedView subtree;
+  CMappedView parent = m_idx.Body();
+  size_t countOffset = 0;
+  uint16_t entryCount = 0;
+  for (const char character : node.m_sCode) {
+    const bool found = ForEachChild(parent, countOffset, [&](const CMappedView& child) {
+      uint8_t key = 0;
+      if (!child.ReadU8(1, key) || key != static_cast<uint8_t>(character)) return false;
+      subtree = child;
+      return true;
+    });
+    if (!found || !subtree.ReadU16(2, entryCount) ||
+        !subtree.Has(kNodeHeadSize, kEntrySize * entryCount + 1)) {
+      return nullptr;
+    }
+    parent = subtree;
+    countOffset = kNodeHeadSize + kEntrySize * entryCount;
+  }
+  if (node.m_sCode.empty()) return nullptr;
+  // The node's candidates as a query makes them: the one of the same word.
+  CandList made;
+  ReadCand(subtree.Sub(kNodeHeadSize, kEntrySize * entryCount), node.m_sCode, entryCount, &made, &made, 0);
+  const unsigned char* data = nullptr;
+  for (const CCandNode* candidate : made) {
+    if (data == nullptr && candidate->m_sWord == node.m_sWord)
+      data = static_cast<const unsigned char*>(candidate->m_pData);
+  }
+  ClearVectorObject2(&made);
+  return data;
 }
 
 bool CBaseDataManager::IsMatchingComp(const std::string& typed, const std::string& code) {

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/base/BaseTable.h"
 #include "engine/base/CandNode.h"
@@ -67,6 +68,14 @@ class CBaseDataManager : public CBaseTable {
 
   bool IsLoaded() const { return m_bLoaded; }
 
+  // True while the mapped files are the ones at their paths (or, for a file
+  // that could not be mapped, what stood there then still does).
+  bool MapsInstalledFiles() const;
+  // Keeps the current mappings alive, for the candidates that point into
+  // them, and leaves the reader unmapped for the subclass's Init to map the
+  // installed files.
+  void RetireMappings();
+
   // Raises the usage count of every entry of the dictionary `idxName` and
   // `datName` in `freshFolder` to the count of the entry with the same code
   // and word in `installedFolder` where that one is higher (both folders end
@@ -94,12 +103,16 @@ class CBaseDataManager : public CBaseTable {
                CandList* longer, uint8_t matchFlag);
 
   // Raises the usage count behind `node`'s record pointer while it is at most
-  // `limit`; false when the pointer is not an entry of this mapping.
+  // `limit`, under a CCountRaise; false when the pointer is not an entry of
+  // this reader's mappings or the entry is gone from the installed files.
   int RaiseUsage(const CCandNode* node, int32_t limit);
 
   // The entry's word as UCS-2LE bytes; false for a word that runs off the
   // mapping or past kMaxWordUnits.
   bool ReadWordUnits(int32_t offset, std::string& units) const;
+
+  // The problem the checks find in an .idx body ("" for none).
+  static std::string IndexProblem(const CMappedView& body);
 
   uint8_t m_nCandType = 0;
   CMappedFile m_idx;  // the mapped .idx file
@@ -110,6 +123,15 @@ class CBaseDataManager : public CBaseTable {
   bool m_bHasDigit = false;  // the last two-list code held a digit (nine-key matching)
 
  private:
+  // Maps both files for reading counts and checks them, without the repair
+  // of the engine's start: a damaged file is simply not used.
+  bool OpenAsIs(const std::string& folder, const char* idxName, const char* datName);
+  // The entry of the current mapping with the code and word of `node`, whose
+  // record lies in a retired mapping; null when the installed files lack it.
+  const unsigned char* FindInstalledEntry(const CCandNode& node);
+
+  std::vector<CMappedFile> m_retired;  // mappings of files replaced since
+
   // Hands every entry of the subtree to `visit` with its node's code, the
   // node's entries and the entry's index; `code` is restored on return.
   using EntryVisit = std::function<void(const std::string& code, const CMappedView& entries, size_t index)>;

@@ -52,9 +52,37 @@ int CLianXiangDataManager::Init(const char* folder) {
   const std::string directory(folder);
   m_szPath = directory + "lx.dat";
   if (!MapFile(m_szPath, m_file)) return 0;
-  if (!CheckHeader(directory, "lx.dat", kDictVersion, m_file)) return 0;
+  if (!CheckHeader(directory, "lx.dat", kDictVersion, m_file, TablesProblem)) return 0;
   m_bLoaded = true;
   return 1;
+}
+
+bool CLianXiangDataManager::MapsInstalledFiles() const {
+  return m_file.IsFileAt(m_szPath);
+}
+
+std::string CLianXiangDataManager::TablesProblem(const CMappedView& body) {
+  // The two levels of tables lie inside the file: what a file of random
+  // bytes fails at once. Offsets count from the file's first byte.
+  static const std::string kOverrun = "a table that runs past its end";
+  if (body.empty()) return kOverrun;
+  const CMappedView file(body.data() - kDictHeaderSize, body.size() + kDictHeaderSize);
+  int32_t count = 0;
+  if (!file.ReadI32(kFirstLevelCountOffset, count) || count < 1 ||
+      !file.Has(kFirstLevelEntries, kTableEntrySize * static_cast<size_t>(count))) {
+    return kOverrun;
+  }
+  for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+    int32_t table = 0;
+    int32_t entries = 0;
+    file.ReadI32(kFirstLevelEntries + i * kTableEntrySize + 1, table);
+    if (table < static_cast<int32_t>(kDictHeaderSize) || !file.ReadI32(static_cast<size_t>(table), entries) ||
+        entries < 1 ||
+        !file.Has(static_cast<size_t>(table) + 4, kTableEntrySize * static_cast<size_t>(entries))) {
+      return kOverrun;
+    }
+  }
+  return {};
 }
 
 bool CLianXiangDataManager::ReadNode(size_t offset, Node& node) const {

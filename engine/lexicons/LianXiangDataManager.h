@@ -39,6 +39,9 @@ class CLianXiangDataManager : public CBaseTable {
   // Maps folder + "lx.dat" (`folder` ends in a path separator); 1 when mapped.
   int Init(const char* folder);
   bool IsLoaded() const { return m_bLoaded; }
+  // True while the mapped file is the one at its path. No candidate points
+  // into this mapping, so a new Init may simply replace it.
+  bool MapsInstalledFiles() const;
 
   // Appends to `out` the full texts of the continuations of `key`, heaviest
   // first; 1 when the key's node was found and the key is at most
@@ -59,6 +62,9 @@ class CLianXiangDataManager : public CBaseTable {
   static bool IsEqualVector(const LXBytes& a, const LXBytes& b) { return a == b; }
 
  private:
+  // The problem the checks find in the body ("" for none).
+  static std::string TablesProblem(const CMappedView& body);
+
   struct Node {
     uint16_t character = 0;
     bool hasWeight = false;

@@ -13,4 +13,8 @@ class CWuBiDataManager : public CBaseDataManager {
   int Init(const char* folder);
   // Raises the usage count of the candidate's entry inside the mapped file.
   int SelectData(const CCandNode* node);
+  // Before a newer set of dictionaries replaces the installed one: see
+  // CBaseDataManager::CarryUsageCounts.
+  static bool CarryLearnedCounts(const std::string& installedFolder, const std::string& freshFolder,
+                                 std::string& error);
 };

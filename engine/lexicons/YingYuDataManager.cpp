@@ -6,8 +6,20 @@
 
 #include "engine/base/PinYinServices.h"
 
+namespace {
+
+constexpr char kIdxName[] = "yy.idx";
+constexpr char kDatName[] = "yy.dat";
+
+}  // namespace
+
 int CYingYuDataManager::Init(const char* folder) {
-  return InitFiles(folder, "yy.idx", "yy.dat", MB_EN_DICT);
+  return InitFiles(folder, kIdxName, kDatName, MB_EN_DICT);
+}
+
+bool CYingYuDataManager::CarryLearnedCounts(const std::string& installedFolder,
+                                            const std::string& freshFolder, std::string& error) {
+  return CarryUsageCounts(installedFolder, freshFolder, kIdxName, kDatName, error);
 }
 
 int CYingYuDataManager::SelectCand(const CCandNode* node) {

@@ -12,6 +12,10 @@ class CYingYuDataManager : public CBaseDataManager {
 
   int Init(const char* folder);
   int SelectCand(const CCandNode* node);
+  // Before a newer set of dictionaries replaces the installed one: see
+  // CBaseDataManager::CarryUsageCounts.
+  static bool CarryLearnedCounts(const std::string& installedFolder, const std::string& freshFolder,
+                                 std::string& error);
 
   bool IsMatchingComp(const std::string& typed, const std::string& code) override;
   bool IsFullyMatchingComp(const std::string& typed, const std::string& code) override;

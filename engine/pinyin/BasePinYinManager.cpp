@@ -163,3 +163,125 @@ void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, unsigned char
   candidate->m_sWord = word;
   candidate->m_sPinYin = pinyin;
 }
+
+std::string CBasePinYinManager::TreeProblem(const CMappedView& body, size_t at, size_t limit, bool phrases,
+                                            int levels) {
+  static const std::string kOverrun = "a tree that runs past its end";
+  uint8_t count = 0;
+  if (!body.ReadU8(at, count)) return at == 0 && body.empty() ? std::string() : kOverrun;
+  size_t start = at + 1 + 4 * static_cast<size_t>(count);
+  if (start > limit) return kOverrun;
+  for (size_t k = 0; k < count; ++k) {
+    uint32_t size = 0;
+    body.ReadU32(at + 1 + 4 * k, size);
+    PinYinTreeNode node;
+    size_t entriesEnd = 0;
+    if (size < 4 || size > limit - start || !ReadNode(body, PinYinTreeExtent(start, start + size), node) ||
+        !(phrases ? PhraseEntriesEnd(body, node, entriesEnd) : SingleEntriesEnd(node, entriesEnd))) {
+      return kOverrun;
+    }
+    if (levels > 1) {
+      std::string problem = TreeProblem(body, entriesEnd, node.end, phrases, levels - 1);
+      if (!problem.empty()) return problem;
+    }
+    start += size;
+  }
+  return {};
+}
+
+std::string CBasePinYinManager::SingleTreeProblem(const CMappedView& body) {
+  // The root's children: what a file of random bytes fails at once. Deeper
+  // levels lie all over the file, and reading them would cost every start.
+  return TreeProblem(body, 0, body.size(), false, 1);
+}
+
+std::string CBasePinYinManager::PhraseTreeProblem(const CMappedView& body) {
+  return TreeProblem(body, 0, body.size(), true, 1);
+}
+
+bool CBasePinYinManager::MapTree(const std::string& folder, const char* fileName, uint32_t version,
+                                 bool phrases, PinYinTreeFile& tree) {
+  tree.Reset();
+  tree.path = folder + fileName;
+  if (!MapFile(tree.path, tree.file) || !CheckHeader(folder, fileName, version, tree.file,
+                                                     phrases ? PhraseTreeProblem : SingleTreeProblem, true)) {
+    // A foreign or damaged file would be walked as if it were a tree: refused.
+    tree.Reset();
+    return false;
+  }
+  tree.body = tree.file.Address() + kDictHeaderSize;
+  tree.bodySize = tree.file.Body().size();
+  return true;
+}
+
+bool CBasePinYinManager::FindPathNode(const CMappedView& body, const std::string& indexCode, bool phrases,
+                                      PinYinTreeNode& node, ErgodicPath& path) {
+  path.clear();
+  if (indexCode.empty() || indexCode.size() % 2 != 0) return false;
+  size_t at = 0;
+  size_t limit = body.size();
+  for (size_t i = 0; i < indexCode.size(); i += 2) {
+    const auto initial = static_cast<uint8_t>(indexCode[i]);
+    const auto final = static_cast<uint8_t>(indexCode[i + 1]);
+    // The initial's node, then the final's below it unless the syllable is an initial alone.
+    for (const bool isFinal : {false, true}) {
+      if (isFinal && final == 100) break;
+      const uint8_t index = isFinal ? final : initial;
+      bool found = false;
+      ForEachChild(body, at, limit, [&](const PinYinTreeExtent& child) {
+        PinYinTreeNode candidate;
+        if (found || !ReadNode(body, child, candidate) || candidate.IsFinal() != isFinal ||
+            candidate.index != index) {
+          return;
+        }
+        node = candidate;
+        found = true;
+      });
+      size_t entriesEnd = 0;
+      PathUndo undo;
+      if (!found ||
+          !(phrases ? PhraseEntriesEnd(body, node, entriesEnd) : SingleEntriesEnd(node, entriesEnd)) ||
+          !EnterPath(path, node, undo)) {
+        return false;
+      }
+      at = entriesEnd;
+      limit = node.end;
+    }
+  }
+  return true;
+}
+
+unsigned char* CBasePinYinManager::CurrentEntry(const PinYinTreeFile& tree, const CCandNode& candidate,
+                                                bool phrases, bool& ours) {
+  auto* record = static_cast<unsigned char*>(candidate.m_pData);
+  const size_t size = phrases ? kPhraseEntryHead : kSingleEntrySize;
+  ours = true;
+  if (tree.View().Contains(record, size)) return record;
+  ours = tree.InRetired(record, size);
+  if (!ours) return nullptr;
+  // Replaced since the candidate was read: the installed files may order
+  // their entries otherwise, so the entry is found again by what it spells.
+  PinYinTreeNode node;
+  ErgodicPath path;
+  if (!FindPathNode(tree.View(), candidate.m_sCode, phrases, node, path)) return nullptr;
+  PathLines lines;
+  LinesOf(path, lines);
+  std::string word;
+  std::string pinyin;
+  unsigned char* entry = tree.body + node.EntriesOffset();
+  for (uint16_t k = 0; k < node.entryCount; ++k) {
+    if (phrases) {
+      if (SpellPhrase(entry, lines, false, word, pinyin) == PhraseText::kWord && word == candidate.m_sWord) {
+        return entry;
+      }
+      entry += kPhraseEntryHead + 2 * static_cast<size_t>(entry[0]);
+    } else {
+      const CPinYinWordList* characters = lines.empty() ? nullptr : lines[0];
+      const CSingleWordInfo* character =
+          characters != nullptr ? characters->GetSingleWordInfoOfIndex(LoadTreeU16(entry)) : nullptr;
+      if (character != nullptr && character->GetWordString() == candidate.m_sWord) return entry;
+      entry += kSingleEntrySize;
+    }
+  }
+  return nullptr;
+}

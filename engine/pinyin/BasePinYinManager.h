@@ -68,6 +68,35 @@ struct PinYinTreeNode {
   size_t EntriesOffset() const { return offset + 4; }
 };
 
+// A mapped tree file: the mapping and the window on its tree body, and the
+// mappings of files that the installed ones replaced since.
+struct PinYinTreeFile {
+  std::string path;  // of the file, to see whether it is still the one mapped
+  CMappedFile file;
+  unsigned char* body = nullptr;  // writable, for the use counts
+  size_t bodySize = 0;
+  // Candidates of earlier queries still point into these.
+  std::vector<CMappedFile> retired;
+
+  CMappedView View() const { return CMappedView(body, body ? bodySize : 0); }
+  void Reset() {
+    file.Reset();
+    body = nullptr;
+    bodySize = 0;
+  }
+  // True while the mapped file is the one at its path.
+  bool IsInstalled() const { return file.IsFileAt(path); }
+  // Keeps the mapping alive among the retired ones and leaves the file unmapped.
+  void Retire() {
+    retired.push_back(std::move(file));
+    Reset();
+  }
+  bool InRetired(const void* pointer, size_t count) const {
+    return std::any_of(retired.begin(), retired.end(),
+                       [&](const CMappedFile& old) { return old.View().Contains(pointer, count); });
+  }
+};
+
 // A child record: where it starts and where it ends.
 using PinYinTreeExtent = std::pair<size_t, size_t>;
 
@@ -147,6 +176,26 @@ class CBasePinYinManager : public CBaseTable {
   static void LinesOf(const ErgodicPath& path, PathLines& lines);
   static PhraseText SpellPhrase(const unsigned char* entry, const PathLines& lines, bool stopAtBadIndex,
                                 std::string& word, std::string& pinyin);
+  // What the checks of the engine's start find wrong with a tree body ("" for
+  // nothing): every child of the root, and its entries, lie inside the file.
+  static std::string SingleTreeProblem(const CMappedView& body);
+  static std::string PhraseTreeProblem(const CMappedView& body);
+  // Maps `fileName` of `folder` into `tree` and checks it as the engine's
+  // start does; false, with `tree` unmapped, when it cannot be used.
+  bool MapTree(const std::string& folder, const char* fileName, uint32_t version, bool phrases,
+               PinYinTreeFile& tree);
+  // The node whose path spells `indexCode` (two bytes per syllable, a final
+  // of 100 for an initial alone), and that path; false when there is none.
+  static bool FindPathNode(const CMappedView& body, const std::string& indexCode, bool phrases,
+                           PinYinTreeNode& node, ErgodicPath& path);
+  // Where a pick raises `candidate`'s count in `tree`: its own record when it
+  // lies in the current mapping; when it lies in a retired one, the entry of
+  // the same syllables and text in the current one, or null when the
+  // installed files lack it. `ours` tells whether the record lies in a
+  // mapping of `tree` at all.
+  static unsigned char* CurrentEntry(const PinYinTreeFile& tree, const CCandNode& candidate, bool phrases,
+                                     bool& ours);
+
   // Fills a phrase candidate (type 2) from an entry and its path.
   static void FillPhraseCandidate(CCandNode* candidate, unsigned char* entry, const ErgodicPath& path,
                                   const std::string& word, const std::string& pinyin);
@@ -156,6 +205,8 @@ class CBasePinYinManager : public CBaseTable {
 
  private:
   bool Agrees(const CSplitPinYin& typed, const CErgodicPinYin& element, bool acceptPartial) const;
+  // The child table at `at` and the nodes of `levels` levels below it.
+  static std::string TreeProblem(const CMappedView& body, size_t at, size_t limit, bool phrases, int levels);
 };
 
 template <typename Visit>
@@ -174,20 +225,6 @@ void CBasePinYinManager::ForEachChild(const CMappedView& body, size_t at, size_t
     start += size;
   }
 }
-
-// A mapped tree file: the mapping and the window on its tree body.
-struct PinYinTreeFile {
-  CMappedFile file;
-  unsigned char* body = nullptr;  // writable, for the use counts
-  size_t bodySize = 0;
-
-  CMappedView View() const { return CMappedView(body, body ? bodySize : 0); }
-  void Reset() {
-    file.Reset();
-    body = nullptr;
-    bodySize = 0;
-  }
-};
 
 // The walks call these for every node they visit; defined here so that the
 // walks in other files can inline them.

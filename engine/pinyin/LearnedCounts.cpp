@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/lexicons/BaseDataManager.h"
 #include "engine/pinyin/BasePinYinManager.h"
 #include "engine/pinyin/PinYinDataManager.h"
 #include "engine/pinyin/PinYinRecords.h"
@@ -152,12 +151,14 @@ void WriteCount(unsigned char* body, size_t at, Kind kind, uint32_t count) {
   }
 }
 
-// Opens the maps of one dictionary file for reading and writing.
+// Maps one dictionary file, writable where it may be written, as it is: a
+// damaged file here is not installed again, it simply carries nothing.
 class DictionaryFile : public CBaseTable {
  public:
   bool Open(const std::string& path, uint32_t version) {
     return MapFile(path, m_file) && IsHeaderMatching(m_file.View(), version);
   }
+  bool IsWritable() const { return m_file.IsWritable(); }
   CMappedView Body() const { return m_file.Body(); }
   unsigned char* WritableBody() const { return m_file.Address() + kDictHeaderSize; }
 
@@ -167,8 +168,8 @@ class DictionaryFile : public CBaseTable {
 
 }  // namespace
 
-bool CarryLearnedCounts(const std::string& installedFolder, const std::string& freshFolder,
-                        std::string& error) {
+bool CarryPinYinCounts(const std::string& installedFolder, const std::string& freshFolder,
+                       std::string& error) {
   TextTable oldTable;
   TextTable newTable;
   bool tablesLoaded = false;
@@ -195,7 +196,7 @@ bool CarryLearnedCounts(const std::string& installedFolder, const std::string& f
 
     DictionaryFile fresh;
     const std::string freshPath = freshFolder + dictionary.name;
-    if (!fresh.Open(freshPath, dictionary.version)) {
+    if (!fresh.Open(freshPath, dictionary.version) || !fresh.IsWritable()) {
       error = "cannot carry the learned use counts into " + freshPath;
       return false;
     }
@@ -210,9 +211,6 @@ bool CarryLearnedCounts(const std::string& installedFolder, const std::string& f
         WriteCount(writable, at, dictionary.kind, it->second);
       }
     });
-  }
-  for (const auto& [idx, dat] : {std::pair{"wb.idx", "wb.dat"}, std::pair{"yy.idx", "yy.dat"}}) {
-    if (!CBaseDataManager::CarryUsageCounts(installedFolder, freshFolder, idx, dat, error)) return false;
   }
   return true;
 }

@@ -1,19 +1,19 @@
-// Carrying learned use counts from one set of dictionaries into another: the
-// single characters of "py.s.idx", the phrases of "py.u.v1.idx" and the words
-// of the Wubi and English code tables count the user's picks inside the
-// files, so a newer set installed in their place would forget them. A pinyin
-// entry is the same in both sets when its syllables and its text are the
-// same (its position, the character indexes and the text table behind them
-// may differ); a code-table entry when its code and its word are.
+// Carrying learned use counts from one set of pinyin dictionaries into
+// another: the single characters of "py.s.idx" and the phrases of
+// "py.u.v1.idx" count the user's picks inside the files, so a newer set
+// installed in their place would forget them. An entry is the same in both
+// sets when its syllables and its text are the same (its position, the
+// character indexes and the text table behind them may differ). The Wubi and
+// English code tables carry theirs beside their readers.
 #pragma once
 
 #include <string>
 
-// Raises the use count of every entry of the dictionaries in `freshFolder`
+// Raises the use count of every entry of the pinyin dictionaries in `freshFolder`
 // to the count of the same entry in `installedFolder` where that one is
 // higher (both folders end with "/"). The fresh files are written in place;
 // no one may map them yet. Files of `installedFolder` that are missing or
 // damaged carry nothing. False, with `error` set, when a fresh file cannot be
 // written.
-bool CarryLearnedCounts(const std::string& installedFolder, const std::string& freshFolder,
-                        std::string& error);
+bool CarryPinYinCounts(const std::string& installedFolder, const std::string& freshFolder,
+                       std::string& error);

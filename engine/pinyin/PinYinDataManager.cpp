@@ -3,18 +3,7 @@
 #include <algorithm>
 
 int CPinYinDataManager::Init(const char* folder) {
-  m_tree.Reset();
-  m_sFilePath = std::string(folder ? folder : "") + "py.u.v1.idx";
-  if (!MapFile(m_sFilePath, m_tree.file)) return 0;
-  if (!IsHeaderMatching(m_tree.file.View(), kPhraseDictVersion)) {
-    // A foreign file would be walked as if it were a tree: refuse it.
-    CheckMatchMB(false, folder ? folder : "", "py.u.v1.idx");
-    m_tree.Reset();
-    return 0;
-  }
-  m_tree.body = m_tree.file.Address() + kDictHeaderSize;
-  m_tree.bodySize = m_tree.file.Body().size();
-  return 1;
+  return MapTree(folder ? folder : "", kPhraseDictName, kPhraseDictVersion, true, m_tree) ? 1 : 0;
 }
 
 int CPinYinDataManager::GetWord(const SplitPinYinVector& input, CandList* exact, CandList* partial,
@@ -148,7 +137,13 @@ int CPinYinDataManager::ReadCand(unsigned char* node, const ErgodicPath& path, u
 
 void CPinYinDataManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || candidate->m_pData == nullptr) return;
-  auto* entry = static_cast<unsigned char*>(candidate->m_pData);
+  const CCountRaise raise;  // may map the installed files anew
+  if (!raise.Allowed()) return;
+  bool ours = false;
+  unsigned char* entry = CurrentEntry(m_tree, *candidate, true, ours);
+  // A record of no mapping of ours is a cell dictionary's, raised where it is.
+  if (!ours) entry = static_cast<unsigned char*>(candidate->m_pData);
+  if (entry == nullptr) return;
   m_tree.file.UpdateCount(entry + 3, 2,
                           [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
 }

@@ -10,6 +10,7 @@
 #include "engine/pinyin/BasePinYinManager.h"
 
 constexpr uint32_t kPhraseDictVersion = 20002;
+constexpr char kPhraseDictName[] = "py.u.v1.idx";
 // A partial list stops taking further nodes once it holds this many candidates.
 constexpr size_t kMaxPartialCandidates = 2000;
 
@@ -19,8 +20,14 @@ class CPinYinDataManager : public CBasePinYinManager {
   ~CPinYinDataManager() override = default;
 
   // Maps folder + "py.u.v1.idx"; 0 when it is missing, unmappable or not a
-  // phrase dictionary (wrong marker or version).
+  // phrase dictionary (wrong marker or version, or a tree that runs past its
+  // end), after the repair hook could not replace it.
   int Init(const char* folder);
+  // True while the mapped file is the one at its path.
+  bool MapsInstalledFiles() const { return m_tree.IsInstalled(); }
+  // Keeps the mapping alive for the candidates that point into it and leaves
+  // the reader unmapped, for Init to map the installed file.
+  void RetireMappings() { m_tree.Retire(); }
 
   // Either list may be null; entries meant for a null list are not read.
   // With `partialWords` set, the partial list keeps only what a list of that
@@ -36,8 +43,10 @@ class CPinYinDataManager : public CBasePinYinManager {
   // 0 when a character index beyond its line cut the node short, else 1.
   int ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count, CandList* list);
 
-  // Raises the chosen phrase's use count (u16) in its file, up to kMaxUseCount.
-  // Serves the cell dictionaries' candidates too: their entries are alike.
+  // Raises the chosen phrase's use count (u16) in its file, up to kMaxUseCount,
+  // under a CCountRaise; a phrase read from a file replaced since is found
+  // again in the installed one. Serves the cell dictionaries' candidates too:
+  // their entries are alike.
   void SelectData(CCandNode* candidate);
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
   int32_t GetQueryMaxSize() const { return m_nQueryMaxSize; }
@@ -71,6 +80,5 @@ class CPinYinDataManager : public CBasePinYinManager {
   std::string m_word;
   std::string m_pinyin;
   CCandNode m_probe;  // a partial match's order fields, before it is made
-  std::string m_sFilePath;
   int32_t m_nQueryMaxSize = 0;
 };

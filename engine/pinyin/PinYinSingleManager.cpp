@@ -43,19 +43,7 @@ void CPinYinSingleManager::Recycle(CandList* list) {
 }
 
 int CPinYinSingleManager::Init(const char* folder) {
-  m_tree.Reset();
-  m_sFilePath = std::string(folder ? folder : "") + "py.s.idx";
-  if (!MapFile(m_sFilePath, m_tree.file)) return 0;
-  if (!IsHeaderMatching(m_tree.file.View(), kSingleDictVersion)) {
-    // A foreign file would be walked as if it were a tree: refuse it.
-    CheckMatchMB(false, folder ? folder : "", "py.s.idx");
-    m_tree.Reset();
-    return 0;
-  }
-  const CMappedView body = m_tree.file.Body();
-  m_tree.body = m_tree.file.Address() + kDictHeaderSize;
-  m_tree.bodySize = body.size();
-  return 1;
+  return MapTree(folder ? folder : "", kSingleDictName, kSingleDictVersion, false, m_tree) ? 1 : 0;
 }
 
 void CPinYinSingleManager::QueryWord(SplitPinYinVector& split, CandList* same, CandList* match) {
@@ -208,7 +196,11 @@ int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path,
 
 void CPinYinSingleManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || candidate->m_pData == nullptr) return;
-  auto* entry = static_cast<unsigned char*>(candidate->m_pData);
+  const CCountRaise raise;  // may map the installed files anew
+  if (!raise.Allowed()) return;
+  bool ours = false;
+  unsigned char* entry = CurrentEntry(m_tree, *candidate, false, ours);
+  if (entry == nullptr) return;
   m_tree.file.UpdateCount(entry + 8, 4,
                           [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
 }

@@ -14,6 +14,7 @@
 #include "engine/pinyin/BasePinYinManager.h"
 
 constexpr uint32_t kSingleDictVersion = 20001;
+constexpr char kSingleDictName[] = "py.s.idx";
 
 class CPinYinSingleManager : public CBasePinYinManager {
  public:
@@ -23,8 +24,14 @@ class CPinYinSingleManager : public CBasePinYinManager {
   CPinYinSingleManager& operator=(const CPinYinSingleManager&) = delete;
 
   // Maps folder + "py.s.idx"; 0 when it is missing, unmappable or not a
-  // single-character dictionary (wrong marker or version).
+  // single-character dictionary (wrong marker or version, or a tree that runs
+  // past its end), after the repair hook could not replace it.
   int Init(const char* folder);
+  // True while the mapped file is the one at its path.
+  bool MapsInstalledFiles() const { return m_tree.IsInstalled(); }
+  // Keeps the mapping alive for the candidates that point into it and leaves
+  // the reader unmapped, for Init to map the installed file.
+  void RetireMappings() { m_tree.Retire(); }
 
   // Characters of the split's first syllable into `same` (one syllable) or
   // `match` (more), then the split callback.
@@ -38,7 +45,9 @@ class CPinYinSingleManager : public CBasePinYinManager {
   void GetWords(const std::vector<SplitPinYinVector>& inputs, CandList* list);
   int ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count, CandList* list);
 
-  // Raises the chosen character's use count in the file, up to kMaxUseCount.
+  // Raises the chosen character's use count in the file, up to kMaxUseCount,
+  // under a CCountRaise; a character read from a file replaced since is
+  // found again in the installed one.
   void SelectData(CCandNode* candidate);
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
   int32_t GetQueryMaxSize() const { return m_nQueryMaxSize; }
@@ -64,6 +73,5 @@ class CPinYinSingleManager : public CBasePinYinManager {
 
   PinYinTreeFile m_tree;
   CandList m_spare;
-  std::string m_sFilePath;
   int32_t m_nQueryMaxSize = 0;
 };

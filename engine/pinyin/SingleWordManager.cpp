@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <iterator>
 
 #include "engine/base/BaseTable.h"
@@ -59,22 +59,33 @@ CSingleWordManager::~CSingleWordManager() = default;
 
 int CSingleWordManager::Init(const char* path) {
   m_bReady = true;
-  m_mPinYin.clear();
-  m_vPairRows.clear();
-  m_vDefaultRows.clear();
-  m_vWordIndex.clear();
+  ClearTable();
+  m_identity = {};
   LoadPY(path);
   LoadSM();
   return 1;
 }
 
-bool CSingleWordManager::ReadTable(const char* path, std::string& bytes) {
+void CSingleWordManager::ClearTable() {
+  // The lists themselves stay: candidates and walks of earlier queries may
+  // still hold their characters.
+  m_mPinYin.clear();
+  m_vPairRows.clear();
+  m_vDefaultRows.clear();
+  m_vWordIndex.clear();
+}
+
+bool CSingleWordManager::ReadTable(const char* path, std::string& bytes, CFileIdentity* identity) {
   int64_t size = 0;
   bool refused = false;
   const int descriptor = OpenDictionaryFile(path, false, size, &refused);
+  if (identity != nullptr)
+    *identity = descriptor >= 0 ? CFileIdentity::OfDescriptor(descriptor) : CFileIdentity::AtPath(path);
   if (descriptor < 0) {
-    // A file that is there but refused has been reported already.
-    if (!refused) std::cerr << "Open " << path << " error!" << std::endl;
+    // A file that is there but refused has been reported already; a missing
+    // one is the installer's to tell (it names the archive that lacks it).
+    if (!refused && errno != ENOENT)
+      std::fprintf(stderr, "tavrini: cannot read %s: %s\n", path, std::strerror(errno));
     return false;
   }
   bytes.resize(static_cast<size_t>(size));
@@ -92,22 +103,43 @@ bool CSingleWordManager::ReadTable(const char* path, std::string& bytes) {
 
 int CSingleWordManager::LoadPY(const char* path) {
   if (!m_bReady) return 0;
+  const std::string file = path ? path : "";
   std::string bytes;
-  if (!ReadTable(path ? path : "", bytes)) return 0;
-  if (bytes.empty()) return 0;
-  // The table holds about one character per three bytes.
-  m_vWordIndex.reserve(m_vWordIndex.size() + bytes.size() / 3);
-  // Only CR LF ends a line; whatever follows the last one is not a line.
-  size_t start = 0;
-  for (size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
-    LoadLine(bytes.data() + start, end - start);
-    start = end + 2;
+  if (!ReadTable(file.c_str(), bytes, &m_identity) || bytes.empty()) return 0;
+  const std::string problem = LoadLines(bytes);
+  // A table damaged in place: installed again when the repair hook can, and
+  // read again then. It holds no counts, so nothing learned is lost.
+  if (!problem.empty() && RepairDictionary(file, problem, false) &&
+      ReadTable(file.c_str(), bytes, &m_identity)) {
+    ClearTable();
+    LoadLines(bytes);
   }
   SealWordIndex();
   LoadIUV("i");
   LoadIUV("u");
   LoadIUV("v");
   return 1;
+}
+
+std::string CSingleWordManager::LoadLines(const std::string& bytes) {
+  // The table holds about one character per three bytes.
+  m_vWordIndex.reserve(m_vWordIndex.size() + bytes.size() / 3);
+  // Only CR LF ends a line; whatever follows the last one is not a line.
+  size_t start = 0;
+  size_t loaded = 0;
+  size_t refused = 0;
+  for (size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
+    (LoadLine(bytes.data() + start, end - start) ? loaded : refused) += 1;
+    start = end + 2;
+  }
+  if (loaded == 0) return "no line of a syllable and its characters";
+  if (refused > 0) return std::to_string(refused) + " lines that are no syllable and characters";
+  if (start != bytes.size()) return "a last line cut short";
+  return {};
+}
+
+bool CSingleWordManager::IsTableAt(const std::string& path) const {
+  return CFileIdentity::AtPath(path) == m_identity;
 }
 
 bool CSingleWordManager::PackWord(const char* bytes, size_t length, uint64_t& key) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/BaseTable.h"
 #include "engine/pinyin/PinYinRecords.h"
 
 class CSingleWordManager {
@@ -22,11 +23,17 @@ class CSingleWordManager {
   // Loads the table at `path` (the syllable model must be initialised).
   // Returns 1 whether or not the file could be read.
   int Init(const char* path);
-  // Reads and loads the file; 1 when it was read.
+  // Reads and loads the file; 1 when it was read. A file that fails the
+  // table's checks (a line that is no syllable and characters, none at all,
+  // a last line cut short) is handed to the repair hook and, when that put a
+  // whole copy in its place, read again.
   int LoadPY(const char* path);
-  // The whole table file; false (reported) when it cannot be opened or is no
-  // regular file of a sane size.
-  static bool ReadTable(const char* path, std::string& bytes);
+  // The whole table file; false when it cannot be opened (reported unless it
+  // is missing) or is no regular file of a sane size (reported). `identity`
+  // receives what stands at `path`.
+  static bool ReadTable(const char* path, std::string& bytes, CFileIdentity* identity = nullptr);
+  // True while the loaded table is the file at `path`.
+  bool IsTableAt(const std::string& path) const;
   // The list of the letter "i", "u" or "v" alone, unless the file gave one.
   void LoadIUV(const char* letter);
   // The default character of each initial alone, (initial index, 100).
@@ -48,6 +55,10 @@ class CSingleWordManager {
   // A character of at most four bytes packed with its length: the table's
   // characters are valid UTF-8, so none is longer.
   static bool PackWord(const char* bytes, size_t length, uint64_t& key);
+  // Loads every line; the problem the table's checks find ("" for none).
+  std::string LoadLines(const std::string& bytes);
+  // Forgets what was loaded.
+  void ClearTable();
   // Loads one line; false (and nothing changed) for a line that cannot be loaded.
   bool LoadLine(const char* line, size_t length);
   CPinYinWordList* AddList(const std::string& pinyin, const std::string& characters);
@@ -59,6 +70,7 @@ class CSingleWordManager {
   void SealWordIndex();
 
   bool m_bReady = false;
+  CFileIdentity m_identity;  // what stood at the table's path when it was read
   std::map<std::string, CPinYinWordList*> m_mPinYin;
   // Every list created, which owns its character records.
   std::vector<std::unique_ptr<CPinYinWordList>> m_vLists;

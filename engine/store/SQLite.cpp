@@ -305,7 +305,16 @@ void SQLiteConnection::NoteResult(int result) {
   m_strDamage = sqlite3_errmsg(m_pHandle);
 }
 
+namespace {
+bool g_bWriteReportsMuted = false;
+}  // namespace
+
+void SQLiteConnection::MuteWriteReports(bool muted) {
+  g_bWriteReportsMuted = muted;
+}
+
 void SQLiteConnection::ReportWriteFailure(const std::string& reason) const {
+  if (g_bWriteReportsMuted) return;
   std::fprintf(stderr, "tavrini: cannot write %s: %s\n", m_strPath.c_str(), reason.c_str());
 }
 

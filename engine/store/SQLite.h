@@ -53,6 +53,9 @@ class SQLiteConnection : public ISqlConnection {
   void NoteResult(int result);
   // One line on standard error for a write that failed, with SQLite's reason.
   void ReportWriteFailure(const std::string& reason) const;
+  // While muted, failures to write are not reported: a start whose installer
+  // has already said that the home cannot be written says nothing more.
+  static void MuteWriteReports(bool muted);
 
   // A prepared statement for `sql`, reused from earlier calls when one is free
   // (the nine-key pad runs the same lookups once per reading on every key, and

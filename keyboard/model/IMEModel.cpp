@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <system_error>
 
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
@@ -10,6 +12,7 @@
 #include "engine/pinyin/PinYinManager.h"
 #include "keyboard/model/Settings.h"
 #include "keyboard/model/StringExtensions.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/SharedInstance.h"
 #include "platform/foundation/Zip.h"
@@ -88,35 +91,102 @@ IMEModel::~IMEModel() {
 
 namespace {
 
-// The dictionary files the engine maps or reads; an archive without one of
-// them is refused.
-const char* const kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
-                                        "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
+namespace fs = std::filesystem;
+
+// How long a start, or a pick that raises a count, waits for another process
+// that is installing into the same home.
+constexpr double kLockWaitSeconds = 10;
+
+void Report(const std::string& line) {
+  std::fprintf(stderr, "tavrini: %s\n", line.c_str());
+}
 
 // Installs or mends the dictionaries in Documents at every start. A newer
 // archive takes the place of the installed dictionaries only after the use
 // counts learned in them have been carried into the new files. Every fault is
 // one line on standard error; the engine then starts on what is there.
-void InstallDictionaries(const IMEModel::Startup& startup) {
+platform::ArchiveInstall InstallRequest(const IMEModel::Startup& startup) {
   platform::ArchiveInstall request;
   request.archive = startup.archive;
   request.destination = startup.documents;
   request.folder = "assets/dict";
-  for (const char* name : kDictionaryFiles) request.required.push_back(std::string("assets/dict/") + name);
-  request.carry = [](const std::filesystem::path& installed, const std::filesystem::path& fresh,
-                     std::string& error) {
+  for (const std::string& name : CLexiconWrapper::dictionaryFiles())
+    request.required.push_back("assets/dict/" + name);
+  request.carry = [](const fs::path& installed, const fs::path& fresh, std::string& error) {
     return CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error);
   };
-  request.report = [](const std::string& line) { std::fprintf(stderr, "tavrini: %s\n", line.c_str()); };
-  std::string error;
-  if (!platform::InstallArchive(request, error)) std::fprintf(stderr, "tavrini: %s\n", error.c_str());
+  request.report = Report;
+  request.lockWaitSeconds = kLockWaitSeconds;
+  return request;
+}
+
+// The installer's lock, for the engine's picks, and its copy of a damaged
+// dictionary, for the engine's checks.
+CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall& request, bool repair) {
+  CLexiconWrapper::Installation installation;
+  installation.lock = [file = platform::InstallLockFile(request.destination)]() -> std::shared_ptr<void> {
+    auto lock = std::make_shared<platform::InstallLock>();
+    std::string error;
+    if (lock->Acquire(file, kLockWaitSeconds, error, Report)) return lock;
+    Report(error + "; a pick is not counted in the dictionaries");
+    return nullptr;
+  };
+  if (!repair) return installation;
+  installation.repair = [request](const std::string& path, const std::string& problem, bool counts) {
+    const std::string name = fs::path(path).lexically_relative(request.destination).generic_string();
+    std::string error;
+    if (platform::ReinstallFiles(request, {name}, error)) {
+      Report(path + " is damaged (" + problem + "): installed again from " + request.archive.string() +
+             (counts ? ", without the use counts learned in it" : ""));
+      return true;
+    }
+    Report(path + " is damaged (" + problem + ") and cannot be installed again: " + error);
+    return false;
+  };
+  return installation;
+}
+
+// The user folder and its "MB" where the engine keeps its database: a file
+// in the place of either would leave nothing learned at every start.
+void MakeUserFolder(const IMEModel::Startup& startup) {
+  if (startup.userFolder.empty()) return;
+  const fs::path user = fs::path(startup.userFolder).lexically_normal();
+  const fs::path inside = user.lexically_relative(startup.documents);
+  const bool underDocuments = !startup.documents.empty() && !inside.empty() && *inside.begin() != "..";
+  std::string line;
+  platform::MakeFolderSettingAside(underDocuments ? startup.documents : user,
+                                   underDocuments ? inside / "MB" : fs::path("MB"), line);
+  if (!line.empty()) Report(line);
 }
 
 }  // namespace
 
 void IMEModel::start(const Startup& startup) {
-  if (!startup.archive.empty()) InstallDictionaries(startup);
-  CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder);
+  // Held until the engine has mapped the dictionaries, so that it maps one
+  // whole installation, never files of two.
+  platform::InstallLock lock;
+  const bool installing = !startup.archive.empty();
+  bool locked = false;
+  if (installing) {
+    std::error_code ec;
+    fs::create_directories(startup.documents, ec);
+    std::string error;
+    locked = lock.Acquire(platform::InstallLockFile(startup.documents), kLockWaitSeconds, error, Report);
+    if (!locked) Report(error);
+  }
+  MakeUserFolder(startup);
+  CLexiconWrapper::Installation installation;
+  if (installing) {
+    const platform::ArchiveInstall request = InstallRequest(startup);
+    std::string error;
+    const bool installed = !locked || platform::InstallArchiveLocked(request, error);
+    if (!installed) Report(error);
+    installation = EngineInstallation(request, locked);
+    // A home that the installation found it cannot write is told once: the
+    // user database would fail to write there too.
+    installation.homeReported = !installed && !platform::CanWriteInto(fs::path(startup.userFolder) / "MB");
+  }
+  CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder, installation);
   m_engineStarted = true;
 
   long characterSet = toRaw(CharacterSet::Simplified);

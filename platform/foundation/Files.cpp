@@ -1,5 +1,5 @@
 // Whole-file reads and atomic writes with POSIX calls, so that the data is on
-// disk before the rename makes it visible.
+// disk before the rename makes it visible; folders whose place a file took.
 #include "platform/foundation/Files.h"
 
 #include <fcntl.h>
@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -56,6 +57,47 @@ bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::st
   error = "cannot write " + path.string() + ": " + std::strerror(ok ? errno : savedErrno);
   ::unlink(temporary.c_str());
   return false;
+}
+
+bool CanWriteInto(const fs::path& folder) {
+  std::string probe = (folder / ".probe-XXXXXX").string();
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) return false;
+  // Some pages, as a database's first write takes.
+  const std::string bytes(8192, '\0');
+  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  const bool closed = ::close(fd) == 0;
+  ::unlink(probe.c_str());
+  return written && closed;
+}
+
+bool MakeFolderSettingAside(const fs::path& base, const fs::path& relative, std::string& line) {
+  line.clear();
+  std::error_code ec;
+  // Each level from the top, so that a file in the place of a parent moves too.
+  fs::path partial = base;
+  for (const fs::path& part : relative) {
+    partial /= part;
+    // A link to a folder serves as the folder.
+    if (!fs::exists(fs::symlink_status(partial, ec)) || fs::is_directory(fs::status(partial, ec))) continue;
+    char stamp[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path aside = partial.string() + ".damaged-" + stamp;
+    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
+      aside = partial.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    }
+    if (::rename(partial.c_str(), aside.c_str()) != 0) {
+      line = partial.string() + " is not a folder and cannot be moved aside: " + std::strerror(errno);
+      return false;
+    }
+    line = partial.string() + " was not a folder: moved aside to " + aside.string();
+    break;
+  }
+  fs::create_directories(base / relative, ec);
+  return true;
 }
 
 }  // namespace tavrini::platform

@@ -1,4 +1,4 @@
-// Whole-file reads and atomic writes.
+// Whole-file reads, atomic writes, and folders kept folders.
 #pragma once
 
 #include <filesystem>
@@ -14,5 +14,18 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // renames it over `path`, so that a crash leaves either the old file or the
 // new one. Creates the parent folder when needed.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error);
+
+// True when a file of a few kilobytes can be written into `folder` (which
+// is left as it was): false on a full or read-only disk.
+bool CanWriteInto(const std::filesystem::path& folder);
+
+// Makes `base` / `relative` a folder (with its parents) where something
+// else stands in the place of a level of `relative`: that is moved aside to
+// "LEVEL.damaged-YYYYMMDD-HHMMSS" (a name not taken yet), never deleted, and
+// `line` says so (empty when nothing had to move). False, with `line` saying
+// why, when it cannot be moved aside. A folder that cannot be created (a
+// read-only or full home) is left to whoever needs it to say so.
+bool MakeFolderSettingAside(const std::filesystem::path& base, const std::filesystem::path& relative,
+                            std::string& line);
 
 }  // namespace tavrini::platform

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -61,11 +62,33 @@ struct ZipCloser {
 };
 using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
+// minizip opens its archive by name; handed the address of a descriptor in
+// place of the name, it reads a copy of that descriptor instead, so that what
+// it reads is the file that was checked.
+voidpf ZCALLBACK OpenDescriptor(voidpf, const void* descriptor, int) {
+  const int copy = ::fcntl(*static_cast<const int*>(descriptor), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) return nullptr;
+  FILE* file = ::fdopen(copy, "rb");
+  if (file == nullptr) ::close(copy);
+  return file;
+}
+
+unzFile OpenZip(int descriptor) {
+  zlib_filefunc64_def functions{};
+  fill_fopen64_filefunc(&functions);
+  functions.zopen64_file = OpenDescriptor;
+  return unzOpen2_64(&descriptor, &functions);
+}
+
 struct ArchiveEntry {
   std::string name;
   uint64_t size = 0;
   unsigned long crc = 0;
   bool folder = false;
+  // Where the entry sits in the directory: extraction goes straight there
+  // instead of searching the directory by name, which made an archive of
+  // many entries cost the square of their number.
+  unz64_file_pos position{};
 };
 
 // What an archive holds, checked against its list.
@@ -109,14 +132,33 @@ bool ParseList(const std::string& text, std::map<std::string, uint64_t>& listed,
 bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required, ZipHandle& zip,
                ArchiveIndex& index, std::string& error) {
   const std::string refusing = "refusing " + archive.string() + ": ";
-  std::error_code ec;
-  if (!fs::exists(archive, ec)) {
-    error = "cannot open " + archive.string() + ": " + Reason(ENOENT);
+  // Without blocking, and only a regular file: a pipe in its place would wait
+  // for a writer for ever, and a device would never end.
+  const int descriptor = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    error = "cannot open " + archive.string() + ": " + Reason(errno);
     return false;
   }
-  zip.reset(unzOpen64(archive.c_str()));
+  struct stat status {};
+  const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (regular) zip.reset(OpenZip(descriptor));
+  ::close(descriptor);
+  if (!regular) {
+    error = refusing + "not a regular file";
+    return false;
+  }
   if (zip == nullptr) {
     error = refusing + "not a readable zip archive";
+    return false;
+  }
+  unz_global_info64 global{};
+  if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) {
+    error = refusing + "its directory is damaged";
+    return false;
+  }
+  if (global.number_entry > kMaxArchiveEntries) {
+    error = refusing + "it has " + std::to_string(global.number_entry) + " entries, more than " +
+            std::to_string(kMaxArchiveEntries);
     return false;
   }
   std::set<std::string> names;
@@ -157,7 +199,12 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
       hasList = true;
       continue;
     }
-    index.entries.push_back({name, info.uncompressed_size, info.crc, name.back() == '/'});
+    ArchiveEntry entry{name, info.uncompressed_size, info.crc, name.back() == '/'};
+    if (unzGetFilePos64(zip.get(), &entry.position) != UNZ_OK) {
+      error = refusing + "its directory is damaged";
+      return false;
+    }
+    index.entries.push_back(std::move(entry));
   }
   if (!hasList) {
     error = refusing + "it carries no list of its files (" + kArchiveListName + ")";
@@ -167,6 +214,13 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
   std::string problem;
   if (!ParseList(listText, listed, problem)) {
     error = refusing + problem;
+    return false;
+  }
+  uint64_t total = 0;
+  for (const auto& [name, size] : listed) total += size;  // at most 12 digits each: no overflow
+  if (total > kMaxArchiveTotalSize) {
+    error = refusing + "its files add up to " + std::to_string(total) + " bytes, more than " +
+            std::to_string(kMaxArchiveTotalSize >> 20) + " MB";
     return false;
   }
   std::ostringstream identity;
@@ -298,7 +352,7 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
       return false;
     }
     if (entry.folder) continue;
-    if (unzLocateFile(zip, entry.name.c_str(), 1) != UNZ_OK) {
+    if (unzGoToFilePos64(zip, &entry.position) != UNZ_OK) {
       error = "refusing " + archive.string() + ": " + entry.name + " cannot be found again";
       return false;
     }
@@ -306,31 +360,6 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
   }
   return true;
 }
-
-// Holds the installation lock of a folder while it lives.
-class InstallLock {
- public:
-  ~InstallLock() {
-    if (m_descriptor >= 0) ::close(m_descriptor);
-  }
-  // False when another process holds the lock for longer than `seconds`. A
-  // folder where the lock file cannot be created (read-only) is not locked:
-  // nothing can be installed there anyway.
-  bool Acquire(const fs::path& folder, double seconds) {
-    m_descriptor = ::open((folder / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (m_descriptor < 0) return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (::flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK && errno != EINTR) return true;
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-  }
-
- private:
-  int m_descriptor = -1;
-};
 
 // Moves `source` to `target` unless `target` exists; folders that exist on
 // both sides are merged entry by entry.
@@ -361,8 +390,10 @@ bool MoveMissing(const fs::path& source, const fs::path& target, std::string& er
 }
 
 // Leftovers of installations that a killed process could not finish; only
-// the lock holder calls this, so none belongs to a living installer.
-// Returns the retired folders, which may still hold learned data.
+// the lock holder calls this, so none belongs to a living installer. The
+// temporary folders go; the retired folders (the old folder of a swap that
+// was killed half way, where the file system cannot exchange two folders)
+// are returned, since they may still hold learned counts to carry.
 std::vector<fs::path> ClearLeftovers(const fs::path& destination) {
   std::vector<fs::path> retired;
   std::error_code ec;
@@ -376,6 +407,13 @@ std::vector<fs::path> ClearLeftovers(const fs::path& destination) {
     }
   }
   return retired;
+}
+
+void RemoveAll(const std::vector<fs::path>& folders) {
+  for (const fs::path& folder : folders) {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
 }
 
 std::string ReadSmallFile(const fs::path& path) {
@@ -491,7 +529,7 @@ bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex
   }
   fs::path retiredNow;
   if (!SwapInto(held, installed, request.destination, retiredNow, error)) return false;
-  for (const fs::path& folder : retired) fs::remove_all(folder, ec);
+  RemoveAll(retired);
   if (!retiredNow.empty()) fs::remove_all(retiredNow, ec);
   return true;
 }
@@ -519,6 +557,87 @@ bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& inde
   return true;
 }
 
+// A temporary folder of `destination` for one extraction, removed with
+// whatever is left in it.
+class TemporaryFolder {
+ public:
+  bool Create(const ArchiveInstall& request, std::string& error) {
+    std::string pattern = (request.destination / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      error = CannotExtract(request.archive, request.destination, Reason(errno));
+      return false;
+    }
+    m_path = pattern;
+    return true;
+  }
+  ~TemporaryFolder() {
+    std::error_code ignored;
+    if (!m_path.empty()) fs::remove_all(m_path, ignored);
+  }
+  const fs::path& path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+// The archive's index, and whether the installed folder came from it.
+struct Opened {
+  ZipHandle zip;
+  ArchiveIndex index;
+  bool current = false;
+};
+
+bool OpenForInstall(const ArchiveInstall& request, Opened& opened, std::string& error) {
+  if (!ReadIndex(request.archive, request.required, opened.zip, opened.index, error)) return false;
+  const fs::path installed = request.destination / request.folder;
+  opened.current = ReadSmallFile(installed / kRecordName) == opened.index.identity;
+  return true;
+}
+
+bool RepairInTemporary(const ArchiveInstall& request, const Opened& opened,
+                       const std::vector<const ArchiveEntry*>& damaged, std::string& error) {
+  TemporaryFolder temporary;
+  return temporary.Create(request, error) &&
+         Repair(request, opened.zip.get(), opened.index, temporary.path(), damaged, error);
+}
+
+// Something other than a regular file at the lock file's place: a regular
+// file takes its place, by rename, so that no process can be left locking
+// something else. False, with `error`, when that cannot be done.
+bool ReplaceLockFile(const fs::path& file, std::string& error) {
+  const std::string refusing = file.string() + " is not a regular file and cannot be replaced: ";
+  std::string fresh = file.string() + ".XXXXXX";
+  const int descriptor = ::mkstemp(fresh.data());
+  if (descriptor < 0) {
+    error = refusing + Reason(errno);
+    return false;
+  }
+  ::close(descriptor);
+  std::error_code ec;
+  if (fs::is_directory(fs::symlink_status(file, ec))) {
+    // A folder cannot be renamed over: it steps aside under a name of its
+    // own first, and goes.
+    std::string aside = file.string() + ".aside-XXXXXX";
+    if (::mkdtemp(aside.data()) == nullptr || ::rename(file.c_str(), (aside + "/d").c_str()) != 0) {
+      error = refusing + Reason(errno);
+      fs::remove(fresh, ec);
+      if (aside.find("XXXXXX") == std::string::npos) fs::remove_all(aside, ec);
+      return false;
+    }
+    fs::remove_all(aside, ec);
+  }
+  if (::rename(fresh.c_str(), file.c_str()) != 0) {
+    error = refusing + Reason(errno);
+    fs::remove(fresh, ec);
+    return false;
+  }
+  return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error) {
@@ -529,7 +648,76 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
       zip.get(), index, archive, target, target, [](const ArchiveEntry&) { return true; }, error);
 }
 
+fs::path InstallLockFile(const fs::path& destination) {
+  return destination / kLockName;
+}
+
+InstallLock::~InstallLock() {
+  if (m_descriptor >= 0) ::close(m_descriptor);
+}
+
+bool InstallLock::Acquire(const fs::path& file, double seconds, std::string& error,
+                          const std::function<void(const std::string& line)>& report) {
+  if (m_descriptor >= 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  // A few rounds: each one that finds the lock file replaced by another
+  // process (which replaced what stood there) starts again on the new file.
+  for (int round = 0; round < 8; ++round) {
+    const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat status {};
+    const bool opened = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
+    if (!opened || !S_ISREG(status.st_mode)) {
+      const int reason = errno;
+      if (descriptor >= 0) ::close(descriptor);
+      // A folder, a link, a socket: what opening refuses. Anything else that
+      // fails (a read-only or full home) leaves nothing to install anyway.
+      const bool misplaced = opened || reason == EISDIR || reason == ELOOP || reason == ENXIO ||
+                             reason == EOPNOTSUPP || reason == ETXTBSY;
+      if (!misplaced) return true;
+      if (!ReplaceLockFile(file, error)) return false;
+      if (report) report(file.string() + " was not a regular file; replaced");
+      continue;
+    }
+    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+      if (errno != EWOULDBLOCK && errno != EINTR) {
+        ::close(descriptor);
+        return true;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        ::close(descriptor);
+        error = "another process is still installing into " + file.parent_path().string();
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Locked: but only the file at the path counts, not one that another
+    // process replaced while this one waited.
+    struct stat current {};
+    if (::lstat(file.c_str(), &current) == 0 && SameFile(current, status)) {
+      m_descriptor = descriptor;
+      return true;
+    }
+    ::close(descriptor);
+  }
+  error = file.string() + " keeps being replaced; nothing is installed";
+  return false;
+}
+
 bool InstallArchive(const ArchiveInstall& request, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(request.destination, ec);
+  if (ec) {
+    error = CannotExtract(request.archive, request.destination, ec.message());
+    return false;
+  }
+  InstallLock lock;
+  if (!lock.Acquire(InstallLockFile(request.destination), request.lockWaitSeconds, error, request.report)) {
+    return false;
+  }
+  return InstallArchiveLocked(request, error);
+}
+
+bool InstallArchiveLocked(const ArchiveInstall& request, std::string& error) {
   const fs::path& destination = request.destination;
   std::error_code ec;
   fs::create_directories(destination, ec);
@@ -537,47 +725,56 @@ bool InstallArchive(const ArchiveInstall& request, std::string& error) {
     error = CannotExtract(request.archive, destination, ec.message());
     return false;
   }
-  InstallLock lock;
-  if (!lock.Acquire(destination, request.lockWaitSeconds)) {
-    error = "another process is still installing into " + destination.string();
-    return false;
-  }
-  ZipHandle zip;
-  ArchiveIndex index;
-  if (!ReadIndex(request.archive, request.required, zip, index, error)) return false;
-
-  const fs::path installed = destination / request.folder;
-  const std::string folderPrefix = request.folder.generic_string() + "/";
-  const bool current = ReadSmallFile(installed / kRecordName) == index.identity;
+  Opened opened;
+  if (!OpenForInstall(request, opened, error)) return false;
   // Cleared at every start, not only before an installation: a process killed
   // after moving its folder into place leaves its emptied temporary folder
   // beside a current installation.
   const std::vector<fs::path> retired = ClearLeftovers(destination);
-  std::vector<const ArchiveEntry*> damaged;
-  if (current) {
-    for (const ArchiveEntry& entry : index.entries) {
-      if (entry.folder || !entry.name.starts_with(folderPrefix)) continue;
-      const std::string problem = FileProblem(destination / entry.name, entry.size);
-      if (problem.empty()) continue;
-      damaged.push_back(&entry);
-      if (request.report) {
-        request.report((destination / entry.name).string() + " " + problem + "; installing it again from " +
-                       request.archive.string());
-      }
-    }
-    if (damaged.empty()) return true;
+  if (!opened.current) {
+    TemporaryFolder temporary;
+    return temporary.Create(request, error) &&
+           InstallWhole(request, opened.zip.get(), opened.index, temporary.path(), retired, error);
   }
+  // The installed folder came from this archive, so what a killed swap left
+  // aside was carried already.
+  RemoveAll(retired);
+  const std::string folderPrefix = request.folder.generic_string() + "/";
+  std::vector<const ArchiveEntry*> damaged;
+  for (const ArchiveEntry& entry : opened.index.entries) {
+    if (entry.folder || !entry.name.starts_with(folderPrefix)) continue;
+    const std::string problem = FileProblem(destination / entry.name, entry.size);
+    if (problem.empty()) continue;
+    damaged.push_back(&entry);
+    if (request.report) {
+      request.report((destination / entry.name).string() + " " + problem + "; installing it again from " +
+                     request.archive.string());
+    }
+  }
+  return damaged.empty() || RepairInTemporary(request, opened, damaged, error);
+}
 
-  std::string pattern = (destination / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    error = CannotExtract(request.archive, destination, Reason(errno));
+bool ReinstallFiles(const ArchiveInstall& request, const std::vector<std::string>& names,
+                    std::string& error) {
+  Opened opened;
+  if (!OpenForInstall(request, opened, error)) return false;
+  if (!opened.current) {
+    error = (request.destination / request.folder).string() + " was not installed from " +
+            request.archive.string();
     return false;
   }
-  const fs::path temporary = pattern;
-  const bool ok = current ? Repair(request, zip.get(), index, temporary, damaged, error)
-                          : InstallWhole(request, zip.get(), index, temporary, retired, error);
-  fs::remove_all(temporary, ec);
-  return ok;
+  const std::string folderPrefix = request.folder.generic_string() + "/";
+  std::vector<const ArchiveEntry*> wanted;
+  for (const std::string& name : names) {
+    const auto it = std::find_if(opened.index.entries.begin(), opened.index.entries.end(),
+                                 [&](const ArchiveEntry& entry) { return entry.name == name; });
+    if (it == opened.index.entries.end() || it->folder || !name.starts_with(folderPrefix)) {
+      error = request.archive.string() + " holds no " + name;
+      return false;
+    }
+    wanted.push_back(&*it);
+  }
+  return RepairInTemporary(request, opened, wanted, error);
 }
 
 }  // namespace tavrini::platform

@@ -18,17 +18,52 @@ namespace tavrini::platform {
 inline constexpr char kArchiveListName[] = "assets/files.lst";
 // No entry is extracted beyond this size, whatever the archive says.
 inline constexpr uint64_t kMaxArchiveEntrySize = 64ull << 20;
+// An archive with more entries, or whose listed sizes add up to more, is
+// refused whole before anything is extracted: ours has a dozen entries and
+// about 20 MB.
+inline constexpr uint64_t kMaxArchiveEntries = 4096;
+inline constexpr uint64_t kMaxArchiveTotalSize = 256ull << 20;
 
 // Extracts every entry of `archive` into the existing folder `target`.
 // Refuses the whole archive (false, with `error` naming the archive and the
-// reason) when it has no list or does not match it (a file missing, unlisted,
-// twice, of another size, larger than kMaxArchiveEntrySize), when an entry's
-// name is absolute or contains "..", when an entry is a symbolic link or fails
-// its checksum, or when a file cannot be written (with the system's reason).
-// Files are created, never opened over existing ones; what was written before
-// a refusal stays in `target` for the caller to remove.
+// reason) when it is not a regular file, has no list or does not match it (a
+// file missing, unlisted, twice, of another size, larger than
+// kMaxArchiveEntrySize), has more than kMaxArchiveEntries entries or more
+// than kMaxArchiveTotalSize bytes, when an entry's name is absolute or
+// contains "..", when an entry is a symbolic link or fails its checksum, or
+// when a file cannot be written (with the system's reason). Files are
+// created, never opened over existing ones; what was written before a
+// refusal stays in `target` for the caller to remove.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                     std::string& error);
+
+// The lock file of installations into `destination`.
+std::filesystem::path InstallLockFile(const std::filesystem::path& destination);
+
+// The installation lock of a folder (an advisory lock on its lock file),
+// held while the object lives. One process installs at a time; whoever must
+// not run between two steps of an installation (a use count raised between
+// the carry of the counts and the swap of the folder) takes it too.
+class InstallLock {
+ public:
+  InstallLock() = default;
+  ~InstallLock();
+  InstallLock(const InstallLock&) = delete;
+  InstallLock& operator=(const InstallLock&) = delete;
+
+  // Takes the lock on `file`, waiting up to `seconds` for another process
+  // that holds it. Something other than a regular file at `file` (a folder,
+  // a pipe, a link) would leave every process without a lock: it is
+  // replaced by a regular file, told through `report`. False, with `error`
+  // set, when the wait runs out or such a thing cannot be replaced. Where
+  // the lock file cannot be created at all (a read-only home), true without
+  // a lock: nothing can be installed there.
+  bool Acquire(const std::filesystem::path& file, double seconds, std::string& error,
+               const std::function<void(const std::string& line)>& report = {});
+
+ private:
+  int m_descriptor = -1;
+};
 
 struct ArchiveInstall {
   std::filesystem::path archive;
@@ -48,7 +83,7 @@ struct ArchiveInstall {
                      std::string& error)>
       carry;
   // One line for each fault that the installation mended (a damaged file
-  // installed again); the caller shows it.
+  // installed again, leftovers of a killed installation); the caller shows it.
   std::function<void(const std::string& line)> report;
   // How long to wait for another process that is installing into `destination`.
   double lockWaitSeconds = 10;
@@ -63,10 +98,19 @@ struct ArchiveInstall {
 // - installed from another archive: the new folder is extracted, `carry` is
 //   called, and the new folder replaces the old one by rename, so a process
 //   that still maps the old files keeps reading them.
-// One process installs at a time: an advisory lock on a file in
+// One process installs at a time: InstallArchive takes the InstallLock of
 // `destination`. False, with `error` set (one line naming the archive or the
 // folder and the reason), when nothing could be installed; what is installed
 // stays as it was.
 bool InstallArchive(const ArchiveInstall& request, std::string& error);
+// The same, for a caller that holds the InstallLock of `destination` already.
+bool InstallArchiveLocked(const ArchiveInstall& request, std::string& error);
+
+// Extracts the files `names` (relative to `destination`, inside `folder`)
+// again from `archive`, each replacing the installed file by rename, when the
+// installed folder came from this archive: a file found damaged after the
+// installation's own checks. The caller holds the InstallLock. False, with
+// `error` set, when the archive cannot supply them.
+bool ReinstallFiles(const ArchiveInstall& request, const std::vector<std::string>& names, std::string& error);
 
 }  // namespace tavrini::platform

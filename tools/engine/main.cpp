@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/foundation/Folders.h"
@@ -100,10 +99,8 @@ int main(int argc, char** argv) {
     options.archive = tavrini::platform::BundleFolder() / "assets.zip";
     dict = documents.string() + "/assets/dict/";
   }
+  // The model makes the user folder, setting aside what stands in its place.
   if (user.empty()) user = documents.string() + "/assets/user/";
-  std::error_code ec;
-  fs::create_directories(fs::path(user) / "MB", ec);
-  if (ec) return Fail("cannot create " + (fs::path(user) / "MB").string() + ": " + ec.message());
   options.dictFolder = AsFolder(dict);
   options.userFolder = AsFolder(user);
 

@@ -72,10 +72,11 @@ TEST_F(CharTable, MissingEmptyOrLfOnlyFile) {
 
   StopLexicon();
   SolSingleton<CPinYinManager>::Singleton()->Init();
+  // A missing table is the installer's to tell, naming the archive that lacks it.
   const std::string missing = dir_.file("none/py.s.dat");
   testing::internal::CaptureStderr();
   EXPECT_EQ(Words()->Init(missing.c_str()), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Open " + missing + " error!\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(Words()->GetSingleWordInfoOfIndex(Pair(36, 101)), nullptr);
   EXPECT_EQ(Words()->GetIndexByWord("中"), "");
 }

@@ -1,8 +1,14 @@
 // The dictionaries in the home across starts: damaged files mended from the
 // bundle, and what the user's picks taught the dictionaries kept when a newer
-// archive is installed.
+// archive is installed, also while another process picks.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <random>
+
+#include "platform/foundation/Zip.h"
 #include "tests/keyboard/model/ModelFixture.h"
 #include "tools/mkdict/PinyinDict.h"
 
@@ -12,16 +18,19 @@ using namespace modeltest;
 
 class InstallTest : public ModelTest {
  protected:
-  // Starts a model and returns what it wrote on standard error.
-  static std::string StartCapturingErrors() {
-    testing::internal::CaptureStderr();
-    Restart();
-    return testing::internal::GetCapturedStderr();
-  }
   // The first candidates of `digits` typed afresh on the nine-key pad.
   static Words NineKey(const std::string& digits) {
     Model().resetT9Abc();
     return TypeDigits(digits).getT9Words();
+  }
+  // The use count of the dictionary phrase `word` among the candidates of
+  // `digits` on the nine-key pad; -1 when it is not there.
+  static int PhraseCount(const std::string& digits, const std::string& word) {
+    NineKey(digits);
+    for (const CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
+      if (node->m_sWord == word && node->m_nType == MB_PY_PHRASE) return node->m_nFreq;
+    }
+    return -1;
   }
 };
 
@@ -41,6 +50,52 @@ TEST_F(InstallTest, ADamagedDictionaryFileIsToldAndInstalledAgain) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(DictFolder() / name))) << c.what << " " << name;
       EXPECT_EQ(TypeLetters("zhongguo").front(), "中国") << c.what << " " << name;
     }
+  }
+}
+
+TEST_F(InstallTest, ADictionaryDamagedInPlaceIsToldAndInstalledAgain) {
+  // Each file, and a query that reads it.
+  const struct {
+    const char* name;
+    bool (*answers)();
+  } cases[] = {
+      {"py.s.dat", [] { return TypeLetters("zhongguo").front() == "中国"; }},
+      {"py.s.idx", [] { return TypeLetters("ni").front() == "你"; }},
+      {"py.u.v1.idx", [] { return TypeLetters("nihao").front() == "你好"; }},
+      {"wb.idx", [] { return TypeLetters("wq", Method::WB_26).front() == "你"; }},
+      {"wb.dat", [] { return TypeLetters("wq", Method::WB_26).front() == "你"; }},
+      {"yy.idx", [] { return Contains(TypeLetters("hello"), "hello"); }},
+      {"yy.dat", [] { return Contains(TypeLetters("hello"), "hello"); }},
+      {"lx.dat",
+       [] {
+         TypeLetters("nihao");
+         return Contains(Model().getThinks("你好"), "吗");
+       }},
+  };
+  std::mt19937 random(29);
+  for (const auto& c : cases) {
+    Restart(false);
+    fs::remove_all(Documents());
+    Model();
+    ASSERT_TRUE(c.answers()) << c.name;
+    Restart(false);
+    // Random bytes of the file's own size: the installer's checks of names and
+    // sizes pass it, the reader's own checks must not.
+    const fs::path file = DictFolder() / c.name;
+    std::string bytes(fs::file_size(file), '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random());
+    tavrini::test::WriteFile(file, bytes);
+
+    const std::string errors = StartCapturingErrors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.name << ": " << errors;
+    EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
+    EXPECT_NE(errors.find("installed again"), std::string::npos) << errors;
+    // The indexes hold what picks taught, which is gone with the damage.
+    EXPECT_EQ(errors.find("use counts") != std::string::npos, fs::path(c.name).extension() == ".idx")
+        << errors;
+    EXPECT_TRUE(c.answers()) << c.name;
+    Restart(false);
+    EXPECT_EQ(StartCapturingErrors(), "") << c.name;
   }
 }
 
@@ -116,6 +171,94 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
   // The newer archive is the one in use.
   EXPECT_TRUE(Contains(NineKey("426"), "豪"));
   EXPECT_TRUE(Contains(TypeLetters("haoren"), "好人"));
+}
+
+TEST_F(InstallTest, PicksWhileAnotherProcessInstallsNewerArchivesAreAllCounted) {
+  // Two newer archives that move 你好 to other places in the files.
+  const fs::path newer[] = {dir_.path() / "v2.zip", dir_.path() / "v3.zip"};
+  std::vector<CharReading> readings = facadetest::kReadings;
+  std::vector<PhraseEntry> phrases = facadetest::kPhrases;
+  const CharReading added[] = {{"妮", "ni", 50}, {"泥", "ni", 40}};
+  for (int k = 0; k < 2; ++k) {
+    readings.push_back(added[k]);
+    phrases.insert(phrases.begin(), {k == 0 ? "你号" : "尼号", "ni hao", 10});
+    PackPinyin(dir_.path() / "source", dir_.path() / newer[k].stem(), newer[k], readings, phrases);
+  }
+  ASSERT_EQ(PhraseCount("64426", "你好"), 0);
+  Restart(false);
+
+  int ready[2], go[2], stop[2], picked[2];
+  for (int* channel : {ready, go, stop, picked}) ASSERT_EQ(pipe(channel), 0);
+  const pid_t learner = fork();
+  ASSERT_GE(learner, 0);
+  if (learner == 0) {
+    // The keyboard: it picks 你好 on the nine-key pad until told to stop, and
+    // counts the picks that were acknowledged.
+    IMEModel::Startup startup = IMEModel::standardStartup();
+    startup.storedCharacterSet = false;
+    IMEModel model(startup);
+    IMEModel::silenceEngineDiagnostics();
+    model.setInputMethod(Method::PY_9G);
+    char byte = 0;
+    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
+    fcntl(stop[0], F_SETFL, O_NONBLOCK);
+    int acknowledged = 0;
+    bool stopping = false;
+    for (int after = 0; after < 20; after += stopping ? 1 : 0) {
+      model.resetT9Abc();
+      for (char digit : std::string("64426")) model.t9TypeDigit(std::string(1, digit));
+      model.getT9Words();
+      if (model.getT9SpWord("你好").committed) ++acknowledged;
+      if (!stopping) stopping = read(stop[0], &byte, 1) == 1;
+    }
+    _exit(write(picked[1], &acknowledged, sizeof acknowledged) == sizeof acknowledged ? 0 : 3);
+  }
+  const pid_t installer = fork();
+  ASSERT_GE(installer, 0);
+  if (installer == 0) {
+    // Another process installing newer archives again and again, as the
+    // keyboard's start does, taking its time between the carry of the
+    // counts into the new files and the swap that puts them in place.
+    char byte = 0;
+    if (read(go[0], &byte, 1) != 1) _exit(2);
+    for (int start = 0; start < 10; ++start) {
+      tavrini::platform::ArchiveInstall request;
+      request.archive = newer[start % 2];
+      request.destination = Documents();
+      request.folder = "assets/dict";
+      request.carry = [](const fs::path& installed, const fs::path& fresh, std::string& error) {
+        const bool carried =
+            CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error);
+        usleep(20000);
+        return carried;
+      };
+      std::string error;
+      if (!tavrini::platform::InstallArchive(request, error)) _exit(3);
+      usleep(30000);  // the picks' turn at the lock
+    }
+    _exit(0);
+  }
+  char bytes[2] = {};
+  ASSERT_EQ(read(ready[0], bytes, 1), 1);
+  ASSERT_EQ(write(go[1], bytes, 2), 2);
+  int status = 0;
+  waitpid(installer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(write(stop[1], bytes, 1), 1);
+  int acknowledged = -1;
+  EXPECT_EQ(read(picked[0], &acknowledged, sizeof acknowledged), static_cast<ssize_t>(sizeof acknowledged));
+  waitpid(learner, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int* channel : {ready, go, stop, picked}) {
+    close(channel[0]);
+    close(channel[1]);
+  }
+
+  // The last archive installed is in place, and it counts every pick.
+  fs::copy_file(newer[1], Bundle() / "assets.zip", fs::copy_options::overwrite_existing);
+  EXPECT_GT(acknowledged, 20);
+  EXPECT_EQ(PhraseCount("64426", "你好"), acknowledged);
+  EXPECT_EQ(PhraseCount("64426", "你号"), 0);
 }
 
 }  // namespace

@@ -98,6 +98,13 @@ class ModelTest : public ::testing::Test {
     if (start) Model();
   }
 
+  // Starts a model afresh and returns what it wrote on standard error.
+  static std::string StartCapturingErrors() {
+    testing::internal::CaptureStderr();
+    Restart();
+    return testing::internal::GetCapturedStderr();
+  }
+
   // A model on the nine-key pad with `digits` typed key by key.
   static IMEModel& TypeDigits(const std::string& digits) {
     IMEModel& model = Model();

@@ -2,8 +2,11 @@
 // without dictionaries when the archive is missing or damaged, finishing an
 // interrupted installation, keeping what the user taught the engine, and the
 // character set the engine starts with.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "keyboard/model/Settings.h"
 #include "platform/foundation/Folders.h"
@@ -81,9 +84,10 @@ TEST_F(ModelTest, StartsWithoutDictionariesWhenTheArchiveCannotBeInstalled) {
     testing::internal::CaptureStderr();
     Model();
     const std::string errors = testing::internal::GetCapturedStderr();
-    // One line names the archive; the engine then tells what it cannot read.
+    // One line names the archive; the dictionaries it lacks are not told again.
     EXPECT_TRUE(errors.starts_with("tavrini: ")) << c.what << ": " << errors;
     EXPECT_LT(errors.find((Bundle() / "assets.zip").string()), errors.find('\n')) << c.what << ": " << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << ": " << errors;
     EXPECT_FALSE(Contains(TypeLetters("nihao"), "你好")) << c.what;
     EXPECT_FALSE(Contains(TypeDigits("64426").getT9Words(), "你好")) << c.what;
     EXPECT_FALSE(HasTemporaryFolder(Documents())) << c.what;
@@ -130,6 +134,110 @@ TEST_F(ModelTest, LearnedRowsSurviveAStartOverAnExistingUserFolder) {
   EXPECT_EQ(TypeLetters("haoren").front(), "好人");
   EXPECT_TRUE(fs::exists(DictFolder() / "py.s.dat"));
   EXPECT_GE(DatabaseRows(UserDatabase()), learned);
+}
+
+TEST_F(ModelTest, SomethingInThePlaceOfTheUserFolderIsSetAsideAndLearningGoesOn) {
+  for (const char* level : {"assets/user", "assets/user/MB"}) {
+    Restart(false);
+    fs::remove_all(Documents());
+    Model();
+    Restart(false);
+    const fs::path placed = Documents() / level;
+    fs::remove_all(placed);
+    tavrini::test::WriteFile(placed, "the user's bytes");
+    const std::string errors = StartCapturingErrors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << level << ": " << errors;
+    EXPECT_NE(errors.find(placed.string() + " was not a folder: moved aside to "), std::string::npos)
+        << errors;
+    int aside = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(placed.parent_path())) {
+      if (entry.path().filename().string().starts_with(placed.filename().string() + ".damaged-")) {
+        EXPECT_EQ(tavrini::test::ReadFile(entry.path()), "the user's bytes");
+        ++aside;
+      }
+    }
+    EXPECT_EQ(aside, 1) << level;
+    // Learning goes on in the user folder.
+    TypeLetters("haoren");
+    Model().abcSP = "好";
+    ASSERT_FALSE(Model().getSpWord().committed);
+    Model().getABCWords();
+    Model().abcSP = "人";
+    ASSERT_TRUE(Model().getSpWord().committed);
+    EXPECT_GT(DatabaseRows(UserDatabase()), 0) << level;
+    Restart(false);
+    EXPECT_EQ(StartCapturingErrors(), "") << level;
+  }
+}
+
+TEST_F(ModelTest, AFirstStartOnAFullDiskSaysSoInOneLine) {
+  platformtest::SmallDisk disk(Documents());
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not allowed here";
+  tavrini::test::WriteFile(Documents() / "filler", std::string(510 * 1024, 'f'));
+  const std::string errors = StartCapturingErrors();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+  // Space again: the next start installs.
+  Restart(false);
+  fs::remove(Documents() / "filler");
+  EXPECT_EQ(StartCapturingErrors(), "");
+  EXPECT_EQ(TypeLetters("nihao").front(), "你好");
+}
+
+// Sets the modes of every file (`files`) and folder (`folders`) under `root`.
+void SetModes(const fs::path& root, fs::perms files, fs::perms folders) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_symlink()) fs::permissions(entry.path(), entry.is_directory() ? folders : files);
+  }
+  fs::permissions(root, folders);
+}
+
+TEST_F(ModelTest, AHomeThatMayNotBeWrittenStillTypesAndSaysPicksAreNotLearned) {
+  Model();
+  Restart(false);
+  const fs::path errorsFile = dir_.path() / "errors";
+  tavrini::test::WriteFile(errorsFile, "");
+  fs::permissions(errorsFile, fs::perms::all);
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  SetModes(Documents(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+           fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+               fs::perms::others_read | fs::perms::others_exec);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The superuser may write whatever the modes say: the home is read by
+    // someone who may not write it.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    const int errors = open(errorsFile.c_str(), O_WRONLY | O_APPEND);
+    if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(11);
+    IMEModel::Startup startup = IMEModel::standardStartup();
+    startup.storedCharacterSet = false;
+    IMEModel model(startup);
+    IMEModel::silenceEngineDiagnostics();
+    model.setInputMethod(Method::PY_26);
+    model.abcCode = "nihao";
+    const Words words = model.getABCWords();
+    if (words.empty() || words.front() != "你好") _exit(12);
+    model.abcSP = "你好";
+    if (!model.getSpWord().committed) _exit(13);  // a pick reads and raises nothing
+    model.abcCode = "ni";
+    if (model.getABCWords().empty()) _exit(14);
+    model.release();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  SetModes(Documents(), fs::perms::owner_read | fs::perms::owner_write, fs::perms::owner_all);
+  EXPECT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::string errors = tavrini::test::ReadFile(errorsFile);
+  const std::string said =
+      DictFolder().string() +
+      "/ cannot be written (Permission denied): picks are not learned into the dictionaries\n";
+  EXPECT_NE(errors.find(said), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(said), errors.rfind(said)) << errors;
 }
 
 TEST_F(ModelTest, EngineStartsWithTheStoredCharacterSet) {

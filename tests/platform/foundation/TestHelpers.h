@@ -1,8 +1,10 @@
 // Helpers for tests of code that reads the environment or unpacks archives:
-// an environment variable set for one scope, and a small zip writer.
+// an environment variable set for one scope, a small zip writer, and a small
+// disk for a home.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -80,5 +82,28 @@ inline std::vector<ZipEntry> WithList(std::vector<ZipEntry> entries) {
   entries.push_back({"assets/files.lst", list});
   return entries;
 }
+
+// A small file system of our own for a home, where a test can make the disk
+// full or read-only for real; tests skip where mounting is not allowed.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::filesystem::path& at) : m_at(at) {
+    std::filesystem::create_directories(at);
+    m_mounted = mount("tavrini-test", at.c_str(), "tmpfs", 0, "size=512k") == 0;
+  }
+  ~SmallDisk() {
+    if (m_mounted) umount2(m_at.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+  bool mounted() const { return m_mounted; }
+  bool SetReadOnly(bool readOnly) {
+    return mount(nullptr, m_at.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=512k") == 0;
+  }
+
+ private:
+  std::filesystem::path m_at;
+  bool m_mounted = false;
+};
 
 }  // namespace platformtest

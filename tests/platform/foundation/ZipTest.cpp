@@ -2,17 +2,20 @@
 // first start, a start after an interrupted one, a start over learned data,
 // archives that are damaged, do not match their list or try to write outside
 // the folder, damaged files in the home, a newer archive, two installers on
-// one home, and a full or read-only disk.
+// one home, archives that cost too much or are no file at all, a lock file
+// that is no file, and a full or read-only disk.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -24,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platformtest::MakeZip;
+using platformtest::SmallDisk;
 using platformtest::WithList;
 using platformtest::ZipEntry;
 using tavrini::platform::ArchiveInstall;
@@ -81,6 +85,39 @@ class ZipTest : public ::testing::Test {
   TempDir dir_;
 };
 
+// Another installer in a process of its own: it holds the lock of `lockFile`
+// (as it does while it extracts) until it is killed.
+class OtherInstaller {
+ public:
+  explicit OtherInstaller(const fs::path& lockFile) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    m_child = fork();
+    if (m_child == 0) {
+      const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+      flock(lock, LOCK_EX);
+      (void)!write(ready[1], "x", 1);
+      pause();
+      _exit(0);
+    }
+    char byte = 0;
+    if (m_child > 0 && read(ready[0], &byte, 1) != 1) Kill();
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~OtherInstaller() { Kill(); }
+  bool Running() const { return m_child > 0; }
+  void Kill() {
+    if (m_child <= 0) return;
+    kill(m_child, SIGKILL);
+    waitpid(m_child, nullptr, 0);
+    m_child = -1;
+  }
+
+ private:
+  pid_t m_child = -1;
+};
+
 TEST_F(ZipTest, FirstStartInstallsOnceAndLaterStartsKeepWhatWasLearned) {
   MakeZip(Archive(), kGoodArchive);
   Installer installer(Archive(), Documents());
@@ -101,6 +138,14 @@ TEST_F(ZipTest, FirstStartInstallsOnceAndLaterStartsKeepWhatWasLearned) {
   // temporary folder beside the current installation; the next start clears it.
   fs::create_directories(Documents() / ".extract-killed" / "assets" / "user");
   WriteFile(Documents() / ".extract-killed" / "assets" / "user" / "left", "over");
+  ASSERT_TRUE(installer.Run());
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+  EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'L'));
+
+  // The old folder of a swap killed half way (where folders cannot be
+  // exchanged) goes at a later start, its counts carried long before.
+  fs::create_directories(Documents() / ".retired-K1lled" / "d");
+  WriteFile(Documents() / ".retired-K1lled" / "d" / "py.s.idx", "old");
   ASSERT_TRUE(installer.Run());
   EXPECT_FALSE(HasTemporaryFolder(Documents()));
   EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'L'));
@@ -208,6 +253,135 @@ TEST_F(ZipTest, EntriesFailingTheirChecksumOrLargerThanAllowedAreRefused) {
   EXPECT_FALSE(HasTemporaryFolder(Documents()));
 }
 
+// Sets the size that the archive's directory gives each entry named in
+// `sizes`, whatever its data holds.
+void ClaimSizes(const fs::path& archive, const std::map<std::string, uint32_t>& sizes) {
+  std::string bytes = ReadFile(archive);
+  for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+    const auto u16 = [&](size_t offset) {
+      return static_cast<size_t>(static_cast<unsigned char>(bytes[at + offset]) |
+                                 (static_cast<unsigned char>(bytes[at + offset + 1]) << 8));
+    };
+    const auto it = sizes.find(bytes.substr(at + 46, u16(28)));
+    if (it == sizes.end()) continue;
+    for (int k = 0; k < 4; ++k) bytes[at + 24 + k] = static_cast<char>(it->second >> (8 * k));
+  }
+  WriteFile(archive, bytes);
+}
+
+TEST_F(ZipTest, ArchivesThatWouldCostTooMuchAreRefusedWholeBeforeAnythingIsWritten) {
+  // More entries than any archive of ours, each of them small.
+  std::vector<ZipEntry> many = {{"assets/dict/py.s.dat", "ni\t你\n"}};
+  for (uint64_t i = 0; i < tavrini::platform::kMaxArchiveEntries; ++i) {
+    many.push_back({"assets/extra/" + std::to_string(i), ""});
+  }
+  MakeZip(Archive(), WithList(many));
+  std::string error;
+  EXPECT_FALSE(Installer(Archive(), Documents()).Run(error));
+  EXPECT_EQ(error, "refusing " + Archive().string() + ": it has " + std::to_string(many.size() + 1) +
+                       " entries, more than " + std::to_string(tavrini::platform::kMaxArchiveEntries));
+  EXPECT_FALSE(fs::exists(Documents() / "assets"));
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+
+  // Entries each within the limit of one, together far past what a home should take.
+  std::vector<ZipEntry> large = {{"assets/dict/py.s.dat", "ni\t你\n"}};
+  std::string list = "6 assets/dict/py.s.dat\n";
+  std::map<std::string, uint32_t> claimed;
+  for (int i = 0; i < 5; ++i) {
+    large.push_back({"assets/dict/large" + std::to_string(i), "x"});
+    claimed[large.back().name] = 60u << 20;
+    list += std::to_string(60u << 20) + " " + large.back().name + "\n";
+  }
+  large.push_back({"assets/files.lst", list});
+  fs::remove(Archive());
+  MakeZip(Archive(), large);
+  ClaimSizes(Archive(), claimed);
+  EXPECT_FALSE(Installer(Archive(), Documents()).Run(error));
+  EXPECT_EQ(error, "refusing " + Archive().string() + ": its files add up to " +
+                       std::to_string(5 * (60ull << 20) + 6) + " bytes, more than 256 MB");
+  EXPECT_FALSE(fs::exists(Documents() / "assets"));
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+}
+
+TEST_F(ZipTest, AnArchiveThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& path);
+  } cases[] = {
+      {"a pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+      {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
+      {"a folder", [](const fs::path& path) { fs::create_directories(path); }},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Archive());
+    c.make(Archive());
+    // In a process of its own: an installer that waits for a writer would
+    // never come back.
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      std::string error;
+      const bool refused = !Installer(Archive(), Documents()).Run(error) &&
+                           error == "refusing " + Archive().string() + ": not a regular file";
+      _exit(refused ? 0 : 1);
+    }
+    close(answer[1]);
+    int status = -1;
+    for (int waited = 0; waited < 3000 && waitpid(child, &status, WNOHANG) == 0; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!WIFEXITED(status)) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << c.what << ": the installer still waits";
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << c.what;
+    }
+    close(answer[0]);
+    EXPECT_FALSE(fs::exists(Dict())) << c.what;
+  }
+}
+
+TEST_F(ZipTest, ALockFileThatIsNoRegularFileIsReplacedAndLocksAgain) {
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& path);
+  } cases[] = {
+      {"a folder",
+       [](const fs::path& path) {
+         fs::create_directories(path);
+         WriteFile(path / "inner", "x");
+       }},
+      {"a pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+      {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/null", path); }},
+      {"a dangling link", [](const fs::path& path) { fs::create_symlink("nowhere", path); }},
+  };
+  MakeZip(Archive(), kGoodArchive);
+  for (const auto& c : cases) {
+    fs::remove_all(Documents());
+    const fs::path lockFile = Documents() / ".install.lock";
+    fs::create_directories(Documents());
+    c.make(lockFile);
+    Installer installer(Archive(), Documents());
+    ASSERT_TRUE(installer.Run()) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockFile))) << c.what;
+    ASSERT_EQ(installer.reported.size(), 1u) << c.what;
+    EXPECT_EQ(installer.reported[0], lockFile.string() + " was not a regular file; replaced");
+    EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n") << c.what;
+
+    // And it locks: an installer waits for another that holds it.
+    OtherInstaller other(lockFile);
+    ASSERT_TRUE(other.Running());
+    Installer waiting(Archive(), Documents());
+    waiting.request.lockWaitSeconds = 0.2;
+    std::string error;
+    EXPECT_FALSE(waiting.Run(error)) << c.what;
+    EXPECT_EQ(error, "another process is still installing into " + Documents().string());
+  }
+}
+
 TEST_F(ZipTest, DamagedDictionaryFilesAreReportedAndInstalledAgain) {
   std::vector<tavrini::test::FileDamage> cases = tavrini::test::FileDamagesOfKind();
   cases.push_back({"a short file", [](const fs::path& file) { fs::resize_file(file, 2); }});
@@ -293,20 +467,8 @@ TEST_F(ZipTest, AnInstallationInProgressInAnotherProcessIsLeftAlone) {
   MakeZip(Archive(), kGoodArchive);
   fs::create_directories(Documents() / ".extract-live" / "assets" / "dict");
   WriteFile(Documents() / ".extract-live" / "assets" / "dict" / "py.s.dat", "half");
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The other installer: it holds the home's lock while it extracts.
-    const int lock = open((Documents() / ".install.lock").c_str(), O_RDWR | O_CREAT, 0644);
-    flock(lock, LOCK_EX);
-    (void)!write(ready[1], "x", 1);
-    pause();
-    _exit(0);
-  }
-  char byte = 0;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  OtherInstaller other(Documents() / ".install.lock");
+  ASSERT_TRUE(other.Running());
   Installer installer(Archive(), Documents());
   installer.request.lockWaitSeconds = 0.2;
   std::string error;
@@ -316,10 +478,7 @@ TEST_F(ZipTest, AnInstallationInProgressInAnotherProcessIsLeftAlone) {
   EXPECT_FALSE(fs::exists(Dict()));
 
   // Killed half way: its lock goes with it, and the next start finishes.
-  kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  close(ready[0]);
-  close(ready[1]);
+  other.Kill();
   ASSERT_TRUE(installer.Run());
   EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n");
   EXPECT_FALSE(HasTemporaryFolder(Documents()));
@@ -362,27 +521,6 @@ TEST_F(ZipTest, ConcurrentStartsKilledAtRandomLeaveAWholeInstallation) {
     EXPECT_FALSE(HasTemporaryFolder(Documents())) << round;
   }
 }
-
-// A small file system of our own for the home, where the test can make the
-// disk full or read-only for real; skipped where mounting is not allowed.
-class SmallDisk {
- public:
-  explicit SmallDisk(const fs::path& at) : m_at(at) {
-    fs::create_directories(at);
-    m_mounted = mount("tavrini-test", at.c_str(), "tmpfs", 0, "size=512k") == 0;
-  }
-  ~SmallDisk() {
-    if (m_mounted) umount2(m_at.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return m_mounted; }
-  bool SetReadOnly(bool readOnly) {
-    return mount(nullptr, m_at.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0), "size=512k") == 0;
-  }
-
- private:
-  fs::path m_at;
-  bool m_mounted = false;
-};
 
 TEST_F(ZipTest, AFullOrReadOnlyDiskSaysWhyAndKeepsWhatIsThere) {
   SmallDisk disk(Documents());

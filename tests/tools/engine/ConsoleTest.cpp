@@ -308,6 +308,20 @@ TEST_F(ConsoleTest, ProgramExtractsTheBundledArchiveOnFirstStart) {
   EXPECT_TRUE(fs::exists(home / "assets" / "user" / "MB" / "UserData.db"));
 }
 
+TEST_F(ConsoleTest, ProgramSetsAsideAFileInPlaceOfTheUserFolderAndGoesOn) {
+  const fs::path bundle = WriteBundle(dir_.path(), dir_.path() / "dict");
+  const fs::path home = dir_.path() / "home";
+  fs::create_directories(home / "assets");
+  tavrini::test::WriteFile(home / "assets" / "user", "mine");
+  const fs::path errors = dir_.path() / "errors";
+  const ShellResult run = RunExampleLine("tavrini-engine 'type nihao' 2>'" + errors.string() + "'",
+                                         TAVRINI_ENGINE_EXE, dir_.path(), Environment(home, bundle));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.output.starts_with("cands\t你好")) << run.output;
+  EXPECT_EQ(Lines(tavrini::test::ReadFile(errors)).size(), 1u) << tavrini::test::ReadFile(errors);
+  EXPECT_TRUE(fs::exists(home / "assets" / "user" / "MB" / "UserData.db"));
+}
+
 TEST_F(ConsoleTest, CodeLongerThanTheKeyboardTakesIsRefused) {
   const std::string letters(41, 'a');
   std::vector<std::string> lines = Run({"type " + letters, "type " + letters + "a", "method py9",

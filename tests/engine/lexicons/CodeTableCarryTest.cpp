@@ -1,13 +1,12 @@
-// Use counts carried from installed dictionaries into a newer set, for the
-// code tables (the pinyin dictionaries are followed through the keyboard's
-// own start in tests/keyboard/model).
+// Use counts carried from an installed code table into a newer one (the
+// pinyin dictionaries are followed through the keyboard's own start in
+// tests/keyboard/model).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 
 #include "engine/lexicons/WuBiDataManager.h"
-#include "engine/pinyin/LearnedCounts.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mkdict/CodeTableWriter.h"
 
@@ -40,7 +39,7 @@ std::map<std::string, int32_t> Usage(CWuBiDataManager& wubi, const char* code, i
   return usage;
 }
 
-TEST(LearnedCounts, CodeTableCountsFollowTheirWordsIntoANewerDictionary) {
+TEST(CodeTableCarry, CountsFollowTheirWordsIntoANewerDictionary) {
   tavrini::test::TempDir dir;
   const std::string installed = (dir.path() / "installed").string() + "/";
   const std::string fresh = (dir.path() / "fresh").string() + "/";
@@ -53,7 +52,7 @@ TEST(LearnedCounts, CodeTableCountsFollowTheirWordsIntoANewerDictionary) {
   }
 
   std::string error;
-  ASSERT_TRUE(CarryLearnedCounts(installed, fresh, error)) << error;
+  ASSERT_TRUE(CWuBiDataManager::CarryLearnedCounts(installed, fresh, error)) << error;
   CWuBiDataManager wubi;
   ASSERT_EQ(wubi.Init(fresh.c_str()), 1);
   const std::map<std::string, int32_t> expected = {{"戈", 0}, {"工", 0}, {"式", 3}};
@@ -61,7 +60,7 @@ TEST(LearnedCounts, CodeTableCountsFollowTheirWordsIntoANewerDictionary) {
   EXPECT_EQ(Usage(wubi, "ac")["式"], 0);
 
   // Nothing installed, or nothing learned: nothing to carry, and no fault.
-  EXPECT_TRUE(CarryLearnedCounts((dir.path() / "none").string() + "/", fresh, error));
+  EXPECT_TRUE(CWuBiDataManager::CarryLearnedCounts((dir.path() / "none").string() + "/", fresh, error));
 }
 
 }  // namespace
