@@ -106,6 +106,13 @@ int CBaseDBTable::Execute(const std::string& sql, const SqlParams& params) {
   return m_pCommand ? m_pCommand->ExecuteNonQuery(sql.c_str(), params) : 0;
 }
 
+int CBaseDBTable::RaiseFreq(int32_t id, int32_t shownAtLeast, const char* table) {
+  if (id < 1) return 0;
+  static const char* const kRaise = "update %s set Freq = min(max(ifnull(Freq, 0), ?) + 1, ?) where ID = ?;";
+  return Execute(FillTableName(kRaise, table != nullptr ? table : m_strTableName),
+                 {shownAtLeast, kMaxStoredFreq, id});
+}
+
 int32_t CBaseDBTable::QueryInt(const std::string& sql, const SqlParams& params, int32_t defaultValue) {
   int32_t value = defaultValue;
   bool first = true;

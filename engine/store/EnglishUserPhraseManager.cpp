@@ -50,7 +50,7 @@ int CEnglishUserPhraseManager::InsertData(const std::string& word) {
 int CEnglishUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  DoUpdate(candidate);
+  RaiseFreq(candidate->m_nID, kShownAsStored);
   return 1;
 }
 

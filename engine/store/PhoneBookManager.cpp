@@ -184,9 +184,9 @@ int CPhoneBookManager::DoInsertData(std::vector<std::string>* names) {
 int CPhoneBookManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  if (candidate->m_nFreq >= 2 && candidate->m_nFreq <= kMaxStoredFreq) {
-    Execute(lpszUpdatePhoneBookTableV1, {candidate->m_nFreq, candidate->m_nID});
-  }
+  // A name shown with 0 (the nine-key pad shows the count as stored) is not
+  // counted; the letter keyboard shows it with 1, and its pick counts from there.
+  if (candidate->m_nFreq >= 2) RaiseFreq(candidate->m_nID, 1);
   return 1;
 }
 

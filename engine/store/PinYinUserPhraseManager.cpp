@@ -140,7 +140,8 @@ void CPinYinUserPhraseManager::DoInsertData(CCandNode* candidate) {
 int CPinYinUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  DoUpdate(candidate);
+  // The lists show a row whose count is below 1 with 1.
+  RaiseFreq(candidate->m_nID, 1);
   return 1;
 }
 

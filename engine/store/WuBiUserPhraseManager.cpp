@@ -94,7 +94,7 @@ void CWuBiUserPhraseManager::DoInsertData(CCandNode* candidate) {
 int CWuBiUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  DoUpdate(candidate);
+  RaiseFreq(candidate->m_nID, kShownAsStored);
   return 1;
 }
 
@@ -140,7 +140,7 @@ void CDuanYuUserPhraseManager::DoFuzzyQueryDataByCode(const char* pattern, CandL
 int CDuanYuUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  DoUpdate(candidate);
+  RaiseFreq(candidate->m_nID, kShownAsStored);
   return 1;
 }
 
