@@ -6,6 +6,7 @@
 #include "engine/base/CommonUtil.h"
 #include "engine/base/PinYinServices.h"
 #include "engine/base/SolSingleton.h"
+#include "engine/base/Utf8.h"
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreatePhoneBookTableV1 =
@@ -27,40 +28,14 @@ const char* const kSelectPhoneBookWordsV1 = "select Word from PhoneBookV1;";
 
 namespace {
 
-// Whether `text` is valid UTF-8 (shortest forms, no surrogates, nothing past
-// U+10FFFF) without a control character (C0, DEL or C1). A host's name that
-// is not would be stored and shown byte for byte.
+// Whether `text` is well-formed UTF-8 without a control character (C0, DEL
+// or C1). A host's name that is not would be stored and shown byte for byte.
 bool IsShowableName(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    uint32_t c = 0;
-    size_t width = 0;
-    if (lead < 0x80) {
-      c = lead;
-      width = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      c = lead & 0x1F;
-      width = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      c = lead & 0x0F;
-      width = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      c = lead & 0x07;
-      width = 4;
-    } else {
-      return false;
-    }
-    if (text.size() - i < width) return false;
-    for (size_t k = 1; k < width; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kShortest[width] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
-    i += width;
+  char32_t c = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t width = DecodeUtf8(text, at, c);
+    if (width == 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    at += width;
   }
   return true;
 }
