@@ -9,7 +9,7 @@
 const char* const lpszCheckTableIsExistV1 =
     "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?;";
 const char* const lpszDeleteAllDataByTableNameV1 = "delete from %s;";
-const char* const lpszCreateIndexByCodeV1 = "create index %s_Index_Code on %s(Code)";
+const char* const lpszCreateIndexByCodeV1 = "create index if not exists %s_Index_Code on %s(Code)";
 const char* const lpszQueryAllDataByTableNameV1 = "select * from %s";
 const char* const lpszCountAllDataByTableNameV1 = "select count(*) from %s";
 const char* const lpszDropTableByTableNameV1 = "drop TABLE '%s';";
@@ -96,6 +96,18 @@ void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataRead
   char last = m_strTableName.back();
   int version = last >= '0' && last <= '9' ? last - '0' : 0;
   if (version > MIN_VERSION) ConvertTable(version);
+}
+
+int CBaseDBTable::CreateTable() {
+  if (m_pCommand == nullptr) return 0;
+  int result = 1;
+  for (const UserTableSchema& table : SqliteDBManager::Schema()) {
+    if (table.name != m_strTableName) continue;
+    for (const std::string& statement : table.statements) {
+      if (!m_pCommand->ExecuteNonQuery(statement.c_str())) result = 0;
+    }
+  }
+  return result;
 }
 
 void CBaseDBTable::CreateIfMissing() {

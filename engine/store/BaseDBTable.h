@@ -75,6 +75,9 @@ class CBaseDBTable {
   // Creates the table when the database lacks it (a fresh database that took
   // the place of a damaged one).
   void CreateIfMissing();
+  // Runs the statements that make the table and its indexes where they are
+  // missing (SqliteDBManager::Schema); 1 when all succeeded.
+  int CreateTable();
 
   // Number of tables called `name` (0 or 1); 0 when the query cannot run.
   int CountTableNum(const std::string& name);

@@ -8,10 +8,11 @@
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreateLatelyUserPhraseTableV1 =
-    "create table LatelyUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Pos Integer, Freq Integer, "
+    "create table if not exists LatelyUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Pos Integer, "
+    "Freq Integer, "
     "ChildType Integer);";
 const char* const lpszCreateUniqueIndexLatelyUserPhraseTableV1 =
-    "create unique index LatelyUserPhraseV1_Index_Code on LatelyUserPhraseV1(Code desc, Word);";
+    "create unique index if not exists LatelyUserPhraseV1_Index_Code on LatelyUserPhraseV1(Code desc, Word);";
 const char* const lpszGetMaxPosV1 = "select max(Pos) from LatelyUserPhraseV1 where Code = ?";
 const char* const lpszGetFreqV1 = "select Freq, Pos from LatelyUserPhraseV1 where Code = ? and Word = ?";
 const char* const lpszInsertLatelyUserPhraseTableForImeV1 =
@@ -42,9 +43,7 @@ int CLatelyUserPhraseManager::Init(const char*) {
 }
 
 int CLatelyUserPhraseManager::DoCreateTable() {
-  if (m_pCommand == nullptr) return 0;
-  m_pCommand->ExecuteNonQuery(lpszCreateLatelyUserPhraseTableV1);
-  return m_pCommand->ExecuteNonQuery(lpszCreateUniqueIndexLatelyUserPhraseTableV1);
+  return CreateTable();
 }
 
 int CLatelyUserPhraseManager::QueryData(EnumMBType type, const char* code, CandList* list) {

@@ -10,7 +10,8 @@
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreatePhoneBookTableV1 =
-    "create table PhoneBookV1(ID integer PRIMARY KEY, Code Text, Word Text, SMCode Text, HSMCode Text,Freq "
+    "create table if not exists PhoneBookV1(ID integer PRIMARY KEY, Code Text, Word Text, SMCode Text, "
+    "HSMCode Text,Freq "
     "integer)";
 const char* const lpszQueryPhoneBookTableBySMCodeAndCodeV1 =
     "select * from PhoneBookV1 where ID in (select ID from PhoneBookV1 where SMCode = ?) and Code like ? "
@@ -56,7 +57,7 @@ bool CPhoneBookManager::HasNames() {
 }
 
 int CPhoneBookManager::DoCreateTable() {
-  return m_pCommand ? m_pCommand->ExecuteNonQuery(lpszCreatePhoneBookTableV1) : 0;
+  return CreateTable();
 }
 
 void CPhoneBookManager::Query(const std::string& indexCode, CandList* list, bool atLeastOne) {

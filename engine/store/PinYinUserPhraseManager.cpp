@@ -7,7 +7,8 @@
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreatePinYinUserPhraseTableV2 =
-    "create table PinYinUserPhraseV2( ID Integer PRIMARY KEY, Code TEXT, SMCode TEXT, HSMCode TEXT, GCurCode "
+    "create table if not exists PinYinUserPhraseV2( ID Integer PRIMARY KEY, Code TEXT, SMCode TEXT, HSMCode "
+    "TEXT, GCurCode "
     "TEXT, "
     "GCode TEXT, GSplitCode TEXT, GJPCode TEXT, Word TEXT, Freq Integer);";
 const char* const lpszInsertPinYinUserPhraseTableV2 =
@@ -62,7 +63,7 @@ int CPinYinUserPhraseManager::Init(const char*) {
 }
 
 int CPinYinUserPhraseManager::DoCreateTable() {
-  return m_pCommand ? m_pCommand->ExecuteNonQuery(lpszCreatePinYinUserPhraseTableV2) : 0;
+  return CreateTable();
 }
 
 int CPinYinUserPhraseManager::ConvertTable(int32_t version) {

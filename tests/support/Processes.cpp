@@ -10,7 +10,8 @@
 namespace tavrini::test {
 
 std::vector<std::string> RunProcesses(int count, const std::function<void(int index)>& body,
-                                      const std::filesystem::path& scratch) {
+                                      const std::filesystem::path& scratch,
+                                      const std::function<void()>& meanwhile) {
   std::filesystem::create_directories(scratch);
   std::vector<std::string> errors(static_cast<size_t>(count));
   // Closing the write end of `go` starts every child at once.
@@ -40,6 +41,7 @@ std::vector<std::string> RunProcesses(int count, const std::function<void(int in
   }
   close(go[0]);
   close(go[1]);
+  if (meanwhile) meanwhile();
   for (size_t i = 0; i < children.size(); ++i) {
     int status = 0;
     waitpid(children[i], &status, 0);
