@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -295,6 +296,17 @@ void SQLiteConnection::OpenFile() {
   OpenUnderLock(lock);
 }
 
+void SQLiteConnection::RemoveUnfinishedFreshFiles() const {
+  // Fresh databases are made under the lock: one found while holding it was
+  // left by a process that ended before it could put it in place.
+  const std::string prefix = m_strPath.substr(m_strPath.rfind('/') + 1) + ".fresh-";
+  std::error_code error;
+  std::filesystem::directory_iterator entry(FolderOf(m_strPath), error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (entry->path().filename().string().starts_with(prefix)) std::filesystem::remove(entry->path(), error);
+  }
+}
+
 void SQLiteConnection::SetAsideUnusableFiles() {
   for (const std::string& path : {m_strPath, m_strPath + "-journal"}) {
     const std::string what = DescribeUnusableFile(path);
@@ -310,7 +322,10 @@ void SQLiteConnection::SetAsideUnusableFiles() {
 }
 
 void SQLiteConnection::OpenUnderLock(const FolderLock& lock) {
-  if (lock.Held()) SetAsideUnusableFiles();
+  if (lock.Held()) {
+    RemoveUnfinishedFreshFiles();
+    SetAsideUnusableFiles();
+  }
   const char* path = m_strPath.c_str();
   std::string failure;
   if (sqlite3_open(path, &m_pHandle) != SQLITE_OK) {

@@ -127,6 +127,7 @@ class SQLiteConnection : public ISqlConnection {
   // with other columns, are set aside first.
   void OpenUnderLock(const FolderLock& lock);
   void SetAsideUnusableFiles();
+  void RemoveUnfinishedFreshFiles() const;
   // Under the lock, with the damaged database open: reads its rows into a
   // fresh database, which takes its place at the path by rename while the
   // old file keeps its content at "<path>.damaged-TIME". Other processes are

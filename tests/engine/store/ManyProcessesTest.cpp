@@ -35,6 +35,13 @@ CCandNode* Find(const CandList& list, const std::string& word) {
   return nullptr;
 }
 
+// Chooses `word` from a list that `Manager` filled.
+template <typename Manager>
+bool Choose(const CandList& shown, const std::string& word) {
+  CCandNode* node = Find(shown, word);
+  return node != nullptr && Get<Manager>()->SelectData(node) == 1;
+}
+
 // One kind of pick that raises a count: the list is queried as it would be
 // shown, and the shown candidate chosen.
 struct CountedPick {
@@ -59,8 +66,7 @@ const CountedPick kCountedPicks[] = {
      [] {
        OwnedList shown;
        Get<CPinYinUserPhraseManager>()->QueryData("ni'hao", &shown.list);
-       CCandNode* node = Find(shown.list, "你好");
-       return node != nullptr && Get<CPinYinUserPhraseManager>()->SelectData(node) == 1;
+       return Choose<CPinYinUserPhraseManager>(shown.list, "你好");
      },
      1},
     {"nine-key phrase", "拟好",
@@ -87,8 +93,7 @@ const CountedPick kCountedPicks[] = {
      [] {
        OwnedList exact, prefix;
        Get<CWuBiUserPhraseManager>()->QueryData("wqwu", &exact.list, &prefix.list);
-       CCandNode* node = Find(exact.list, "你们");
-       return node != nullptr && Get<CWuBiUserPhraseManager>()->SelectData(node) == 1;
+       return Choose<CWuBiUserPhraseManager>(exact.list, "你们");
      },
      1},
     // Short phrases come with the database (the test adds the row); the engine never adds one.
@@ -96,16 +101,14 @@ const CountedPick kCountedPicks[] = {
      [] {
        OwnedList shown;
        Get<CDuanYuUserPhraseManager>()->QueryData("nhy", &shown.list);
-       CCandNode* node = Find(shown.list, "你好呀");
-       return node != nullptr && Get<CDuanYuUserPhraseManager>()->SelectData(node) == 1;
+       return Choose<CDuanYuUserPhraseManager>(shown.list, "你好呀");
      },
      3},
     {"English word", "hello", [] { Get<CEnglishUserPhraseManager>()->InsertData("hello"); },
      [] {
        OwnedList shown;
        Get<CEnglishUserPhraseManager>()->QueryData("hel", &shown.list, false);
-       CCandNode* node = Find(shown.list, "hello");
-       return node != nullptr && Get<CEnglishUserPhraseManager>()->SelectData(node) == 1;
+       return Choose<CEnglishUserPhraseManager>(shown.list, "hello");
      },
      0},
     {"recent word", "你好啊", nullptr,
@@ -125,8 +128,7 @@ const CountedPick kCountedPicks[] = {
      [] {
        OwnedList first, second;
        Get<CPhoneBookManager>()->QueryData("zhang'san", &first.list, &second.list);
-       CCandNode* node = Find(first.list, "张三");
-       return node != nullptr && Get<CPhoneBookManager>()->SelectData(node) == 1;
+       return Choose<CPhoneBookManager>(first.list, "张三");
      },
      1},
 };

@@ -348,6 +348,14 @@ TEST_F(SharedAndDamagedFileTest, TableOfOurNameWithOtherColumnsSetsTheFileAsideW
   ASSERT_EQ(DamagedFiles().size(), 1u);
 }
 
+TEST_F(SharedAndDamagedFileTest, FreshDatabaseLeftByAProcessKilledMeanwhileIsRemoved) {
+  WriteFile(DbPath() + ".fresh-123", "half made");
+  WriteFile(DbPath() + ".fresh-123-journal", "");
+  StartEngine();
+  EXPECT_FALSE(fs::exists(DbPath() + ".fresh-123"));
+  EXPECT_FALSE(fs::exists(DbPath() + ".fresh-123-journal"));
+}
+
 TEST_F(SharedAndDamagedFileTest, WriteWaitingOnAFileSetAsideMeanwhileGoesToTheNewOne) {
   StartEngine();
   English()->InsertData("before");
