@@ -14,8 +14,6 @@
 #include "engine/store/DamagedFile.h"
 #include "engine/store/SqlInterfaces.h"
 
-class FolderLock;
-
 // Every line the store prints on standard error goes through here, as
 // "tavrini: MESSAGE".
 void ReportStoreProblem(const std::string& message);
@@ -73,9 +71,9 @@ class SQLiteConnection : public ISqlConnection {
   void SetOnFreshDatabase(std::function<void()> callback) { m_onFreshDatabase = std::move(callback); }
 
   // Called by the command before each statement: replaces a database found
-  // damaged since, and before a write, follows the path when another process
-  // has moved the open file aside (its writes would be lost there), or opens
-  // the path again when no database is open.
+  // damaged since, follows the path when the open file is no longer there
+  // (another process has set it aside), and before a write opens the path
+  // again when no database is open.
   void BeforeStatement(bool write);
   // Called with the result of a failed statement. Damage (malformed, not a
   // database) sets the file aside for a fresh database; a file moved aside
