@@ -12,6 +12,7 @@
 #include "engine/base/BaseTable.h"
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
+#include "engine/base/Utf8.h"
 #include "engine/pinyin/PinYinManager.h"
 #include "engine/pinyin/PinYinTables.h"
 
@@ -29,25 +30,6 @@ bool IsPinYinText(const std::string& text) {
   if (text.empty() || text.size() > 6) return false;
   for (char c : text) {
     if (c < 'a' || c > 'z') return false;
-  }
-  return true;
-}
-
-// True when `text` is well-formed UTF-8 (no stray or truncated sequences).
-bool IsValidUtf8(const std::string& text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
-  for (size_t i = 0, n = text.size(); i < n;) {
-    const unsigned char lead = s[i];
-    size_t length = lead < 0x80             ? 1
-                    : (lead & 0xe0) == 0xc0 ? 2
-                    : (lead & 0xf0) == 0xe0 ? 3
-                    : (lead & 0xf8) == 0xf0 ? 4
-                                            : 0;
-    if (length == 0 || i + length > n) return false;
-    for (size_t k = 1; k < length; ++k) {
-      if ((s[i + k] & 0xc0) != 0x80) return false;
-    }
-    i += length;
   }
   return true;
 }

@@ -9,7 +9,7 @@
 const char* const lpszCheckTableIsExistV1 =
     "SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?;";
 const char* const lpszDeleteAllDataByTableNameV1 = "delete from %s;";
-const char* const lpszCreateIndexByCodeV1 = "create index %s_Index_Code on %s(Code)";
+const char* const lpszCreateIndexByCodeV1 = "create index if not exists %s_Index_Code on %s(Code)";
 const char* const lpszQueryAllDataByTableNameV1 = "select * from %s";
 const char* const lpszCountAllDataByTableNameV1 = "select count(*) from %s";
 const char* const lpszDropTableByTableNameV1 = "drop TABLE '%s';";
@@ -98,12 +98,31 @@ void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataRead
   if (version > MIN_VERSION) ConvertTable(version);
 }
 
+int CBaseDBTable::CreateTable() {
+  if (m_pCommand == nullptr) return 0;
+  int result = 1;
+  for (const UserTableSchema& table : SqliteDBManager::Schema()) {
+    if (table.name != m_strTableName) continue;
+    for (const std::string& statement : table.statements) {
+      if (!m_pCommand->ExecuteNonQuery(statement.c_str())) result = 0;
+    }
+  }
+  return result;
+}
+
 void CBaseDBTable::CreateIfMissing() {
   if (CountTableNum(m_strTableName) < 1) DoCreateTable();
 }
 
 int CBaseDBTable::Execute(const std::string& sql, const SqlParams& params) {
   return m_pCommand ? m_pCommand->ExecuteNonQuery(sql.c_str(), params) : 0;
+}
+
+int CBaseDBTable::RaiseFreq(int32_t id, int32_t shownAtLeast, const char* table) {
+  if (id < 1) return 0;
+  static const char* const kRaise = "update %s set Freq = min(max(ifnull(Freq, 0), ?) + 1, ?) where ID = ?;";
+  return Execute(FillTableName(kRaise, table != nullptr ? table : m_strTableName),
+                 {shownAtLeast, kMaxStoredFreq, id});
 }
 
 int32_t CBaseDBTable::QueryInt(const std::string& sql, const SqlParams& params, int32_t defaultValue) {

@@ -75,6 +75,9 @@ class CBaseDBTable {
   // Creates the table when the database lacks it (a fresh database that took
   // the place of a damaged one).
   void CreateIfMissing();
+  // Runs the statements that make the table and its indexes where they are
+  // missing (SqliteDBManager::Schema); 1 when all succeeded.
+  int CreateTable();
 
   // Number of tables called `name` (0 or 1); 0 when the query cannot run.
   int CountTableNum(const std::string& name);
@@ -99,6 +102,15 @@ class CBaseDBTable {
  protected:
   // Runs one statement with its values; 1 on success, 0 on failure or without a database.
   int Execute(const std::string& sql, const SqlParams& params);
+  // Raises the count of row `id` by one in the statement that writes it, so
+  // that picks made by several processes at once all count; a count read and
+  // written back would lose the picks of the others in between. The count
+  // starts from `shownAtLeast` when the row holds less (the lists show such
+  // rows with that count) and stops at kMaxStoredFreq. The row is in `table`,
+  // by default the table's own.
+  int RaiseFreq(int32_t id, int32_t shownAtLeast, const char* table = nullptr);
+  // For tables whose lists show the count as stored.
+  static constexpr int32_t kShownAsStored = INT32_MIN;
   // Binds the shared reader, calls `onRow` for each row and closes the reader.
   // False when the statement could not be prepared.
   template <typename OnRow>

@@ -6,7 +6,7 @@
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreateEnglishUserTableV1 =
-    "create table EnglishUserV1(ID integer PRIMARY KEY, Code Text, Word Text, Freq integer)";
+    "create table if not exists EnglishUserV1(ID integer PRIMARY KEY, Code Text, Word Text, Freq integer)";
 const char* const lpszQueryEnglishUserTableV1 = "select * from EnglishUserV1 where Word like ? escape '\\'";
 const char* const lpszQueryEnglishUserTableF9GV1 =
     "select * from EnglishUserV1 where Code like ? escape '\\';";
@@ -20,9 +20,7 @@ int CEnglishUserPhraseManager::Init() {
 }
 
 int CEnglishUserPhraseManager::DoCreateTable() {
-  if (m_pCommand == nullptr) return 0;
-  m_pCommand->ExecuteNonQuery(lpszCreateEnglishUserTableV1);
-  return m_pCommand->ExecuteNonQuery(FillTableName(lpszCreateIndexByCodeV1, m_strTableName).c_str());
+  return CreateTable();
 }
 
 int CEnglishUserPhraseManager::QueryData(const char* code, CandList* list, bool nineKey) {
@@ -50,7 +48,7 @@ int CEnglishUserPhraseManager::InsertData(const std::string& word) {
 int CEnglishUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  DoUpdate(candidate);
+  RaiseFreq(candidate->m_nID, kShownAsStored);
   return 1;
 }
 

@@ -8,15 +8,33 @@
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreateLatelyUserPhraseTableV1 =
-    "create table LatelyUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Pos Integer, Freq Integer, "
+    "create table if not exists LatelyUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Pos Integer, "
+    "Freq Integer, "
     "ChildType Integer);";
 const char* const lpszCreateUniqueIndexLatelyUserPhraseTableV1 =
-    "create unique index LatelyUserPhraseV1_Index_Code on LatelyUserPhraseV1(Code desc, Word);";
+    "create unique index if not exists LatelyUserPhraseV1_Index_Code on LatelyUserPhraseV1(Code desc, Word);";
 const char* const lpszGetMaxPosV1 = "select max(Pos) from LatelyUserPhraseV1 where Code = ?";
 const char* const lpszGetFreqV1 = "select Freq, Pos from LatelyUserPhraseV1 where Code = ? and Word = ?";
 const char* const lpszInsertLatelyUserPhraseTableForImeV1 =
     "replace into LatelyUserPhraseV1 (Code, Word, Pos, Freq, ChildType) values (?, ?, ?, ?, ?);";
 const char* const lpszUpdateLatelyUserPhraseTableV1 = "update LatelyUserPhraseV1 set Freq=? where ID=?";
+
+namespace {
+
+// Records word ?2 under code ?1 in one statement, so that picks made by
+// several processes at once all count: the most recent word of its code keeps
+// its position, any other goes above the highest; the count rises by one. A
+// damaged or foreign file can hold any integer, so the position stops at the
+// largest 32-bit one and the count at ?4.
+const char* const kRecordLatelyUserPhraseV1 =
+    "replace into LatelyUserPhraseV1 (Code, Word, Pos, Freq, ChildType) "
+    "select ?1, ?2, case when old.Pos = top.Pos then top.Pos else min(top.Pos + 1, 2147483647) end, "
+    "min(ifnull(old.Freq, 0) + 1, ?4), ?3 "
+    "from (select ifnull(max(Pos), 0) as Pos from LatelyUserPhraseV1 where Code = ?1) as top "
+    "left join (select ifnull(Pos, 0) as Pos, Freq from LatelyUserPhraseV1 where Code = ?1 and Word = ?2 "
+    "limit 1) as old on 1;";
+
+}  // namespace
 
 int CLatelyUserPhraseManager::Init(const char*) {
   bool exists = false;
@@ -25,9 +43,7 @@ int CLatelyUserPhraseManager::Init(const char*) {
 }
 
 int CLatelyUserPhraseManager::DoCreateTable() {
-  if (m_pCommand == nullptr) return 0;
-  m_pCommand->ExecuteNonQuery(lpszCreateLatelyUserPhraseTableV1);
-  return m_pCommand->ExecuteNonQuery(lpszCreateUniqueIndexLatelyUserPhraseTableV1);
+  return CreateTable();
 }
 
 int CLatelyUserPhraseManager::QueryData(EnumMBType type, const char* code, CandList* list) {
@@ -65,24 +81,8 @@ int CLatelyUserPhraseManager::SelectData(CCandNode* candidate) {
 }
 
 void CLatelyUserPhraseManager::DoInsertDataForLately(CCandNode* candidate) {
-  const std::string& code = candidate->m_sCode;
-  const std::string& word = candidate->m_sWord;
-  int32_t maxPos = QueryInt(lpszGetMaxPosV1, {code}, 0);
-  // The positions and counts come from the database, where a damaged file can
-  // hold any integer: one more stops at the largest that can be stored.
-  const int32_t top = NextUseCount(maxPos);
-  int32_t pos = top;
-  int32_t freq = 1;
-  bool first = true;
-  ReadRows(lpszGetFreqV1, {code, word}, [&](ISqlDataReader& row) {
-    if (!first) return;
-    first = false;
-    // The most recent word keeps its place; any other moves to the top.
-    pos = row.GetIntField(1, 0) == maxPos ? maxPos : top;
-    freq = NextUseCount(row.GetIntField(0, 0));
-  });
-  Execute(lpszInsertLatelyUserPhraseTableForImeV1,
-          {code, word, pos, CapStoredFreq(freq), candidate->m_nChildType});
+  Execute(kRecordLatelyUserPhraseV1,
+          {candidate->m_sCode, candidate->m_sWord, candidate->m_nChildType, kMaxStoredFreq});
 }
 
 int CLatelyUserPhraseManager::DoUpdate(CCandNode* candidate) {

@@ -6,10 +6,12 @@
 #include "engine/base/CommonUtil.h"
 #include "engine/base/PinYinServices.h"
 #include "engine/base/SolSingleton.h"
+#include "engine/base/Utf8.h"
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreatePhoneBookTableV1 =
-    "create table PhoneBookV1(ID integer PRIMARY KEY, Code Text, Word Text, SMCode Text, HSMCode Text,Freq "
+    "create table if not exists PhoneBookV1(ID integer PRIMARY KEY, Code Text, Word Text, SMCode Text, "
+    "HSMCode Text,Freq "
     "integer)";
 const char* const lpszQueryPhoneBookTableBySMCodeAndCodeV1 =
     "select * from PhoneBookV1 where ID in (select ID from PhoneBookV1 where SMCode = ?) and Code like ? "
@@ -27,40 +29,14 @@ const char* const kSelectPhoneBookWordsV1 = "select Word from PhoneBookV1;";
 
 namespace {
 
-// Whether `text` is valid UTF-8 (shortest forms, no surrogates, nothing past
-// U+10FFFF) without a control character (C0, DEL or C1). A host's name that
-// is not would be stored and shown byte for byte.
+// Whether `text` is well-formed UTF-8 without a control character (C0, DEL
+// or C1). A host's name that is not would be stored and shown byte for byte.
 bool IsShowableName(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    uint32_t c = 0;
-    size_t width = 0;
-    if (lead < 0x80) {
-      c = lead;
-      width = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      c = lead & 0x1F;
-      width = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      c = lead & 0x0F;
-      width = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      c = lead & 0x07;
-      width = 4;
-    } else {
-      return false;
-    }
-    if (text.size() - i < width) return false;
-    for (size_t k = 1; k < width; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < kShortest[width] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
-    i += width;
+  char32_t c = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t width = DecodeUtf8(text, at, c);
+    if (width == 0 || c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+    at += width;
   }
   return true;
 }
@@ -81,7 +57,7 @@ bool CPhoneBookManager::HasNames() {
 }
 
 int CPhoneBookManager::DoCreateTable() {
-  return m_pCommand ? m_pCommand->ExecuteNonQuery(lpszCreatePhoneBookTableV1) : 0;
+  return CreateTable();
 }
 
 void CPhoneBookManager::Query(const std::string& indexCode, CandList* list, bool atLeastOne) {
@@ -184,9 +160,9 @@ int CPhoneBookManager::DoInsertData(std::vector<std::string>* names) {
 int CPhoneBookManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  if (candidate->m_nFreq >= 2 && candidate->m_nFreq <= kMaxStoredFreq) {
-    Execute(lpszUpdatePhoneBookTableV1, {candidate->m_nFreq, candidate->m_nID});
-  }
+  // A name shown with 0 (the nine-key pad shows the count as stored) is not
+  // counted; the letter keyboard shows it with 1, and its pick counts from there.
+  if (candidate->m_nFreq >= 2) RaiseFreq(candidate->m_nID, 1);
   return 1;
 }
 

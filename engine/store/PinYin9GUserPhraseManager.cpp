@@ -108,9 +108,8 @@ void CPinYin9GUserPhraseManager::DoInsertData(CCandNode* candidate, const std::s
 int CPinYin9GUserPhraseManager::SelectData(CCandNode* candidate, const std::string&) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  if (candidate->m_nFreq >= 2 && candidate->m_nFreq <= kMaxStoredFreq) {
-    Execute(lpszUpdatePinYinUserPhraseTableV2, {candidate->m_nFreq, candidate->m_nID});
-  }
+  // The rows live in the table both pads share.
+  if (candidate->m_nFreq >= 2) RaiseFreq(candidate->m_nID, 1, "PinYinUserPhraseV2");
   return 1;
 }
 

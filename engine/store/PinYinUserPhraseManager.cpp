@@ -7,7 +7,8 @@
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreatePinYinUserPhraseTableV2 =
-    "create table PinYinUserPhraseV2( ID Integer PRIMARY KEY, Code TEXT, SMCode TEXT, HSMCode TEXT, GCurCode "
+    "create table if not exists PinYinUserPhraseV2( ID Integer PRIMARY KEY, Code TEXT, SMCode TEXT, HSMCode "
+    "TEXT, GCurCode "
     "TEXT, "
     "GCode TEXT, GSplitCode TEXT, GJPCode TEXT, Word TEXT, Freq Integer);";
 const char* const lpszInsertPinYinUserPhraseTableV2 =
@@ -62,7 +63,7 @@ int CPinYinUserPhraseManager::Init(const char*) {
 }
 
 int CPinYinUserPhraseManager::DoCreateTable() {
-  return m_pCommand ? m_pCommand->ExecuteNonQuery(lpszCreatePinYinUserPhraseTableV2) : 0;
+  return CreateTable();
 }
 
 int CPinYinUserPhraseManager::ConvertTable(int32_t version) {
@@ -140,7 +141,8 @@ void CPinYinUserPhraseManager::DoInsertData(CCandNode* candidate) {
 int CPinYinUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  DoUpdate(candidate);
+  // The lists show a row whose count is below 1 with 1.
+  RaiseFreq(candidate->m_nID, 1);
   return 1;
 }
 

@@ -2,22 +2,28 @@
 // are bound, stepped and returned per call; the connection keeps the prepared
 // statements of the few texts the user tables run, for reuse.
 //
-// Two processes on one home are normal (the keyboard window and the console):
-// a statement waits for the other's lock, a write that still fails says so on
-// standard error, and a file that SQLite finds damaged is moved aside and
-// replaced by a fresh database, so that learning goes on.
+// Several processes on one home are normal (the keyboard window and
+// consoles): a statement waits for the others' locks, a write that still
+// fails says so on standard error, and a file that cannot serve (damaged, a
+// folder, a table of ours with other columns) is set aside by exactly one of
+// them, under a lock on the folder, for a fresh database that keeps the rows
+// that still read; the others follow the path to it.
 #include "engine/store/SQLite.h"
 
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <filesystem>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -41,6 +47,8 @@ SQLiteConnection* g_connection = nullptr;
 std::vector<SQLiteConnection*> g_connections;
 SQLiteCommand* g_command = nullptr;
 SQLiteDataReader* g_reader = nullptr;
+// The end of the wait of the engine operation under way (SqlWaitBudget).
+std::optional<std::chrono::steady_clock::time_point> g_budgetDeadline;
 
 template <size_t N>
 void RunSettings(sqlite3* handle, const char* const (&settings)[N]) {
@@ -66,15 +74,20 @@ bool IsSuccess(int result) {
 }
 
 // Statements other than queries change the file; their failure loses what
-// the user taught.
+// the user taught. Opening or abandoning a transaction writes nothing.
 bool IsWrite(const char* sql) {
   while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r') ++sql;
-  return strncasecmp(sql, "select", 6) != 0 && strncasecmp(sql, "pragma", 6) != 0;
+  for (const char* reader : {"select", "pragma", "begin", "rollback"}) {
+    if (strncasecmp(sql, reader, std::strlen(reader)) == 0) return false;
+  }
+  return true;
 }
 
-// A damaged database gives way to a fresh one at most this often in a
-// process, so that a medium that damages every file cannot fill the folder.
-constexpr int kMaxReplacements = 3;
+// A process sets a damaged database aside at most this often, so that a
+// medium that damages every file cannot fill the folder.
+constexpr int kMaxSetAsides = 10;
+// Times a statement is run again after the file gave way to another.
+constexpr int kMaxRetries = kMaxSetAsides;
 
 // "ok", or SQLite's account of the damage in `problem` (result
 // SQLITE_CORRUPT); another failure (a lock held too long) is no damage.
@@ -120,6 +133,21 @@ void FinishStatement(sqlite3_stmt* statement) {
 }
 
 }  // namespace
+
+void ReportStoreProblem(const std::string& message) {
+  const std::string line = "tavrini: " + message + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+SqlWaitBudget::SqlWaitBudget(std::chrono::milliseconds budget) {
+  if (g_budgetDeadline) return;
+  g_budgetDeadline = std::chrono::steady_clock::now() + budget;
+  m_bOutermost = true;
+}
+
+SqlWaitBudget::~SqlWaitBudget() {
+  if (m_bOutermost) g_budgetDeadline.reset();
+}
 
 // ---------------------------------------------------------------- connection
 
@@ -186,123 +214,39 @@ int SQLiteConnection::Open(const char* host, int32_t port, const char* user, con
   return 1;
 }
 
-void SQLiteConnection::OpenFile() {
-  const char* path = m_strPath.c_str();
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    std::string failure;
-    if (sqlite3_open(path, &m_pHandle) != SQLITE_OK) {
-      failure = m_pHandle ? sqlite3_errmsg(m_pHandle) : "out of memory";
-      // sqlite3_open hands out a handle even on failure; it must be closed.
-      sqlite3_close_v2(m_pHandle);
-      m_pHandle = nullptr;
-      CreateDB(path);
-    }
-    if (m_pHandle == nullptr) {
-      std::fprintf(stderr, "tavrini: cannot open %s: %s; nothing is learned\n", path, failure.c_str());
-      return;
-    }
-    sqlite3_busy_timeout(m_pHandle, m_nBusyTimeoutMs);
-    std::string problem;
-    if (attempt > 0 || !IsDamage(QuickCheck(m_pHandle, problem))) break;
-    // A damaged file is not repaired in place: it stays beside the fresh one
-    // for whoever wants to look at it.
-    DropStatements();
-    sqlite3_close_v2(m_pHandle);
-    m_pHandle = nullptr;
-    if (!MoveAside(problem)) return;
-  }
-  RunSettings(m_pHandle, kOpenSettings);
-  struct stat status {};
-  if (stat(path, &status) == 0) {
-    m_fileDevice = status.st_dev;
-    m_fileInode = status.st_ino;
-  }
+void SQLiteConnection::ArmStatementWait() {
+  m_statementDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nBusyTimeoutMs);
 }
 
-int SQLiteConnection::CreateDB(const char* path) {
-  Close();
-  if (sqlite3_open_v2(path, &m_pHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(m_pHandle);
-    m_pHandle = nullptr;
-    return 1;
-  }
-  sqlite3_busy_timeout(m_pHandle, m_nBusyTimeoutMs);
-  RunSettings(m_pHandle, kCreateSettings);
-  return 1;
+std::chrono::steady_clock::time_point SQLiteConnection::Deadline() const {
+  return g_budgetDeadline ? std::min(m_statementDeadline, *g_budgetDeadline) : m_statementDeadline;
+}
+
+int SQLiteConnection::WaitForLock(void* connection, int attempts) {
+  auto* self = static_cast<SQLiteConnection*>(connection);
+  const auto deadline = self->Deadline();
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= deadline) return 0;
+  // Short pauses: the other process holds its lock for a statement, and a
+  // long sleep lets the others overtake this one again and again.
+  constexpr int kPausesMs[] = {1, 2, 5, 10};
+  const auto pause =
+      std::chrono::milliseconds(kPausesMs[std::min<size_t>(attempts, std::size(kPausesMs) - 1)]);
+  std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+  // A file set aside meanwhile is not worth the wait (its lock may be held
+  // for good, see BeforeStatement), nor worth another try: SQLite would start
+  // by reading it again. The statement goes to the file at the path instead.
+  return self->IsFileAtPath() ? 1 : 0;
 }
 
 void SQLiteConnection::SetBusyTimeout(int milliseconds) {
   m_nBusyTimeoutMs = milliseconds;
-  if (m_pHandle != nullptr) sqlite3_busy_timeout(m_pHandle, milliseconds);
 }
 
-bool SQLiteConnection::MoveAside(const std::string& reason) {
-  char stamp[32] = "";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string target = m_strPath + ".damaged-" + stamp;
-  struct stat status {};
-  for (int n = 2; stat(target.c_str(), &status) == 0; ++n) {
-    target = m_strPath + ".damaged-" + stamp + "-" + std::to_string(n);
-  }
-  if (std::rename(m_strPath.c_str(), target.c_str()) != 0) {
-    std::fprintf(stderr, "tavrini: %s is damaged (%s) and cannot be moved aside: %s; nothing is learned\n",
-                 m_strPath.c_str(), reason.c_str(), std::strerror(errno));
-    return false;
-  }
-  // A journal left beside the fresh database would be played into it.
-  for (const char* suffix : {"-journal", "-wal"}) {
-    std::rename((m_strPath + suffix).c_str(), (target + suffix).c_str());
-  }
-  std::remove((m_strPath + "-shm").c_str());
-  std::fprintf(stderr, "tavrini: %s is damaged (%s): moved aside to %s, learning starts afresh\n",
-               m_strPath.c_str(), reason.c_str(), target.c_str());
-  return true;
-}
-
-bool SQLiteConnection::IsFileAtPath() const {
-  struct stat status {};
-  return stat(m_strPath.c_str(), &status) == 0 && status.st_dev == m_fileDevice &&
-         status.st_ino == m_fileInode;
-}
-
-void SQLiteConnection::Replace(const std::string& reason) {
-  m_bDamaged = false;
-  if (m_bReplacing) return;
-  m_bReplacing = true;
-  ++m_nReplacements;
-  DropStatements();
-  const bool ours = m_pHandle != nullptr && IsFileAtPath();
-  if (m_pHandle != nullptr) sqlite3_close_v2(m_pHandle);
-  m_pHandle = nullptr;
-  // Another process may have moved the file aside already; the one at the
-  // path is then its fresh database.
-  if (!ours || MoveAside(reason)) OpenFile();
-  if (m_pHandle != nullptr && m_onFreshDatabase) m_onFreshDatabase();
-  m_bReplacing = false;
-}
-
-void SQLiteConnection::BeforeStatement(bool write) {
-  if (m_bReplacing || m_pHandle == nullptr) return;
-  if (m_bDamaged) {
-    Replace(m_strDamage);
-  } else if (write && !IsFileAtPath()) {
-    Replace("");
-  }
-}
-
-bool SQLiteConnection::RecoverFrom(int result) {
-  if (!IsDamage(result) || m_bReplacing || m_pHandle == nullptr) return false;
-  if (m_nReplacements >= kMaxReplacements) return false;
-  Replace(sqlite3_errmsg(m_pHandle));
-  return m_pHandle != nullptr;
-}
-
-void SQLiteConnection::NoteResult(int result) {
-  if (!IsDamage(result) || m_pHandle == nullptr || m_nReplacements >= kMaxReplacements) return;
-  m_bDamaged = true;
-  m_strDamage = sqlite3_errmsg(m_pHandle);
+void SQLiteConnection::ReportOnce(const std::string& message) {
+  if (message == m_strLastReport) return;
+  m_strLastReport = message;
+  ReportStoreProblem(message);
 }
 
 namespace {
@@ -313,12 +257,292 @@ void SQLiteConnection::MuteWriteReports(bool muted) {
   g_bWriteReportsMuted = muted;
 }
 
-void SQLiteConnection::ReportWriteFailure(const std::string& reason) const {
-  if (g_bWriteReportsMuted) return;
-  std::fprintf(stderr, "tavrini: cannot write %s: %s\n", m_strPath.c_str(), reason.c_str());
+void SQLiteConnection::ReportWriteFailure(int result, const std::string& reason) {
+  // What fails after a full disk or a file that may not be written (a table
+  // that could not be made, say) has been said with it.
+  if (m_bCannotWrite || g_bWriteReportsMuted) return;
+  const int primary = result & 0xff;
+  m_bCannotWrite = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||
+                   primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+  ReportOnce("cannot write " + m_strPath + ": " + reason);
+}
+
+void SQLiteConnection::NoteWriteSucceeded() {
+  m_strLastReport.clear();
+  m_bCannotWrite = false;
+}
+
+void SQLiteConnection::CloseHandle() {
+  DropStatements();
+  if (m_pHandle != nullptr) sqlite3_close_v2(m_pHandle);
+  m_pHandle = nullptr;
+}
+
+void SQLiteConnection::RetireHandle(bool holdsWriteLock) {
+  DropStatements();
+  if (!holdsWriteLock) {
+    CloseHandle();
+    return;
+  }
+  // Its pages are not read again.
+  sqlite3_db_release_memory(m_pHandle);
+  m_retiredHandles.push_back(m_pHandle);
+  m_pHandle = nullptr;
+}
+
+void SQLiteConnection::ReleaseRetiredHandles() {
+  for (sqlite3* handle : m_retiredHandles) {
+    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(handle);
+  }
+  m_retiredHandles.clear();
+}
+
+void SQLiteConnection::OpenFile() {
+  ArmStatementWait();
+  FolderLock lock(FolderOf(m_strPath), Deadline());
+  OpenUnderLock(lock);
+}
+
+void SQLiteConnection::RemoveUnfinishedFreshFiles() const {
+  // Fresh databases are made under the lock: one found while holding it was
+  // left by a process that ended before it could put it in place.
+  const std::string prefix = m_strPath.substr(m_strPath.rfind('/') + 1) + ".fresh-";
+  std::error_code error;
+  std::filesystem::directory_iterator entry(FolderOf(m_strPath), error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (entry->path().filename().string().starts_with(prefix)) std::filesystem::remove(entry->path(), error);
+  }
+}
+
+void SQLiteConnection::SetAsideUnusableFiles() {
+  for (const std::string& path : {m_strPath, m_strPath + "-journal"}) {
+    const std::string what = DescribeUnusableFile(path);
+    if (what.empty()) continue;
+    const std::string aside = AsideName(path);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+      ReportOnce(path + " is " + what + " and cannot be moved aside: " + std::strerror(errno));
+      continue;
+    }
+    ReportStoreProblem(path + " is damaged (" + what + "): moved aside to " + aside +
+                       (path == m_strPath ? ", learning goes on in a fresh database" : ""));
+  }
+}
+
+void SQLiteConnection::OpenUnderLock(const FolderLock& lock) {
+  if (lock.Held()) {
+    RemoveUnfinishedFreshFiles();
+    SetAsideUnusableFiles();
+  }
+  const char* path = m_strPath.c_str();
+  std::string failure;
+  if (sqlite3_open(path, &m_pHandle) != SQLITE_OK) {
+    failure = m_pHandle ? sqlite3_errmsg(m_pHandle) : "out of memory";
+    // sqlite3_open hands out a handle even on failure; it must be closed.
+    sqlite3_close_v2(m_pHandle);
+    m_pHandle = nullptr;
+    CreateDB(path);
+  }
+  if (m_pHandle == nullptr) {
+    ReportOnce(std::string("cannot open ") + path + ": " + failure + "; nothing is learned");
+    return;
+  }
+  RecordOpenFile();
+  sqlite3_extended_result_codes(m_pHandle, 1);
+  sqlite3_busy_handler(m_pHandle, &SQLiteConnection::WaitForLock, this);
+  std::string problem;
+  if (!IsDamage(QuickCheck(m_pHandle, problem)) && m_pSchema != nullptr) {
+    problem = FindForeignTable(m_pHandle, *m_pSchema);
+  }
+  if (!problem.empty()) {
+    if (!lock.Held()) {
+      ReportOnce(m_strPath + " is damaged (" + problem + ") and cannot be moved aside: cannot lock " +
+                 FolderOf(m_strPath) + ": " + lock.Problem());
+    } else if (m_nSetAsides < kMaxSetAsides && SetAsideDamaged(problem)) {
+      // The fresh database is at the path now.
+      OpenUnderLock(lock);
+      return;
+    }
+  }
+  RunSettings(m_pHandle, kOpenSettings);
+}
+
+bool SQLiteConnection::SetAsideDamaged(const std::string& reason) {
+  ++m_nSetAsides;
+  auto fail = [&](const std::string& why) {
+    ReportOnce(m_strPath + " is damaged (" + reason + ") and cannot be moved aside: " + why);
+    return false;
+  };
+  // Writers of other processes wait while the rows are read, so that none of
+  // their writes lands in the old file afterwards. A file that SQLite cannot
+  // read as a database takes no write from anyone anyway.
+  ArmStatementWait();
+  const int begin = sqlite3_exec(m_pHandle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if ((begin & 0xff) == SQLITE_BUSY) return fail(sqlite3_errstr(begin));
+  auto endRead = [&] {
+    if (begin == SQLITE_OK) sqlite3_exec(m_pHandle, "ROLLBACK", nullptr, nullptr, nullptr);
+  };
+
+  const std::string fresh = m_strPath + ".fresh-" + std::to_string(getpid());
+  auto removeFresh = [&] {
+    std::remove(fresh.c_str());
+    std::remove((fresh + "-journal").c_str());
+  };
+  removeFresh();
+  std::string problem = "out of memory";
+  int64_t rows = -1;
+  sqlite3* freshHandle = nullptr;
+  if (sqlite3_open_v2(fresh.c_str(), &freshHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+      SQLITE_OK) {
+    RunSettings(freshHandle, kCreateSettings);
+    rows = m_pSchema != nullptr ? CarryRows(m_pHandle, freshHandle, *m_pSchema, problem) : 0;
+  } else if (freshHandle != nullptr) {
+    problem = sqlite3_errmsg(freshHandle);
+  }
+  sqlite3_close_v2(freshHandle);
+  if (rows < 0) {
+    removeFresh();
+    endRead();
+    return fail(problem);
+  }
+
+  // The fresh database takes the place of the damaged one in one rename, so
+  // that the path never lacks a database; the damaged one keeps its content
+  // under a second name. Where the file system has no hard links, it is
+  // renamed first.
+  const std::string aside = AsideName(m_strPath);
+  const std::string journal = m_strPath + "-journal";
+  struct stat status {};
+  // A journal left beside the fresh database would be played into it.
+  if (lstat(journal.c_str(), &status) == 0) std::rename(journal.c_str(), (aside + "-journal").c_str());
+  const bool linked = link(m_strPath.c_str(), aside.c_str()) == 0;
+  if (!linked && std::rename(m_strPath.c_str(), aside.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    removeFresh();
+    endRead();
+    return fail(why);
+  }
+  if (std::rename(fresh.c_str(), m_strPath.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    if (linked) {
+      std::remove(aside.c_str());
+    } else {
+      std::rename(aside.c_str(), m_strPath.c_str());
+    }
+    removeFresh();
+    endRead();
+    return fail(why);
+  }
+  RetireHandle(begin == SQLITE_OK);
+  ReportStoreProblem(m_strPath + " is damaged (" + reason + "): moved aside to " + aside + ", " +
+                     std::to_string(rows) + (rows == 1 ? " row" : " rows") + " kept in a fresh database");
+  return true;
+}
+
+int SQLiteConnection::CreateDB(const char* path) {
+  Close();
+  if (sqlite3_open_v2(path, &m_pHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    sqlite3_close_v2(m_pHandle);
+    m_pHandle = nullptr;
+    return 1;
+  }
+  sqlite3_busy_handler(m_pHandle, &SQLiteConnection::WaitForLock, this);
+  RunSettings(m_pHandle, kCreateSettings);
+  return 1;
+}
+
+void SQLiteConnection::RecordOpenFile() {
+  struct stat status {};
+  if (stat(m_strPath.c_str(), &status) == 0) {
+    m_fileDevice = status.st_dev;
+    m_fileInode = status.st_ino;
+  }
+}
+
+bool SQLiteConnection::IsFileAtPath() const {
+  struct stat status {};
+  return stat(m_strPath.c_str(), &status) == 0 && status.st_dev == m_fileDevice &&
+         status.st_ino == m_fileInode;
+}
+
+bool SQLiteConnection::Reopen(const std::string& damage) {
+  m_bReplacing = true;
+  bool changed = false;
+  {
+    ArmStatementWait();
+    FolderLock lock(FolderOf(m_strPath), Deadline());
+    const bool ours = m_pHandle != nullptr && IsFileAtPath();
+    if (!lock.Held()) {
+      // Tried again at the next statement.
+      m_bDamaged = !damage.empty();
+      m_strDamage = damage;
+    } else if (ours && !damage.empty()) {
+      changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(damage);
+      if (changed) OpenUnderLock(lock);
+    } else if (!ours || !DescribeUnusableFile(m_strPath + "-journal").empty()) {
+      // Another process has put a fresh database in place of the open one,
+      // or the journal cannot be used: what stands at the path now serves.
+      CloseHandle();
+      OpenUnderLock(lock);
+      changed = true;
+    }
+  }
+  changed = changed && m_pHandle != nullptr;
+  if (changed && m_onFreshDatabase) m_onFreshDatabase();
+  m_bReplacing = false;
+  return changed;
+}
+
+void SQLiteConnection::BeforeStatement(bool write) {
+  if (m_bReplacing || m_strPath.empty()) return;
+  if (m_pHandle == nullptr) {
+    // The path may serve again (a folder set up since, space freed).
+    if (write) Reopen("");
+    return;
+  }
+  // Inside a transaction its own statements end it first.
+  if (!sqlite3_get_autocommit(m_pHandle)) return;
+  if (m_bDamaged) {
+    m_bDamaged = false;
+    Reopen(m_strDamage);
+    return;
+  }
+  // A write to a file set aside would be lost. A read there would see old
+  // rows, and worse: a writer of the new file keeps its journal under the
+  // same name as the old file's, and SQLite, starting a read of the old file
+  // with no write lock on it, would take that journal for one left by a crash
+  // and play it into the old file, deleting it under the writer. The process
+  // that set the old file aside holds a write lock on it until it ends.
+  if (!IsFileAtPath()) Reopen("");
+}
+
+bool SQLiteConnection::RecoverFrom(int result) {
+  if (m_bReplacing || m_pHandle == nullptr) return false;
+  const bool damage = IsDamage(result);
+  // Written to a file moved aside, or given up waiting for a lock on it.
+  const bool moved = result == SQLITE_READONLY_DBMOVED || !IsFileAtPath();
+  const bool unusable =
+      ((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) &&
+      (!DescribeUnusableFile(m_strPath).empty() || !DescribeUnusableFile(m_strPath + "-journal").empty());
+  if (!damage && !moved && !unusable) return false;
+  const std::string reason = damage ? sqlite3_errmsg(m_pHandle) : "";
+  if (!sqlite3_get_autocommit(m_pHandle)) {
+    // The caller rolls its transaction back; the file gives way before the
+    // next statement.
+    if (damage) NoteResult(result);
+    return false;
+  }
+  return Reopen(reason);
+}
+
+void SQLiteConnection::NoteResult(int result) {
+  if (!IsDamage(result) || m_pHandle == nullptr) return;
+  m_bDamaged = true;
+  m_strDamage = sqlite3_errmsg(m_pHandle);
 }
 
 int SQLiteConnection::Close() {
+  ReleaseRetiredHandles();
   DropStatements();
   if (m_pHandle == nullptr) return 0;
   // close_v2 defers the close until a statement still held elsewhere is
@@ -511,13 +735,19 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   // Without a database there is nothing to say per statement: the open said it.
   if (Handle() == nullptr) return SQLITE_CANTOPEN;
   m_strError.clear();
+  m_pConnection->ArmStatementWait();
   int result = attempt(Handle());
-  if (!IsSuccess(result) && m_pConnection->RecoverFrom(result) && Handle() != nullptr) {
+  // Again on what took the place of a damaged or moved file; each time on
+  // another file, should that be set aside too meanwhile, within the
+  // statement's wait.
+  for (int retry = 0; retry < kMaxRetries && !IsSuccess(result) && m_pConnection->RecoverFrom(result);
+       ++retry) {
     m_strError.clear();
     result = attempt(Handle());
   }
-  if (!IsSuccess(result) && write) {
-    m_pConnection->ReportWriteFailure(m_strError.empty() ? sqlite3_errstr(result) : m_strError);
+  if (write && IsSuccess(result)) m_pConnection->NoteWriteSucceeded();
+  if (write && !IsSuccess(result)) {
+    m_pConnection->ReportWriteFailure(result, m_strError.empty() ? sqlite3_errstr(result) : m_strError);
   }
   return result;
 }
@@ -626,6 +856,10 @@ int SQLiteCommand::ExecuteEnd() {
 }
 
 int SQLiteCommand::ExecuteRollback() {
+  // A failed statement may have ended the transaction already (a full disk,
+  // damage); there is nothing left to take back then.
+  sqlite3* handle = Handle();
+  if (handle != nullptr && sqlite3_get_autocommit(handle)) return 1;
   return ExecuteNonQuery("ROLLBACK");
 }
 

@@ -5,7 +5,30 @@
 #include <string>
 
 #include "engine/store/BaseDBTable.h"
+#include "engine/store/EnglishUserPhraseManager.h"
+#include "engine/store/LatelyUserPhraseManager.h"
+#include "engine/store/PhoneBookManager.h"
+#include "engine/store/PinYinUserPhraseManager.h"
 #include "engine/store/SQLite.h"
+#include "engine/store/WuBiCustomPhraseManager.h"
+#include "engine/store/WuBiUserPhraseManager.h"
+
+const UserSchema& SqliteDBManager::Schema() {
+  auto withCodeIndex = [](const char* table, const char* create) {
+    return UserTableSchema{table, {create, FillTableName(lpszCreateIndexByCodeV1, table)}};
+  };
+  static const UserSchema schema = {
+      {"PinYinUserPhraseV2", {lpszCreatePinYinUserPhraseTableV2}},
+      withCodeIndex("WuBiUserPhraseV1", lpszCreateWuBiUserPhraseTableV1),
+      withCodeIndex("DuanYuUserPhraseV1", lpszCreateDuanYuUserPhraseTableV1),
+      withCodeIndex("WuBiCustomPhraseV1", lpszCreateWuBiCustomPhraseTableV1),
+      {"LatelyUserPhraseV1",
+       {lpszCreateLatelyUserPhraseTableV1, lpszCreateUniqueIndexLatelyUserPhraseTableV1}},
+      withCodeIndex("EnglishUserV1", lpszCreateEnglishUserTableV1),
+      {"PhoneBookV1", {lpszCreatePhoneBookTableV1}},
+  };
+  return schema;
+}
 
 SqliteDBManager::~SqliteDBManager() {
   // The reader's statement goes first, so the connection closes at once.
@@ -37,6 +60,7 @@ int SqliteDBManager::Init(const char* folder) {
   m_pReader->Close();
   if (folder == nullptr) return 0;
   if (auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection)) {
+    connection->SetSchema(&Schema());
     connection->SetOnFreshDatabase([this] { CreateMissingTables(); });
   }
   std::string path = std::string(folder) + "UserData.db";

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/store/DamagedFile.h"
 #include "engine/store/SqlInterfaces.h"
 
 class CBaseDBTable;
@@ -21,6 +22,9 @@ class SqliteDBManager {
   // object is missing. Calling it again re-opens the file on the same objects,
   // so the command and reader the tables hold stay valid.
   int Init(const char* folder);
+
+  // The tables of the user database and the statements that make them.
+  static const UserSchema& Schema();
 
   ISqlCommand* GetSqliteCommand() { return m_pCommand; }
   ISqlDataReader* GetSqliteDataReader() { return m_pReader; }

@@ -8,7 +8,7 @@
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreateWuBiCustomPhraseTableV1 =
-    "create table WuBiCustomPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Pos Integer);";
+    "create table if not exists WuBiCustomPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Pos Integer);";
 const char* const lpszQueryWuBiCustomPhraseTableV1 = "select Word from WuBiCustomPhraseV1 where Code=?;";
 const char* const lpszQueryZZWuBiCustomPhraseTableV1 =
     "select Code from WuBiCustomPhraseV1 where Code like 'zz%';";
@@ -49,9 +49,7 @@ int CWuBiCustomPhraseManager::Init(const char*) {
 }
 
 int CWuBiCustomPhraseManager::DoCreateTable() {
-  if (m_pCommand == nullptr) return 0;
-  m_pCommand->ExecuteNonQuery(lpszCreateWuBiCustomPhraseTableV1);
-  return m_pCommand->ExecuteNonQuery(FillTableName(lpszCreateIndexByCodeV1, m_strTableName).c_str());
+  return CreateTable();
 }
 
 int CWuBiCustomPhraseManager::QueryData(const char* code, CandList* list) {

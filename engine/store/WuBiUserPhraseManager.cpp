@@ -9,9 +9,10 @@
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreateWuBiUserPhraseTableV1 =
-    "create table WuBiUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Freq Integer);";
+    "create table if not exists WuBiUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Freq Integer);";
 const char* const lpszCreateDuanYuUserPhraseTableV1 =
-    "create table DuanYuUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Freq Integer);";
+    "create table if not exists DuanYuUserPhraseV1( ID Integer PRIMARY KEY,Code TEXT,Word TEXT,Freq "
+    "Integer);";
 const char* const lpszInsertWuBiUserPhraseTableV1 = "insert into WuBiUserPhraseV1 values(NULL, ?, ?, ?);";
 const char* const lpszUpdateWuBiUserPhraseTableV1 =
     "update WuBiUserPhraseV1 set Code=?, Word=?, Freq=? where ID=?";
@@ -43,9 +44,7 @@ int CWuBiUserPhraseManager::Init(const char*) {
 }
 
 int CWuBiUserPhraseManager::DoCreateTable() {
-  if (m_pCommand == nullptr) return 0;
-  m_pCommand->ExecuteNonQuery(lpszCreateWuBiUserPhraseTableV1);
-  return m_pCommand->ExecuteNonQuery(FillTableName(lpszCreateIndexByCodeV1, m_strTableName).c_str());
+  return CreateTable();
 }
 
 int CWuBiUserPhraseManager::QueryData(const char* code, CandList* exactList, CandList* prefixList) {
@@ -94,7 +93,7 @@ void CWuBiUserPhraseManager::DoInsertData(CCandNode* candidate) {
 int CWuBiUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || CommonUtil::IsContainAToZ(candidate->m_sWord)) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  DoUpdate(candidate);
+  RaiseFreq(candidate->m_nID, kShownAsStored);
   return 1;
 }
 
@@ -113,9 +112,7 @@ int CDuanYuUserPhraseManager::Init(const char*) {
 }
 
 int CDuanYuUserPhraseManager::DoCreateTable() {
-  if (m_pCommand == nullptr) return 0;
-  m_pCommand->ExecuteNonQuery(lpszCreateDuanYuUserPhraseTableV1);
-  return m_pCommand->ExecuteNonQuery(FillTableName(lpszCreateIndexByCodeV1, m_strTableName).c_str());
+  return CreateTable();
 }
 
 int CDuanYuUserPhraseManager::QueryData(const char* code, CandList* list) {
@@ -140,7 +137,7 @@ void CDuanYuUserPhraseManager::DoFuzzyQueryDataByCode(const char* pattern, CandL
 int CDuanYuUserPhraseManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr) return 0;
   candidate->m_nFreq = NextUseCount(candidate->m_nFreq);
-  DoUpdate(candidate);
+  RaiseFreq(candidate->m_nID, kShownAsStored);
   return 1;
 }
 

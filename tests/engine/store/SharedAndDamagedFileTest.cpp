@@ -1,9 +1,15 @@
 // The user database on a home that another process uses at the same time,
 // and a database file that is damaged before or while the engine runs.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -19,6 +25,7 @@
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
 #include "tests/engine/store/StoreTestSupport.h"
+#include "tests/support/Processes.h"
 
 namespace tavrini::test {
 namespace {
@@ -131,6 +138,8 @@ TEST_F(SharedAndDamagedFileTest, TwoProcessesLearningAtOnceKeepEveryWord) {
 struct Damage {
   const char* name;
   void (*apply)(const fs::path& file);
+  // Rows of the 20 English words and the contact name that still read.
+  int kept;
 };
 
 void Overwrite(const fs::path& file, size_t offset, const std::string& bytes) {
@@ -149,17 +158,19 @@ std::string Garbage(size_t size) {
 constexpr size_t kPage = 32768;
 
 const Damage kDamages[] = {
-    {"truncated to half", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
-    {"truncated inside the header page", [](const fs::path& f) { fs::resize_file(f, 1000); }},
-    {"garbage header", [](const fs::path& f) { Overwrite(f, 0, Garbage(100)); }},
-    {"garbage over the schema page", [](const fs::path& f) { Overwrite(f, 100, Garbage(kPage - 100)); }},
-    {"garbage over a table page", [](const fs::path& f) { Overwrite(f, 3 * kPage, Garbage(kPage)); }},
-    {"zeroed table pages", [](const fs::path& f) { Overwrite(f, 2 * kPage, std::string(4 * kPage, '\0')); }},
-    {"text instead of a database", [](const fs::path& f) { WriteFile(f, std::string(4096, 'x')); }},
-    {"garbage throughout", [](const fs::path& f) { Overwrite(f, 0, Garbage(fs::file_size(f))); }},
+    // The tables made last (the English words, the contact names) lie in the half cut off.
+    {"truncated to half", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, 0},
+    {"truncated inside the header page", [](const fs::path& f) { fs::resize_file(f, 1000); }, 0},
+    {"garbage header", [](const fs::path& f) { Overwrite(f, 0, Garbage(100)); }, 0},
+    {"garbage over the schema page", [](const fs::path& f) { Overwrite(f, 100, Garbage(kPage - 100)); }, 0},
+    {"garbage over a table page", [](const fs::path& f) { Overwrite(f, 3 * kPage, Garbage(kPage)); }, 21},
+    {"zeroed table pages", [](const fs::path& f) { Overwrite(f, 2 * kPage, std::string(4 * kPage, '\0')); },
+     21},
+    {"text instead of a database", [](const fs::path& f) { WriteFile(f, std::string(4096, 'x')); }, 0},
+    {"garbage throughout", [](const fs::path& f) { Overwrite(f, 0, Garbage(fs::file_size(f))); }, 0},
 };
 
-TEST_F(SharedAndDamagedFileTest, DamagedFileIsMovedAsideAndLearningGoesOn) {
+TEST_F(SharedAndDamagedFileTest, DamagedFileIsMovedAsideWithTheRowsThatReadAndLearningGoesOn) {
   StartEngine();
   ReleaseEngine();
   const std::string tables = Scalar("select count(*) from sqlite_master where type = 'table'");
@@ -182,12 +193,43 @@ TEST_F(SharedAndDamagedFileTest, DamagedFileIsMovedAsideAndLearningGoesOn) {
     EXPECT_TRUE(errors[0].starts_with("tavrini: " + DbPath() + " is damaged")) << errors[0];
     ASSERT_EQ(DamagedFiles().size(), 1u);
     EXPECT_NE(errors[0].find(DamagedFiles()[0].string()), std::string::npos);
+    EXPECT_TRUE(errors[0].ends_with(", " + std::to_string(damage.kept) + " rows kept in a fresh database"))
+        << errors[0];
 
     English()->InsertData("hello");
     ReleaseEngine();
     EXPECT_EQ(Scalar("select count(*) from sqlite_master where type = 'table'"), tables);
-    EXPECT_EQ(Scalar("select Word from EnglishUserV1"), "hello");
+    EXPECT_EQ(Scalar("select count(*) from EnglishUserV1 where Word = 'hello'"), "1");
+    EXPECT_EQ(Scalar("select count(*) from EnglishUserV1") + "+" + Scalar("select count(*) from PhoneBookV1"),
+              damage.kept > 0 ? "21+1" : "1+0");
   }
+}
+
+TEST_F(SharedAndDamagedFileTest, RowsPastADamagedPageAreKept) {
+  StartEngine();
+  ReleaseEngine();
+  Sql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
+      "insert into EnglishUserV1(Code, Word, Freq) select '9', 'w' || i, i from n");
+  // The table's leaves in the order of their rows; the second one is spoiled.
+  const auto leaves = Rows(
+      "select pageno, ncell, (select page_size from pragma_page_size) from dbstat where name = "
+      "'EnglishUserV1' and pagetype = 'leaf' order by path");
+  ASSERT_GE(leaves.size(), 3u);
+  const size_t page = std::stoul(leaves[1][0]), lost = std::stoul(leaves[1][1]),
+               size = std::stoul(leaves[1][2]);
+  Overwrite(DbPath(), (page - 1) * size, Garbage(size));
+
+  testing::internal::CaptureStderr();
+  StartEngine();
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ReleaseEngine();
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].ends_with(", " + std::to_string(6000 - lost) + " rows kept in a fresh database"))
+      << errors[0];
+  // The rows of the pages before and after the spoiled one, ids and counts as they were.
+  EXPECT_EQ(Scalar("select count(*) from EnglishUserV1 where ID = Freq and Word = 'w' || ID"),
+            std::to_string(6000 - lost));
+  EXPECT_EQ(Scalar("select count(*) from EnglishUserV1 where ID in (1, 6000)"), "2");
 }
 
 TEST_F(SharedAndDamagedFileTest, FileDamagedWhileTheEngineRunsGivesWayToAFreshOne) {
@@ -216,6 +258,155 @@ TEST_F(SharedAndDamagedFileTest, FileMovedAsideByAnotherProcessIsFollowed) {
   English()->InsertData("after");
   EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "after");
   EXPECT_EQ(Scalar("select count(*) from sqlite_master where type = 'table'"), "7");
+}
+
+// What can stand where the database or its journal should be, other than a
+// file SQLite can use.
+struct Unusable {
+  const char* what;  // as the line names it
+  void (*make)(const fs::path& at);
+};
+
+const Unusable kUnusable[] = {
+    {"a folder", [](const fs::path& at) { fs::create_directory(at); }},
+    {"a folder",
+     [](const fs::path& at) {
+       fs::create_directories(at / "inner");
+       WriteFile(at / "inner" / "file", "x");
+     }},
+    {"a pipe", [](const fs::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0644), 0); }},
+    {"a socket",
+     [](const fs::path& at) {
+       const int socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       ASSERT_LT(at.string().size(), sizeof address.sun_path);
+       strcpy(address.sun_path, at.c_str());
+       ASSERT_EQ(bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+       close(socketFd);
+     }},
+    {"a link to a device", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }},
+    {"a dangling link", [](const fs::path& at) { fs::create_symlink("nowhere/UserData.db", at); }},
+    {"a looping link", [](const fs::path& at) { fs::create_symlink(at.filename(), at); }},
+};
+
+TEST_F(SharedAndDamagedFileTest, WhatIsNoFileIsSetAsideAndLearningGoesOnAtOnce) {
+  for (const bool journal : {false, true}) {
+    for (const Unusable& unusable : kUnusable) {
+      const std::string target = DbPath() + (journal ? "-journal" : "");
+      SCOPED_TRACE(std::string(unusable.what) + " as " + target);
+      fs::remove_all(Folder());
+      fs::create_directories(Folder());
+      StartEngine();
+      English()->InsertData("kept");
+      ReleaseEngine();
+      if (!journal) fs::remove(DbPath());
+      unusable.make(target);
+      ASSERT_FALSE(HasFatalFailure());
+
+      testing::internal::CaptureStderr();
+      StartEngine();
+      English()->InsertData("hello");
+      const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+      ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+      const std::string prefix = "tavrini: " + target + " is damaged (" + unusable.what +
+                                 "): moved aside to " + target + ".damaged-";
+      EXPECT_TRUE(errors[0].starts_with(prefix)) << errors[0];
+      OwnedList words;
+      English()->QueryData("", &words.list, false);
+      std::vector<std::string> found;
+      for (const CCandNode* node : words.list) found.push_back(node->m_sWord);
+      const std::vector<std::string> expected =
+          journal ? std::vector<std::string>{"kept", "hello"} : std::vector<std::string>{"hello"};
+      EXPECT_EQ(found, expected);
+      ReleaseEngine();
+    }
+  }
+}
+
+TEST_F(SharedAndDamagedFileTest, TableOfOurNameWithOtherColumnsSetsTheFileAsideWithTheRowsThatFit) {
+  StartEngine();
+  std::vector<std::string> names{"张三"};
+  SolSingleton<CPhoneBookManager>::Singleton()->DoInsertData(&names);
+  ReleaseEngine();
+  Sql("drop table EnglishUserV1; create table EnglishUserV1(Word, Count); insert into EnglishUserV1 "
+      "values('odd', 1);");
+
+  testing::internal::CaptureStderr();
+  StartEngine();
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].starts_with("tavrini: " + DbPath() +
+                                    " is damaged (table EnglishUserV1 has other columns): moved aside to "))
+      << errors[0];
+  EXPECT_TRUE(errors[0].ends_with(", 1 row kept in a fresh database")) << errors[0];
+  English()->InsertData("hello");
+  ReleaseEngine();
+  EXPECT_EQ(Rows("select Code, Word, Freq from EnglishUserV1"),
+            (std::vector<std::vector<std::string>>{{"43556", "hello", "0"}}));
+  EXPECT_EQ(Scalar("select Word from PhoneBookV1"), "张三");
+  ASSERT_EQ(DamagedFiles().size(), 1u);
+}
+
+TEST_F(SharedAndDamagedFileTest, FreshDatabaseLeftByAProcessKilledMeanwhileIsRemoved) {
+  WriteFile(DbPath() + ".fresh-123", "half made");
+  WriteFile(DbPath() + ".fresh-123-journal", "");
+  StartEngine();
+  EXPECT_FALSE(fs::exists(DbPath() + ".fresh-123"));
+  EXPECT_FALSE(fs::exists(DbPath() + ".fresh-123-journal"));
+}
+
+TEST_F(SharedAndDamagedFileTest, WriteWaitingOnAFileSetAsideMeanwhileGoesToTheNewOne) {
+  StartEngine();
+  English()->InsertData("before");
+  const std::string copy = ReadFile(DbPath());
+  const std::string aside = DbPath() + ".damaged-elsewhere";
+  // Another process holds the write lock while it sets the file aside, as
+  // the store does, and lets go once the new file is in place.
+  OtherConnection other(DbPath());
+  ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+  std::thread setAside([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WriteFile(DbPath() + ".new", copy);
+    link(DbPath().c_str(), aside.c_str());
+    fs::rename(DbPath() + ".new", DbPath());
+    other.Exec("ROLLBACK");
+  });
+  testing::internal::CaptureStderr();
+  English()->InsertData("after");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  setAside.join();
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "before,after");
+  sqlite3* old = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(aside.c_str(), &old, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  sqlite3_prepare_v2(old, "select count(*) from EnglishUserV1", -1, &count, nullptr);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 1);
+  sqlite3_finalize(count);
+  sqlite3_close(old);
+}
+
+TEST_F(SharedAndDamagedFileTest, DatabaseThatCannotBeWrittenSaysSoOnce) {
+  // A file that may not grow past a kilobyte stands for a full disk: every
+  // table and every pick fails to write, for good.
+  const std::vector<std::string> errors = RunProcesses(
+      1,
+      [&](int) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        StartEngine();
+        for (int i = 0; i < 5; ++i) English()->InsertData(WordOf('w', i));
+        std::vector<std::string> names{"张三"};
+        SolSingleton<CPhoneBookManager>::Singleton()->DoInsertData(&names);
+        ReleaseEngine();
+      },
+      dir_.path() / "processes");
+  const std::vector<std::string> lines = LinesOf(errors[0]);
+  ASSERT_EQ(lines.size(), 1u) << errors[0];
+  EXPECT_TRUE(lines[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << lines[0];
 }
 
 }  // namespace

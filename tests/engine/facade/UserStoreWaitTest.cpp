@@ -1,0 +1,40 @@
+// A pick while another process holds the user database's lock: the keyboard
+// calls the engine on its main thread, so a pick may not wait for every one
+// of its statements in turn.
+#include <sqlite3.h>
+
+#include <chrono>
+
+#include "tests/engine/facade/EngineFixture.h"
+
+namespace {
+
+using facadetest::EngineTest;
+
+TEST_F(EngineTest, PickUnderAnotherProcesssLockGivesUpWithinItsBudgetInOneLine) {
+  CLexiconWrapper::setInputMethod(EN_26);
+  // A new English word: the pick learns it and raises its count.
+  ASSERT_FALSE(CLexiconWrapper::queryNormal("tavrini").empty());
+  const std::string path = UserFolder() + "MB/UserData.db";
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(CLexiconWrapper::selectCand("tavrini", {}, "tavrini"));
+  CLexiconWrapper::setInputMethod(PY_26);
+  CLexiconWrapper::queryNormal("nihaozhongguo");
+  EXPECT_TRUE(CLexiconWrapper::selectCand("你好中国", {}, "nihaozhongguo"));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  const std::string errors = testing::internal::GetCapturedStderr();
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  // Each statement alone would wait five seconds; each pick waits about one
+  // second in all.
+  EXPECT_LT(waited, std::chrono::seconds(4));
+  EXPECT_EQ(errors, "tavrini: cannot write " + path + ": database is locked\n");
+}
+
+}  // namespace
