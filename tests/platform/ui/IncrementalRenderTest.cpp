@@ -1,10 +1,8 @@
 // Redraws of damaged parts: after every kind of change the kept image equals
 // a whole render of the tree, pixel for pixel, and a small change redraws a
 // small part.
-#include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 
 #include "platform/ui/Animation.h"
@@ -65,14 +63,7 @@ long expectWholeRender(IncrementalRenderer& renderer, View& root) {
   const RenderedImage& kept = *renderer.image();
   EXPECT_EQ(kept.pixelWidth(), whole.pixelWidth());
   EXPECT_EQ(kept.pixelHeight(), whole.pixelHeight());
-  const int stride = cairo_image_surface_get_stride(whole.surface());
-  const unsigned char* a = cairo_image_surface_get_data(kept.surface());
-  const unsigned char* b = cairo_image_surface_get_data(whole.surface());
-  int differing = 0;
-  for (int y = 0; y < whole.pixelHeight(); ++y)
-    for (int x = 0; x < whole.pixelWidth(); ++x)
-      differing += std::memcmp(a + y * stride + x * 4, b + y * stride + x * 4, 4) != 0;
-  EXPECT_EQ(differing, 0) << "pixels that differ from a whole render";
+  EXPECT_EQ(test::differingPixels(kept, whole), 0) << "pixels that differ from a whole render";
   return pixels;
 }
 

@@ -2,30 +2,15 @@
 // through a session on the real keyboard (typing, picking, panels, the
 // symbol grid, rotation, hiding and showing) the kept image stays what a
 // whole render draws, pixel for pixel.
-#include <cairo.h>
 #include <gtest/gtest.h>
-
-#include <cstring>
 
 #include "platform/ui/Image.h"
 #include "platform/ui/Render.h"
 #include "tests/keyboard/controller/ControllerFixture.h"
+#include "tests/platform/ui/UiFixture.h"
 
 namespace controllertest {
 namespace {
-
-// Pixels where the two images differ.
-int Differing(const tavrini::ui::RenderedImage& a, const tavrini::ui::RenderedImage& b) {
-  if (a.pixelWidth() != b.pixelWidth() || a.pixelHeight() != b.pixelHeight()) return -1;
-  const int stride = cairo_image_surface_get_stride(a.surface());
-  const unsigned char* pa = cairo_image_surface_get_data(a.surface());
-  const unsigned char* pb = cairo_image_surface_get_data(b.surface());
-  int differing = 0;
-  for (int y = 0; y < a.pixelHeight(); ++y)
-    for (int x = 0; x < a.pixelWidth(); ++x)
-      differing += std::memcmp(pa + y * stride + x * 4, pb + y * stride + x * 4, 4) != 0;
-  return differing;
-}
 
 TEST_F(ControllerTest, KeptImageOfTheKeyboardEqualsAWholeRenderThroughASession) {
   tavrini::ui::Image::setBundleFolder(TAVRINI_BUILD_BUNDLE);
@@ -48,7 +33,7 @@ TEST_F(ControllerTest, KeptImageOfTheKeyboardEqualsAWholeRenderThroughASession) 
     long pixels = renderer.update(Host().window(), 2);
     if (renderer.update(Host().window(), 2) > 0) renderer.update(Host().window(), 2);
     const tavrini::ui::RenderedImage whole = tavrini::ui::renderToImage(Host().window(), 2);
-    EXPECT_EQ(Differing(*renderer.image(), whole), 0) << "after " << step;
+    EXPECT_EQ(tavrini::ui::test::differingPixels(*renderer.image(), whole), 0) << "after " << step;
     if (std::string(step) == "key 4") pixelsOfSmallSteps = pixels;
   }
   // Typing a digit redraws the strip and the key, not the whole keyboard.
