@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/DrawnDetail.h"
 #include "platform/ui/TextLayout.h"
 
 namespace tavrini::ui {
@@ -49,24 +50,12 @@ void Graphics::roundedRectPath(const Rect& r, double radius) {
 
 void Graphics::addInk(const Rect& rect, double outset) {
   if (!ink_) return;
-  const Rect r = rect.insetBy(-outset, -outset);
-  double xs[4] = {r.minX(), r.maxX(), r.maxX(), r.minX()}, ys[4] = {r.minY(), r.minY(), r.maxY(), r.maxY()};
-  // The matrix leaves out the target's own scale.
+  cairo_matrix_t toPoints;
+  cairo_get_matrix(cr_, &toPoints);
+  // The matrix leaves out the target's own scale (the same both ways here).
   double sx = 1, sy = 1;
   cairo_surface_get_device_scale(cairo_get_target(cr_), &sx, &sy);
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  for (int i = 0; i < 4; ++i) {
-    cairo_user_to_device(cr_, &xs[i], &ys[i]);
-    xs[i] *= sx;
-    ys[i] *= sy;
-    x0 = i ? std::min(x0, xs[i]) : xs[i];
-    x1 = i ? std::max(x1, xs[i]) : xs[i];
-    y0 = i ? std::min(y0, ys[i]) : ys[i];
-    y1 = i ? std::max(y1, ys[i]) : ys[i];
-  }
-  // Whole pixels, and one more for the edges' antialiasing.
-  const Rect device(std::floor(x0) - 1, std::floor(y0) - 1, std::ceil(x1) - std::floor(x0) + 2,
-                    std::ceil(y1) - std::floor(y0) + 2);
+  const Rect device = detail::pixelBox(toPoints, rect.insetBy(-outset, -outset), sx);
   *ink_ = ink_->isEmpty() ? device : ink_->unionWith(device);
 }
 

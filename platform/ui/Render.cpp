@@ -15,6 +15,7 @@ namespace tavrini::ui {
 namespace {
 
 using detail::DrawnAccess;
+using detail::pixelBox;
 
 // A redraw of damaged parts under way: where to draw (pixels of the image),
 // and what the views damaged now turned out to cover outside it.
@@ -27,22 +28,6 @@ struct DamagePass {
 cairo_rectangle_int_t pixelRect(const Rect& r) {
   return {static_cast<int>(r.x()), static_cast<int>(r.y()), static_cast<int>(r.width()),
           static_cast<int>(r.height())};
-}
-
-// The pixels of the image under `b` as the context now maps it, with one
-// pixel more on each side for antialiased edges.
-Rect pixelBox(const cairo_matrix_t& toRootPoints, const Rect& b, double scale) {
-  double xs[4] = {b.minX(), b.maxX(), b.maxX(), b.minX()}, ys[4] = {b.minY(), b.minY(), b.maxY(), b.maxY()};
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  for (int i = 0; i < 4; ++i) {
-    cairo_matrix_transform_point(&toRootPoints, &xs[i], &ys[i]);
-    x0 = i ? std::min(x0, xs[i]) : xs[i];
-    x1 = i ? std::max(x1, xs[i]) : xs[i];
-    y0 = i ? std::min(y0, ys[i]) : ys[i];
-    y1 = i ? std::max(y1, ys[i]) : ys[i];
-  }
-  double left = std::floor(x0 * scale) - 1, top = std::floor(y0 * scale) - 1;
-  return {left, top, std::ceil(x1 * scale) + 1 - left, std::ceil(y1 * scale) + 1 - top};
 }
 
 void drawTree(View& view, Graphics& g, DamagePass* pass);
