@@ -1,13 +1,13 @@
 // The engine console's commands on small dictionaries, in process and as the
 // real program.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <sstream>
 
 #include "engine/base/SolSingleton.h"
 #include "engine/facade/DBTableQuery.h"
 #include "tests/engine/facade/EngineFixture.h"
+#include "tests/keyboard/model/ModelFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ExampleLines.h"
 #include "tests/tools/engine/ConsoleLines.h"
@@ -256,41 +256,13 @@ TEST_F(ConsoleTest, ProgramStopsWithExitStatusOneAtTheFirstFailedCommand) {
   }
 }
 
-// A bundle folder whose assets.zip holds the small dictionaries and an empty
-// user folder, as the build's bundle holds the full ones.
+// A bundle folder whose assets.zip holds the small dictionaries (English
+// too: the installer wants every dictionary the engine reads), packed by the
+// dictionary compiler as the build's bundle holds the full ones.
 fs::path WriteBundle(const fs::path& folder, const fs::path& dict) {
   const fs::path bundle = folder / "bundle";
-  fs::create_directories(bundle);
-  zipFile zip = zipOpen((bundle / "assets.zip").c_str(), APPEND_STATUS_CREATE);
-  EXPECT_NE(zip, nullptr);
-  if (zip == nullptr) return bundle;
-  for (const char* entry : {"assets/", "assets/dict/", "assets/user/", "assets/user/MB/"}) {
-    zip_fileinfo info{};
-    zipOpenNewFileInZip(zip, entry, &info, nullptr, 0, nullptr, 0, nullptr, 0, 0);
-    zipCloseFileInZip(zip);
-  }
-  // The installer wants every dictionary the engine reads, English too.
-  CodeTableFiles english;
-  std::string error;
-  EXPECT_TRUE(BuildCodeTable({{"hello", u"hello", 100}}, true, english, error)) << error;
-  tavrini::test::WriteFile(dict / "yy.idx", english.idx);
-  tavrini::test::WriteFile(dict / "yy.dat", english.dat);
-  // The files and the list of their sizes that the installer checks them against.
-  std::vector<std::pair<std::string, std::string>> files;
-  std::string list;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dict)) {
-    files.emplace_back("assets/dict/" + entry.path().filename().string(),
-                       tavrini::test::ReadFile(entry.path()));
-    list += std::to_string(files.back().second.size()) + " " + files.back().first + "\n";
-  }
-  files.emplace_back("assets/files.lst", list);
-  for (const auto& [name, bytes] : files) {
-    zip_fileinfo info{};
-    zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
-    zipWriteInFileInZip(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
-    zipCloseFileInZip(zip);
-  }
-  EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+  modeltest::WriteSmallEnglish(dict);
+  modeltest::PackAssets(dict, bundle / "assets.zip");
   return bundle;
 }
 
