@@ -230,12 +230,6 @@ void Simulator::settle() {
 }
 
 std::string Simulator::run(const std::string& line) {
-  std::string answer = execute(line);
-  lastFailed_ = answer.starts_with("error\t");
-  return answer;
-}
-
-std::string Simulator::execute(const std::string& line) {
   const std::string command = Trim(line);
   const auto space = command.find(' ');
   const std::string verb = command.substr(0, space);

@@ -54,8 +54,6 @@ class Simulator {
 
   // Runs one command and returns its answer lines, each ending in "\n".
   std::string run(const std::string& command);
-  // Whether the last command run answered an error.
-  bool lastFailed() const { return lastFailed_; }
 
   host::Host& host() { return *host_; }
   keyboard::KeyboardViewController& controller();
@@ -80,7 +78,6 @@ class Simulator {
     std::string error;
   };
 
-  std::string execute(const std::string& command);
   // The host and strip lines; the host's text whole, or only its end.
   std::string tapAnswer(bool wholeText = false);
   std::string stateAnswer();
@@ -99,7 +96,6 @@ class Simulator {
 
   std::unique_ptr<host::Host> host_;
   bool pressed_ = false;
-  bool lastFailed_ = false;
 };
 
 }  // namespace tavrini::tools

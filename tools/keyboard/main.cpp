@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
     // written for the state that command should have left.
     for (const std::string& command :
          tavrini::tools::CommandsOfArguments(std::vector<std::string>(argv + first, argv + argc))) {
-      std::cout << simulator.run(command) << std::flush;
-      if (simulator.lastFailed()) return 1;
+      const std::string answer = simulator.run(command);
+      std::cout << answer << std::flush;
+      if (answer.starts_with("error\t")) return 1;
     }
     return 0;
   }
