@@ -131,6 +131,20 @@ std::string TextEnd(const std::string& text) {
   return Simulator::kCutMark + text.substr(start);
 }
 
+// Where `argument` names one of the first `count` entries of a list: a
+// number counts from the first, anything else is the entry's text.
+std::optional<std::size_t> EntryIndex(const std::vector<std::string>& entries, std::size_t count,
+                                      const std::string& argument) {
+  if (const std::optional<long> index = ParseIndex(argument)) {
+    if (*index < static_cast<long>(count)) return static_cast<std::size_t>(*index);
+    return std::nullopt;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Trim(entries[i]) == Trim(argument)) return i;
+  }
+  return std::nullopt;
+}
+
 // The list left of a pad's keys and the rows it shows; none on the letter
 // keyboard and the panels.
 struct LeftList {
@@ -498,13 +512,8 @@ Simulator::Target Simulator::findCell(const std::string& argument) {
   if (!grid || !IsShown(grid)) return {nullptr, "no grid is shown"};
   const std::size_t count =
       std::min(entries->size(), static_cast<std::size_t>(grid->numberOfItemsInSection(0)));
-  std::optional<long> index = ParseIndex(argument);
-  if (!index) {
-    for (std::size_t item = 0; item < count && !index; ++item) {
-      if (Trim((*entries)[item]) == Trim(argument)) index = static_cast<long>(item);
-    }
-  }
-  if (!index || *index >= static_cast<long>(count)) return {nullptr, "no cell " + argument};
+  const std::optional<std::size_t> index = EntryIndex(*entries, count, argument);
+  if (!index) return {nullptr, "no cell " + argument};
   // Only the cells in sight exist: a finger scrolls the grid to the cell first.
   const ui::IndexPath path(0, *index);
   const std::optional<ui::Rect> frame = grid->frameForItemAtIndexPath(path);
@@ -523,15 +532,10 @@ Simulator::Target Simulator::findRow(const std::string& argument) {
   const LeftList left = LeftListOf(layout);
   if (!left.list || !IsShown(left.list)) return {nullptr, "no list is shown"};
   const std::size_t count = std::min(left.list->numberOfCells(), left.rows->size());
-  std::optional<long> index = ParseIndex(argument);
-  if (!index) {
-    for (std::size_t row = 0; row < count && !index; ++row) {
-      if (Trim((*left.rows)[row]) == Trim(argument)) index = static_cast<long>(row);
-    }
-  }
-  if (!index || *index >= static_cast<long>(count)) return {nullptr, "no row " + argument};
+  const std::optional<std::size_t> index = EntryIndex(*left.rows, count, argument);
+  if (!index) return {nullptr, "no row " + argument};
   // Only the rows in sight have cells: a finger scrolls the row into sight first.
-  const auto row = static_cast<std::size_t>(*index);
+  const std::size_t row = *index;
   ui::TableView& table = left.list->tableView();
   const double height = left.list->cellHeight();
   table.scrollRectToVisible({0, row * height, table.bounds().width(), height}, false);
