@@ -234,6 +234,10 @@ std::string Simulator::escape(const std::string& text) {
   return out;
 }
 
+bool Simulator::fingerDown() {
+  return host_->window().activeTouchCount() > 0;
+}
+
 void Simulator::settle() {
   host_->runPending();
   // Views such as the grid make their cells in the layout pass.
@@ -276,24 +280,21 @@ std::string Simulator::run(const std::string& line) {
       if (!seconds || *seconds < 0 || *seconds > 3600) return error("hold needs seconds between 0 and 3600");
     }
     if (target.empty()) return error(verb + " needs a key");
-    if (pressed_) return error("a finger is already down; release it first");
+    if (fingerDown()) return error("a finger is already down; release it first");
     const Target key = findKey(target);
     if (!key.view) return error(key.error);
     host_->press(CenterInWindow(key.view));
-    pressed_ = true;
     settle();
     if (verb == "press") return tapAnswer();
     platform::RunLoop::main().advance(*seconds);
     settle();
     host_->release();
-    pressed_ = false;
     settle();
     return tapAnswer();
   }
   if (verb == "release" && argument.empty()) {
-    if (!pressed_) return error("no finger is down");
+    if (!fingerDown()) return error("no finger is down");
     host_->release();
-    pressed_ = false;
     settle();
     return tapAnswer();
   }
@@ -305,10 +306,7 @@ std::string Simulator::run(const std::string& line) {
     return "rotated\t" + argument + "\n";
   }
   if ((verb == "hide" || verb == "show") && argument.empty()) {
-    if (pressed_) {
-      host_->release();
-      pressed_ = false;
-    }
+    if (fingerDown()) host_->release();
     if (verb == "hide") {
       host_->disappear();
     } else {
@@ -359,7 +357,6 @@ std::string Simulator::run(const std::string& line) {
   }
   if (verb == "restart" && argument.empty()) {
     host_->restart();
-    pressed_ = false;  // the host let the finger go with the old keyboard
     keyboard::IMEModel::silenceEngineDiagnostics();
     settle();
     return "restarted\n";
@@ -378,7 +375,7 @@ std::string Simulator::tapView(ui::View* view) {
 std::string Simulator::dragAnswer(const std::string& argument) {
   const auto points = ParseNumbers(argument, 4);
   if (!points) return "error\tdrag needs four numbers: X1 Y1 X2 Y2\n";
-  if (pressed_) return "error\ta finger is already down; release it first\n";
+  if (fingerDown()) return "error\ta finger is already down; release it first\n";
   const ui::Point from{(*points)[0], (*points)[1]}, to{(*points)[2], (*points)[3]};
   // Ten moves, as a finger's arrive, so that recognisers see the drag begin
   // and go on before it ends; the clock stands still.

@@ -93,9 +93,11 @@ class Simulator {
   std::string tapView(ui::View* view);
   std::string panelName();
   void settle();
+  // The simulator's finger is down (press, or a hold under way); the window
+  // lets it go when the keyboard is stopped.
+  bool fingerDown();
 
   std::unique_ptr<host::Host> host_;
-  bool pressed_ = false;
 };
 
 }  // namespace tavrini::tools
