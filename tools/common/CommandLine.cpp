@@ -4,16 +4,12 @@
 
 namespace tavrini::tools {
 
-namespace {
-
 std::string Trim(const std::string& text) {
   const auto begin = text.find_first_not_of(" \t\r\n");
   if (begin == std::string::npos) return {};
   const auto end = text.find_last_not_of(" \t\r\n");
   return text.substr(begin, end - begin + 1);
 }
-
-}  // namespace
 
 std::vector<std::string> SplitCommands(const std::string& line) {
   std::vector<std::string> commands;

@@ -10,6 +10,9 @@
 
 namespace tavrini::tools {
 
+// `text` without the blanks (spaces, tabs, line ends) at its ends.
+std::string Trim(const std::string& text);
+
 // The commands of `line`, split at ";", each trimmed; empty ones are dropped.
 // "\;" stands for a ";" inside a command and "\\" for one backslash; any other
 // backslash is kept as it is.
