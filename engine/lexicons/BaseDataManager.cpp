@@ -302,6 +302,22 @@ bool CBaseDataManager::CarryUsageCounts(const std::string& installedFolder, cons
   return true;
 }
 
+bool CBaseDataManager::ReadEntries(const std::string& folder, const char* idxName, const char* datName,
+                                   const EntryRead& visit) {
+  CBaseDataManager table;
+  if (!table.OpenAsIs(folder, idxName, datName)) return false;
+  std::string code;
+  std::string units;
+  ForEachChild(table.m_idx.Body(), 0, [&](const CMappedView& child) {
+    table.VisitEntries(child, code, [&](const std::string& at, const CMappedView& entries, size_t index) {
+      const CodeTableEntry entry = ReadEntry(entries, index);
+      if (table.ReadWordUnits(entry.wordOffset, units) && !units.empty()) visit(at, units, entry.baseFreq);
+    });
+    return false;
+  });
+  return true;
+}
+
 bool CBaseDataManager::ReadWordUnits(int32_t offset, std::string& units) const {
   units.clear();
   const CMappedView dat = m_dat.View();

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/foundation/Zip.h"
 #include "tools/mkdict/Commands.h"
 #include "tools/mkdict/Output.h"
 
@@ -18,7 +19,7 @@ namespace {
 const char* const kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
                                         "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
 const char* const kFolders[] = {"assets/", "assets/dict/", "assets/user/", "assets/user/MB/"};
-const char kListName[] = "assets/files.lst";
+using tavrini::platform::kArchiveListName;
 
 zip_fileinfo EntryInfo(bool folder) {
   zip_fileinfo info{};
@@ -98,8 +99,8 @@ int RunAssets(const Args& args) {
       list += std::to_string(bytes.size()) + " assets/dict/" + name + "\n";
     }
   }
-  if (ok && !AddEntry(archive, kListName, list, false)) {
-    std::fprintf(stderr, "tavrini-mkdict: cannot write %s into %s\n", kListName, temporary.c_str());
+  if (ok && !AddEntry(archive, kArchiveListName, list, false)) {
+    std::fprintf(stderr, "tavrini-mkdict: cannot write %s into %s\n", kArchiveListName, temporary.c_str());
     ok = false;
   }
   if (zipClose(archive, nullptr) != ZIP_OK && ok) {

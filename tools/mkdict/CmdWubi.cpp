@@ -69,16 +69,9 @@ int RunWubiStats(const Args& args) {
   }
   std::string error;
   WubiSource source;
-  std::string idx, dat;
   std::vector<CodeTableEntry> built;
-  const std::string folder = args[1].empty() || args[1].back() == '/' ? args[1] : args[1] + "/";
-  if (!ReadWubiSource(args[0], source, error) || !ReadTextFile(folder + "wb.idx", idx, error) ||
-      !ReadTextFile(folder + "wb.dat", dat, error)) {
+  if (!ReadWubiSource(args[0], source, error) || !ReadCodeTable(args[1], "wb.idx", "wb.dat", built, error)) {
     std::fprintf(stderr, "tavrini-mkdict: %s\n", error.c_str());
-    return 1;
-  }
-  if (!ReadCodeTable(idx, dat, built, error)) {
-    std::fprintf(stderr, "tavrini-mkdict: %swb.idx and wb.dat: %s\n", folder.c_str(), error.c_str());
     return 1;
   }
   const WubiListStats stats = MeasureWubiLists(built, source);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/lexicons/BaseDataManager.h"
 #include "tools/mkdict/Output.h"
 
 namespace {
@@ -101,77 +102,6 @@ class CodeTableSerializer {
   bool m_baseOnFirst;
   CodeTableFiles& m_out;
   std::map<std::u16string, uint32_t> m_words;
-};
-
-// Walks the bytes of built files; every read is checked against their ends.
-class CodeTableReader {
- public:
-  CodeTableReader(const std::string& idx, const std::string& dat, std::vector<CodeTableEntry>& entries)
-      : m_idx(idx), m_dat(dat), m_entries(entries) {}
-
-  bool Read() {
-    const size_t end = m_idx.size();
-    return m_idx.size() >= kHeaderSize && m_dat.size() >= kHeaderSize && Children(kHeaderSize, end, "");
-  }
-
- private:
-  static constexpr size_t kHeaderSize = 16;
-
-  bool U8(size_t at, size_t end, unsigned& value) const {
-    if (at >= end) return false;
-    value = static_cast<unsigned char>(m_idx[at]);
-    return true;
-  }
-  bool U16(const std::string& bytes, size_t at, size_t end, unsigned& value) const {
-    if (at + 2 > end) return false;
-    value = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
-    return true;
-  }
-  bool U32(size_t at, size_t end, uint32_t& value) const {
-    unsigned low = 0, high = 0;
-    if (!U16(m_idx, at, end, low) || !U16(m_idx, at + 2, end, high)) return false;
-    value = low | static_cast<uint32_t>(high) << 16;
-    return true;
-  }
-
-  // The child count, sizes and subtrees that start at `at` and end by `end`.
-  bool Children(size_t at, size_t end, const std::string& code) {
-    unsigned count = 0;
-    if (!U8(at, end, count)) return false;
-    size_t child = at + 1 + 4 * static_cast<size_t>(count);
-    for (unsigned i = 0; i < count; ++i) {
-      uint32_t size = 0;
-      if (!U32(at + 1 + 4 * i, end, size) || size > end - std::min(end, child) ||
-          !Node(child, child + size, code)) {
-        return false;
-      }
-      child += size;
-    }
-    return true;
-  }
-
-  bool Node(size_t at, size_t end, std::string code) {
-    unsigned key = 0, count = 0;
-    if (!U8(at + 1, end, key) || !U16(m_idx, at + 2, end, count)) return false;
-    code.push_back(static_cast<char>(key));
-    size_t entry = at + 4;
-    for (unsigned i = 0; i < count; ++i, entry += 16) {
-      uint32_t offset = 0, base = 0;
-      if (!U32(entry, end, offset) || !U32(entry + 4, end, base) || entry + 16 > end) return false;
-      CodeTableEntry read{code, {}, static_cast<int32_t>(base)};
-      for (unsigned unit = 0;; offset += 2) {
-        if (!U16(m_dat, offset, m_dat.size(), unit)) return false;
-        if (unit == 0) break;
-        read.word.push_back(static_cast<char16_t>(unit));
-      }
-      m_entries.push_back(std::move(read));
-    }
-    return Children(entry, end, code);
-  }
-
-  const std::string& m_idx;
-  const std::string& m_dat;
-  std::vector<CodeTableEntry>& m_entries;
 };
 
 // ---- association ----
@@ -282,14 +212,21 @@ bool BuildCodeTable(std::vector<CodeTableEntry> entries, bool baseOnFirstEntryOn
   return true;
 }
 
-bool ReadCodeTable(const std::string& idx, const std::string& dat, std::vector<CodeTableEntry>& entries,
-                   std::string& error) {
+bool ReadCodeTable(const std::string& folder, const char* idxName, const char* datName,
+                   std::vector<CodeTableEntry>& entries, std::string& error) {
   entries.clear();
-  if (!CodeTableReader(idx, dat, entries).Read()) {
-    error = "not a whole code table";
-    return false;
-  }
-  return true;
+  const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  const bool read = CBaseDataManager::ReadEntries(
+      dir, idxName, datName, [&](const std::string& code, const std::string& units, int32_t baseFreq) {
+        CodeTableEntry entry{code, {}, baseFreq};
+        for (size_t i = 0; i + 1 < units.size(); i += 2) {
+          entry.word.push_back(static_cast<char16_t>(static_cast<unsigned char>(units[i]) |
+                                                     static_cast<unsigned char>(units[i + 1]) << 8));
+        }
+        entries.push_back(std::move(entry));
+      });
+  if (!read) error = "cannot read " + dir + idxName + " and " + datName + " as a code table";
+  return read;
 }
 
 bool BuildAssociation(const std::vector<AssociationPhrase>& phrases, AssociationFile& out,

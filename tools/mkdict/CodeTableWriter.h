@@ -34,10 +34,11 @@ struct CodeTableFiles {
 bool BuildCodeTable(std::vector<CodeTableEntry> entries, bool baseOnFirstEntryOnly, CodeTableFiles& out,
                     std::string& error);
 
-// Reads the entries of built files back, a code's entries in their file
-// order. False with `error` set when the bytes do not hold the layout.
-bool ReadCodeTable(const std::string& idx, const std::string& dat, std::vector<CodeTableEntry>& entries,
-                   std::string& error);
+// Reads the entries of the built files `idxName` and `datName` in `folder`
+// back through the engine's reader, a code's entries in their file order.
+// False with `error` set when the engine would not open them.
+bool ReadCodeTable(const std::string& folder, const char* idxName, const char* datName,
+                   std::vector<CodeTableEntry>& entries, std::string& error);
 
 struct AssociationPhrase {
   std::u16string text;  // two or more characters

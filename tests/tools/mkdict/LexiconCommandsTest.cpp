@@ -113,8 +113,7 @@ const char kWubiRare[] =
 std::map<std::string, std::vector<std::string>> WordsByCode(const std::string& folder) {
   std::vector<CodeTableEntry> entries;
   std::string error;
-  EXPECT_TRUE(ReadCodeTable(ReadFile(folder + "/wb.idx"), ReadFile(folder + "/wb.dat"), entries, error))
-      << error;
+  EXPECT_TRUE(ReadCodeTable(folder, "wb.idx", "wb.dat", entries, error)) << error;
   std::map<std::string, std::vector<std::string>> words;
   for (const CodeTableEntry& entry : entries) words[entry.code].push_back(Ucs2ToUtf8(entry.word));
   return words;
@@ -145,7 +144,7 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
 
   const WubiListStats before = MeasureWubiLists(source.entries, source);
   std::vector<CodeTableEntry> built;
-  ASSERT_TRUE(ReadCodeTable(raw.idx, raw.dat, built, error)) << error;
+  ASSERT_TRUE(ReadCodeTable(dir.file("raw"), "wb.idx", "wb.dat", built, error)) << error;
   EXPECT_EQ(MeasureWubiLists(built, source).uncommonFirst, before.uncommonFirst);
   EXPECT_EQ(before.uncommonFirst, (std::vector<std::string>{"ihyt ⺌", "khlg 䟧", "wuwn 們", "ywuy 於"}));
   EXPECT_EQ(before.shortCodes, 1u);
@@ -153,9 +152,7 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
   EXPECT_EQ(before.characterBeforeFrequentPhrase, 4u);  // 䟧, ⺌, 於 and 矾
   EXPECT_EQ(before.gb2312BeforeFrequentPhrase, (std::vector<std::string>{"dmyy 矾", "ywuy 於"}));
 
-  ASSERT_TRUE(ReadCodeTable(ReadFile(dir.path() / "out" / "wb.idx"), ReadFile(dir.path() / "out" / "wb.dat"),
-                            built, error))
-      << error;
+  ASSERT_TRUE(ReadCodeTable(dir.file("out"), "wb.idx", "wb.dat", built, error)) << error;
   const WubiListStats after = MeasureWubiLists(built, source);
   EXPECT_EQ(after.codes, expected.size());
   EXPECT_TRUE(after.uncommonFirst.empty());
@@ -263,7 +260,7 @@ TEST(MkdictLexicons, FullWubiTableBeginsNoListWithAnUncommonCharacter) {
   std::vector<CodeTableEntry> built;
   std::string error;
   ASSERT_TRUE(ReadWubiSource(source, wubi, error)) << error;
-  ASSERT_TRUE(ReadCodeTable(ReadFile(dir / "wb.idx"), ReadFile(dir / "wb.dat"), built, error)) << error;
+  ASSERT_TRUE(ReadCodeTable(dir.string(), "wb.idx", "wb.dat", built, error)) << error;
   const WubiListStats stats = MeasureWubiLists(built, wubi);
   EXPECT_GT(stats.codes, 70000u);
   EXPECT_TRUE(stats.uncommonFirst.empty())
