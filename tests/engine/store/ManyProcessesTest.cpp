@@ -273,10 +273,13 @@ TEST_F(ManyProcessesTest, DamageMetByManyProcessesIsSetAsideOnceAndNoPickIsLost)
       });
   ASSERT_EQ(damaged, kDamages) << "a damaged database was not replaced";
 
+  // One line for each damage, from the process that set it aside; the others
+  // follow without a word (none finds the file locked and says so).
   int setAside = 0;
   for (const std::string& error : errors) {
     for (const std::string& line : LinesOf(error)) {
       EXPECT_TRUE(line.starts_with("tavrini: " + DbPath() + " is damaged (")) << line;
+      EXPECT_NE(line.find(": moved aside to "), std::string::npos) << line;
       setAside += line.find(": moved aside to ") != std::string::npos ? 1 : 0;
     }
   }
