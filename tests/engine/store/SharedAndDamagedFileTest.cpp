@@ -388,6 +388,35 @@ TEST_F(SharedAndDamagedFileTest, WriteWaitingOnAFileSetAsideMeanwhileGoesToTheNe
   sqlite3_close(old);
 }
 
+// A process that still has the old file open and reads it once more would
+// find the journal of a writer of the new file under the name of its own, and
+// with nobody holding the old file's write lock, take it for a journal left
+// by a crash: it would play it into the old file and delete it under the
+// writer. The process that set the file aside holds that lock.
+TEST_F(SharedAndDamagedFileTest, JournalOfTheNewFileIsLeftAloneByAReaderOfTheOldOne) {
+  StartEngine();
+  English()->InsertData("before");
+  ReleaseEngine();
+  OtherConnection late(DbPath());
+  ASSERT_EQ(late.Exec("select count(*) from sqlite_master"), SQLITE_OK);
+  Overwrite(DbPath(), 3 * kPage, Garbage(kPage));
+  testing::internal::CaptureStderr();
+  StartEngine();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(DamagedFiles().size(), 1u);
+
+  // A writer as the store runs one: without syncs, its journal reads as whole
+  // from the start.
+  OtherConnection writer(DbPath());
+  ASSERT_EQ(writer.Exec("PRAGMA synchronous = OFF"), SQLITE_OK);
+  ASSERT_EQ(writer.Exec("BEGIN; insert into EnglishUserV1(Code, Word, Freq) values('9', 'during', 0)"),
+            SQLITE_OK);
+  ASSERT_TRUE(fs::exists(DbPath() + "-journal"));
+  late.Exec("select count(*) from sqlite_master");
+  EXPECT_TRUE(fs::exists(DbPath() + "-journal"));
+  EXPECT_EQ(writer.Exec("COMMIT"), SQLITE_OK);
+}
+
 TEST_F(SharedAndDamagedFileTest, DatabaseThatCannotBeWrittenSaysSoOnce) {
   // A file that may not grow past a kilobyte stands for a full disk: every
   // table and every pick fails to write, for good.
