@@ -258,6 +258,17 @@ TEST_F(SharedAndDamagedFileTest, FileMovedAsideByAnotherProcessIsFollowed) {
   English()->InsertData("after");
   EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "after");
   EXPECT_EQ(Scalar("select count(*) from sqlite_master where type = 'table'"), "7");
+
+  // A read follows too: the old file's rows are no longer the user's.
+  const std::string copy = ReadFile(DbPath());
+  fs::rename(DbPath(), DbPath() + ".damaged-elsewhere-2");
+  WriteFile(DbPath(), copy);
+  Sql("insert into EnglishUserV1(Code, Word, Freq) values('9', 'other', 0)");
+  OwnedList words;
+  English()->QueryData("", &words.list, false);
+  std::vector<std::string> found;
+  for (const CCandNode* node : words.list) found.push_back(node->m_sWord);
+  EXPECT_EQ(found, (std::vector<std::string>{"after", "other"}));
 }
 
 // What can stand where the database or its journal should be, other than a
