@@ -372,8 +372,8 @@ TEST_F(SharedAndDamagedFileTest, WriteWaitingOnAFileSetAsideMeanwhileGoesToTheNe
   English()->InsertData("before");
   const std::string copy = ReadFile(DbPath());
   const std::string aside = DbPath() + ".damaged-elsewhere";
-  // Another process holds the write lock while it sets the file aside, as
-  // the store does, and lets go once the new file is in place.
+  // Another process holds the write lock while it sets the file aside, and
+  // keeps it, as the store does until it ends.
   OtherConnection other(DbPath());
   ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
   std::thread setAside([&] {
@@ -381,13 +381,18 @@ TEST_F(SharedAndDamagedFileTest, WriteWaitingOnAFileSetAsideMeanwhileGoesToTheNe
     WriteFile(DbPath() + ".new", copy);
     link(DbPath().c_str(), aside.c_str());
     fs::rename(DbPath() + ".new", DbPath());
-    other.Exec("ROLLBACK");
   });
   testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
   English()->InsertData("after");
+  const auto waited = std::chrono::steady_clock::now() - start;
   const std::string errors = testing::internal::GetCapturedStderr();
   setAside.join();
+  other.Exec("ROLLBACK");
   EXPECT_EQ(errors, "");
+  // The write stops waiting once the file is no longer at the path, not
+  // after the statement's whole wait (five seconds).
+  EXPECT_LT(waited, std::chrono::seconds(3));
   EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "before,after");
   sqlite3* old = nullptr;
   ASSERT_EQ(sqlite3_open_v2(aside.c_str(), &old, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
