@@ -5,6 +5,7 @@
 
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
+#include "engine/base/Utf8.h"
 #include "engine/store/SqliteDBManager.h"
 
 const char* const lpszCreateWuBiCustomPhraseTableV1 =
@@ -29,16 +30,10 @@ constexpr SymbolCategory kSymbolCategories[] = {
     {"zm", "字母符号"}, {"zs", "中文数字"}, {"zy", "注音符号"},
 };
 
-// True when `piece` is one complete UTF-8 sequence (what its lead byte promises).
+// True when `piece` is one well-formed UTF-8 character.
 bool IsWholeCharacter(const std::string& piece) {
-  if (piece.empty()) return false;
-  auto lead = static_cast<unsigned char>(piece[0]);
-  size_t width = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (width != piece.size()) return false;
-  for (size_t i = 1; i < piece.size(); ++i) {
-    if ((static_cast<unsigned char>(piece[i]) & 0xC0) != 0x80) return false;
-  }
-  return true;
+  char32_t character = 0;
+  return !piece.empty() && DecodeUtf8(piece, 0, character) == piece.size();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/store/PhoneBookManager.h"
 #include "engine/store/PinYin9GUserPhraseManager.h"
 #include "engine/store/PinYinUserPhraseManager.h"
+#include "engine/store/SQLite.h"
 #include "engine/store/WuBiUserPhraseManager.h"
 #include "tests/engine/store/StoreTestSupport.h"
 #include "tests/support/Processes.h"
@@ -273,10 +274,13 @@ TEST_F(ManyProcessesTest, DamageMetByManyProcessesIsSetAsideOnceAndNoPickIsLost)
       });
   ASSERT_EQ(damaged, kDamages) << "a damaged database was not replaced";
 
+  // One line for each damage, from the process that set it aside; the others
+  // follow without a word (none finds the file locked and says so).
   int setAside = 0;
   for (const std::string& error : errors) {
     for (const std::string& line : LinesOf(error)) {
       EXPECT_TRUE(line.starts_with("tavrini: " + DbPath() + " is damaged (")) << line;
+      EXPECT_NE(line.find(": moved aside to "), std::string::npos) << line;
       setAside += line.find(": moved aside to ") != std::string::npos ? 1 : 0;
     }
   }
@@ -312,6 +316,18 @@ TEST_F(ManyProcessesTest, ProcessesStartingTogetherOnAFreshHomeSayNothing) {
     for (const std::string& error : errors) EXPECT_EQ(error, "");
     EXPECT_EQ(Scalar("select count(*) from sqlite_master where type = 'table'"), "7");
   }
+}
+
+// The race of processes starting together, made certain: a table or index
+// that another process made between the look and the making is no failure.
+TEST_F(ManyProcessesTest, MakingATableThatStandsAlreadySaysNothing) {
+  StartStoreManagers(Folder());
+  testing::internal::CaptureStderr();
+  for (const UserTableSchema& table : SqliteDBManager::Schema()) {
+    for (const std::string& statement : table.statements)
+      EXPECT_EQ(GetStaticSQLiteCommand()->ExecuteNonQuery(statement.c_str()), 1) << statement;
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

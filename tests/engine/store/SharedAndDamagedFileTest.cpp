@@ -258,6 +258,17 @@ TEST_F(SharedAndDamagedFileTest, FileMovedAsideByAnotherProcessIsFollowed) {
   English()->InsertData("after");
   EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "after");
   EXPECT_EQ(Scalar("select count(*) from sqlite_master where type = 'table'"), "7");
+
+  // A read follows too: the old file's rows are no longer the user's.
+  const std::string copy = ReadFile(DbPath());
+  fs::rename(DbPath(), DbPath() + ".damaged-elsewhere-2");
+  WriteFile(DbPath(), copy);
+  Sql("insert into EnglishUserV1(Code, Word, Freq) values('9', 'other', 0)");
+  OwnedList words;
+  English()->QueryData("", &words.list, false);
+  std::vector<std::string> found;
+  for (const CCandNode* node : words.list) found.push_back(node->m_sWord);
+  EXPECT_EQ(found, (std::vector<std::string>{"after", "other"}));
 }
 
 // What can stand where the database or its journal should be, other than a
@@ -361,8 +372,8 @@ TEST_F(SharedAndDamagedFileTest, WriteWaitingOnAFileSetAsideMeanwhileGoesToTheNe
   English()->InsertData("before");
   const std::string copy = ReadFile(DbPath());
   const std::string aside = DbPath() + ".damaged-elsewhere";
-  // Another process holds the write lock while it sets the file aside, as
-  // the store does, and lets go once the new file is in place.
+  // Another process holds the write lock while it sets the file aside, and
+  // keeps it, as the store does until it ends.
   OtherConnection other(DbPath());
   ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
   std::thread setAside([&] {
@@ -370,13 +381,18 @@ TEST_F(SharedAndDamagedFileTest, WriteWaitingOnAFileSetAsideMeanwhileGoesToTheNe
     WriteFile(DbPath() + ".new", copy);
     link(DbPath().c_str(), aside.c_str());
     fs::rename(DbPath() + ".new", DbPath());
-    other.Exec("ROLLBACK");
   });
   testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
   English()->InsertData("after");
+  const auto waited = std::chrono::steady_clock::now() - start;
   const std::string errors = testing::internal::GetCapturedStderr();
   setAside.join();
+  other.Exec("ROLLBACK");
   EXPECT_EQ(errors, "");
+  // The write stops waiting once the file is no longer at the path, not
+  // after the statement's whole wait (five seconds).
+  EXPECT_LT(waited, std::chrono::seconds(3));
   EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "before,after");
   sqlite3* old = nullptr;
   ASSERT_EQ(sqlite3_open_v2(aside.c_str(), &old, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -386,6 +402,35 @@ TEST_F(SharedAndDamagedFileTest, WriteWaitingOnAFileSetAsideMeanwhileGoesToTheNe
   EXPECT_EQ(sqlite3_column_int(count, 0), 1);
   sqlite3_finalize(count);
   sqlite3_close(old);
+}
+
+// A process that still has the old file open and reads it once more would
+// find the journal of a writer of the new file under the name of its own, and
+// with nobody holding the old file's write lock, take it for a journal left
+// by a crash: it would play it into the old file and delete it under the
+// writer. The process that set the file aside holds that lock.
+TEST_F(SharedAndDamagedFileTest, JournalOfTheNewFileIsLeftAloneByAReaderOfTheOldOne) {
+  StartEngine();
+  English()->InsertData("before");
+  ReleaseEngine();
+  OtherConnection late(DbPath());
+  ASSERT_EQ(late.Exec("select count(*) from sqlite_master"), SQLITE_OK);
+  Overwrite(DbPath(), 3 * kPage, Garbage(kPage));
+  testing::internal::CaptureStderr();
+  StartEngine();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(DamagedFiles().size(), 1u);
+
+  // A writer as the store runs one: without syncs, its journal reads as whole
+  // from the start.
+  OtherConnection writer(DbPath());
+  ASSERT_EQ(writer.Exec("PRAGMA synchronous = OFF"), SQLITE_OK);
+  ASSERT_EQ(writer.Exec("BEGIN; insert into EnglishUserV1(Code, Word, Freq) values('9', 'during', 0)"),
+            SQLITE_OK);
+  ASSERT_TRUE(fs::exists(DbPath() + "-journal"));
+  late.Exec("select count(*) from sqlite_master");
+  EXPECT_TRUE(fs::exists(DbPath() + "-journal"));
+  EXPECT_EQ(writer.Exec("COMMIT"), SQLITE_OK);
 }
 
 TEST_F(SharedAndDamagedFileTest, DatabaseThatCannotBeWrittenSaysSoOnce) {

@@ -135,7 +135,9 @@ TEST_F(WuBiTablesTest, CustomPhrasesAndSymbolCategories) {
       "insert into WuBiCustomPhraseV1 values(4, 'zzdx', '$[Δ]', 0);"
       "insert into WuBiCustomPhraseV1 values(5, 'zzqq', '$[x]', 0);"
       "insert into WuBiCustomPhraseV1 values(6, 'zzzs', '$[一二】', 0);"
-      "insert into WuBiCustomPhraseV1 values(7, 'zzks', '$[', 0);");
+      "insert into WuBiCustomPhraseV1 values(7, 'zzks', '$[', 0);"
+      "insert into WuBiCustomPhraseV1 values(8, 'zzqr', '$[a\xc0\xaf\xed\xa0\x80"
+      "b]', 0);");
   OwnedList phrases;
   ASSERT_EQ(custom_.QueryData("abcd", &phrases.list), 1);
   ASSERT_EQ(phrases.list.size(), 2u);
@@ -155,6 +157,13 @@ TEST_F(WuBiTablesTest, CustomPhrasesAndSymbolCategories) {
   custom_.QueryData("zzzs", &numerals.list);  // a closing character of three bytes
   ASSERT_EQ(numerals.list.size(), 2u);
   EXPECT_EQ(numerals.list[1]->m_sWord, "二");
+
+  // An overlong form and a surrogate are no symbols.
+  OwnedList malformed;
+  custom_.QueryData("zzqr", &malformed.list);
+  words.clear();
+  for (CCandNode* node : malformed.list) words.push_back(node->m_sWord);
+  EXPECT_EQ(words, (std::vector<std::string>{"a", "b"}));
 
   OwnedList categories;
   custom_.QueryData("zz", &categories.list);
