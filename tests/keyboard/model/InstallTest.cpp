@@ -18,6 +18,8 @@ using namespace modeltest;
 
 class InstallTest : public ModelTest {
  protected:
+  // The first of `words`, or "" for none: a damaged dictionary may list nothing.
+  static std::string First(const Words& words) { return words.empty() ? std::string() : words.front(); }
   // The first candidates of `digits` typed afresh on the nine-key pad.
   static Words NineKey(const std::string& digits) {
     Model().resetT9Abc();
@@ -54,48 +56,57 @@ TEST_F(InstallTest, ADamagedDictionaryFileIsToldAndInstalledAgain) {
 }
 
 TEST_F(InstallTest, ADictionaryDamagedInPlaceIsToldAndInstalledAgain) {
-  // Each file, and a query that reads it.
+  // Each file, a query that reads it, and whether its reader checks the body
+  // behind the header (the records of the other files are read with bounds).
   const struct {
     const char* name;
     bool (*answers)();
+    bool bodyChecked;
   } cases[] = {
-      {"py.s.dat", [] { return TypeLetters("zhongguo").front() == "中国"; }},
-      {"py.s.idx", [] { return TypeLetters("ni").front() == "你"; }},
-      {"py.u.v1.idx", [] { return TypeLetters("nihao").front() == "你好"; }},
-      {"wb.idx", [] { return TypeLetters("wq", Method::WB_26).front() == "你"; }},
-      {"wb.dat", [] { return TypeLetters("wq", Method::WB_26).front() == "你"; }},
-      {"yy.idx", [] { return Contains(TypeLetters("hello"), "hello"); }},
-      {"yy.dat", [] { return Contains(TypeLetters("hello"), "hello"); }},
+      {"py.s.dat", [] { return First(TypeLetters("zhongguo")) == "中国"; }, false},
+      {"py.s.idx", [] { return First(TypeLetters("ni")) == "你"; }, true},
+      {"py.u.v1.idx", [] { return First(TypeLetters("nihao")) == "你好"; }, true},
+      {"wb.idx", [] { return First(TypeLetters("wq", Method::WB_26)) == "你"; }, true},
+      {"wb.dat", [] { return First(TypeLetters("wq", Method::WB_26)) == "你"; }, false},
+      {"yy.idx", [] { return Contains(TypeLetters("hello"), "hello"); }, true},
+      {"yy.dat", [] { return Contains(TypeLetters("hello"), "hello"); }, false},
       {"lx.dat",
        [] {
          TypeLetters("nihao");
          return Contains(Model().getThinks("你好"), "吗");
-       }},
+       },
+       true},
   };
   std::mt19937 random(29);
   for (const auto& c : cases) {
-    Restart(false);
-    fs::remove_all(Documents());
-    Model();
-    ASSERT_TRUE(c.answers()) << c.name;
-    Restart(false);
-    // Random bytes of the file's own size: the installer's checks of names and
-    // sizes pass it, the reader's own checks must not.
-    const fs::path file = DictFolder() / c.name;
-    std::string bytes(fs::file_size(file), '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random());
-    tavrini::test::WriteFile(file, bytes);
+    for (const bool keepHeader : {false, true}) {
+      if (keepHeader && !c.bodyChecked) continue;
+      const std::string what = std::string(c.name) + (keepHeader ? " behind its header" : "");
+      Restart(false);
+      fs::remove_all(Documents());
+      Model();
+      ASSERT_TRUE(c.answers()) << what;
+      Restart(false);
+      // Random bytes of the file's own size: the installer's checks of names
+      // and sizes pass it, the reader's own checks must not, also where the
+      // header survived.
+      const fs::path file = DictFolder() / c.name;
+      std::string bytes = tavrini::test::ReadFile(file);
+      for (size_t k = keepHeader ? kDictHeaderSize : 0; k < bytes.size(); ++k)
+        bytes[k] = static_cast<char>(random());
+      tavrini::test::WriteFile(file, bytes);
 
-    const std::string errors = StartCapturingErrors();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.name << ": " << errors;
-    EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
-    EXPECT_NE(errors.find("installed again"), std::string::npos) << errors;
-    // The indexes hold what picks taught, which is gone with the damage.
-    EXPECT_EQ(errors.find("use counts") != std::string::npos, fs::path(c.name).extension() == ".idx")
-        << errors;
-    EXPECT_TRUE(c.answers()) << c.name;
-    Restart(false);
-    EXPECT_EQ(StartCapturingErrors(), "") << c.name;
+      const std::string errors = StartCapturingErrors();
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << what << ": " << errors;
+      EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
+      EXPECT_NE(errors.find("installed again"), std::string::npos) << errors;
+      // The indexes hold what picks taught, which is gone with the damage.
+      EXPECT_EQ(errors.find("use counts") != std::string::npos, fs::path(c.name).extension() == ".idx")
+          << errors;
+      EXPECT_TRUE(c.answers()) << what;
+      Restart(false);
+      EXPECT_EQ(StartCapturingErrors(), "") << what;
+    }
   }
 }
 
