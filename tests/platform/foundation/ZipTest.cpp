@@ -285,7 +285,7 @@ TEST_F(ZipTest, ArchivesThatWouldCostTooMuchAreRefusedWholeBeforeAnythingIsWritt
 
   // Entries each within the limit of one, together far past what a home should take.
   std::vector<ZipEntry> large = {{"assets/dict/py.s.dat", "ni\t你\n"}};
-  std::string list = "6 assets/dict/py.s.dat\n";
+  std::string list = std::to_string(large[0].bytes.size()) + " assets/dict/py.s.dat\n";
   std::map<std::string, uint32_t> claimed;
   for (int i = 0; i < 5; ++i) {
     large.push_back({"assets/dict/large" + std::to_string(i), "x"});
@@ -298,7 +298,8 @@ TEST_F(ZipTest, ArchivesThatWouldCostTooMuchAreRefusedWholeBeforeAnythingIsWritt
   ClaimSizes(Archive(), claimed);
   EXPECT_FALSE(Installer(Archive(), Documents()).Run(error));
   EXPECT_EQ(error, "refusing " + Archive().string() + ": its files add up to " +
-                       std::to_string(5 * (60ull << 20) + 6) + " bytes, more than 256 MB");
+                       std::to_string(5 * (60ull << 20) + large[0].bytes.size()) +
+                       " bytes, more than 256 MB");
   EXPECT_FALSE(fs::exists(Documents() / "assets"));
   EXPECT_FALSE(HasTemporaryFolder(Documents()));
 }
