@@ -447,6 +447,29 @@ TEST_F(ZipTest, ANewerArchiveReplacesTheFolderAfterCarryingWhatWasLearned) {
   EXPECT_EQ(carried.size(), 1u);
 }
 
+TEST_F(ZipTest, ASwapKilledHalfWayIsFinishedWithTheCountsOfTheFolderItSetAside) {
+  MakeZip(Archive(), kGoodArchive);
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  WriteFile(Dict() / "py.s.idx", std::string(300, 'L'));
+  // Where folders cannot be exchanged, the old one steps aside before the new
+  // one moves in: killed in between, the home has no dictionary folder.
+  fs::create_directories(Documents() / ".retired-K1lled");
+  fs::rename(Dict(), Documents() / ".retired-K1lled" / "d");
+
+  fs::remove(Archive());
+  MakeZip(Archive(), WithList({{"assets/dict/py.s.dat", "ni\t你呢\n"}, {"assets/dict/py.s.idx", "short"}}));
+  Installer installer(Archive(), Documents());
+  std::vector<std::string> carried;
+  installer.request.carry = [&](const fs::path& installed, const fs::path&, std::string&) {
+    carried.push_back(ReadFile(installed / "py.s.idx"));
+    return true;
+  };
+  ASSERT_TRUE(installer.Run());
+  EXPECT_EQ(carried, std::vector<std::string>{std::string(300, 'L')});
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你呢\n");
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
+}
+
 TEST_F(ZipTest, AFailedCarryKeepsTheInstalledDictionaries) {
   MakeZip(Archive(), kGoodArchive);
   ASSERT_TRUE(Installer(Archive(), Documents()).Run());
