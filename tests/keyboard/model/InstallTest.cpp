@@ -140,15 +140,11 @@ void PackPinyin(const fs::path& source, const fs::path& folder, const fs::path& 
 }
 
 TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
-  PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip",
-             {{"好", "hao", 1000},
-              {"号", "hao", 997},
-              {"中", "zhong", 1000},
-              {"种", "zhong", 900},
-              {"国", "guo", 1000},
-              {"过", "guo", 900},
-              {"人", "ren", 1000}},
-             {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}});
+  std::vector<CharReading> readings = {{"好", "hao", 1000},  {"号", "hao", 997},  {"中", "zhong", 1000},
+                                       {"种", "zhong", 900}, {"国", "guo", 1000}, {"过", "guo", 900},
+                                       {"人", "ren", 1000}};
+  std::vector<PhraseEntry> phrases = {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}};
+  PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip", readings, phrases);
   // Picks on the nine-key pad, which puts no recent word first: what moves up
   // moves through the counts in the dictionary files.
   for (int pick = 0; pick < 6; ++pick) {
@@ -163,20 +159,9 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
 
   // A newer archive: other characters and phrases beside the learned ones, so
   // that the learned entries move to other places in the files.
-  PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip",
-             {{"好", "hao", 1000},
-              {"豪", "hao", 999},
-              {"号", "hao", 997},
-              {"中", "zhong", 1000},
-              {"重", "zhong", 950},
-              {"种", "zhong", 900},
-              {"国", "guo", 1000},
-              {"过", "guo", 900},
-              {"人", "ren", 1000}},
-             {{"中国", "zhong guo", 1000},
-              {"重过", "zhong guo", 998},
-              {"种过", "zhong guo", 997},
-              {"好人", "hao ren", 900}});
+  readings.insert(readings.end(), {{"豪", "hao", 999}, {"重", "zhong", 950}});
+  phrases.insert(phrases.end(), {{"重过", "zhong guo", 998}, {"好人", "hao ren", 900}});
+  PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip", readings, phrases);
   EXPECT_EQ(NineKey("426").front(), "号");
   EXPECT_EQ(NineKey("94664486").front(), "种过");
   // The newer archive is the one in use.
