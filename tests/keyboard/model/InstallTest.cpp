@@ -25,14 +25,19 @@ class InstallTest : public ModelTest {
     Model().resetT9Abc();
     return TypeDigits(digits).getT9Words();
   }
+  // The use count of the dictionary entry `word` of `type` in the last list;
+  // -1 when it is not there.
+  static int DictionaryCount(const std::string& word, EnumMBType type) {
+    for (const CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
+      if (node->m_sWord == word && node->m_nType == type) return node->m_nFreq;
+    }
+    return -1;
+  }
   // The use count of the dictionary phrase `word` among the candidates of
   // `digits` on the nine-key pad; -1 when it is not there.
   static int PhraseCount(const std::string& digits, const std::string& word) {
     NineKey(digits);
-    for (const CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
-      if (node->m_sWord == word && node->m_nType == MB_PY_PHRASE) return node->m_nFreq;
-    }
-    return -1;
+    return DictionaryCount(word, MB_PY_PHRASE);
   }
 };
 
@@ -167,6 +172,42 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
   // The newer archive is the one in use.
   EXPECT_TRUE(Contains(NineKey("426"), "豪"));
   EXPECT_TRUE(Contains(TypeLetters("haoren"), "好人"));
+}
+
+TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFiles) {
+  // The list is read from the files that an installation of a newer archive
+  // (as another process starts) then replaces before the pick.
+  const struct {
+    const char* what;
+    Words (*list)();
+    const char* shown;
+    const char* word;
+    bool nineKey;
+    EnumMBType type;
+  } cases[] = {
+      {"a Wubi word", [] { return TypeLetters("wq", Method::WB_26); }, "你好vb", "你好", false, MB_WB_DICT},
+      {"a pinyin character", [] { return NineKey("64"); }, "你", "你", true, MB_PY_SINGLE},
+  };
+  std::vector<CharReading> readings = facadetest::kReadings;
+  readings.push_back({"妮", "ni", 50});
+  PackPinyin(dir_.path() / "source", dir_.path() / "v2", dir_.path() / "v2.zip", readings,
+             facadetest::kPhrases);
+  for (const auto& c : cases) {
+    Restart(false);
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+    ASSERT_EQ(DictionaryCount(c.word, c.type), 0) << c.what;
+    tavrini::platform::ArchiveInstall request;
+    request.archive = dir_.path() / "v2.zip";
+    request.destination = Documents();
+    request.folder = "assets/dict";
+    std::string error;
+    ASSERT_TRUE(tavrini::platform::InstallArchive(request, error)) << error;
+
+    ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
+    c.list();
+    EXPECT_EQ(DictionaryCount(c.word, c.type), 1) << c.what;
+  }
 }
 
 TEST_F(InstallTest, PicksWhileAnotherProcessInstallsNewerArchivesAreAllCounted) {
