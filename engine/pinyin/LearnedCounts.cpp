@@ -127,8 +127,8 @@ struct DictionaryKind {
 };
 
 const DictionaryKind kDictionaries[] = {
-    {"py.s.idx", kSingleDictVersion, Kind::kSingle},
-    {"py.u.v1.idx", kPhraseDictVersion, Kind::kPhrase},
+    {kSingleDictName, kSingleDictVersion, Kind::kSingle},
+    {kPhraseDictName, kPhraseDictVersion, Kind::kPhrase},
 };
 
 uint32_t ReadCount(const CMappedView& body, size_t at, Kind kind) {

@@ -1,7 +1,6 @@
 // Opening dictionary files: only regular files of a sane size are read or
 // mapped; anything else in their place is refused at once, with one line.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,33 +12,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What may stand in a dictionary's place in a damaged home.
-struct Damage {
-  const char* what;
-  void (*make)(const fs::path& path);
-};
-
-const Damage kDamages[] = {
-    {"a folder", [](const fs::path& path) { fs::create_directories(path / "inner"); }},
-    {"a pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
-    {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
-    {"a sparse file past the limit",
-     [](const fs::path& path) {
-       tavrini::test::WriteFile(path, "__TR__");
-       fs::resize_file(path, static_cast<uintmax_t>(kMaxDictFileSize) + 1);
-     }},
-    {"a sparse file of 3 GB",
-     [](const fs::path& path) {
-       tavrini::test::WriteFile(path, "__TR__");
-       fs::resize_file(path, 3ull << 30);
-     }},
-};
-
 TEST(DictionaryFile, AnythingButARegularFileOfASaneSizeIsRefusedWithOneLine) {
-  for (const Damage& damage : kDamages) {
+  std::vector<tavrini::test::FileDamage> damages = tavrini::test::FileDamagesOfKind();
+  damages.push_back({"a sparse file just past the limit", [](const fs::path& path) {
+                       fs::resize_file(path, static_cast<uintmax_t>(kMaxDictFileSize) + 1);
+                     }});
+  for (const tavrini::test::FileDamage& damage : damages) {
     tavrini::test::TempDir dir;
     const fs::path path = dir.path() / "py.u.v1.idx";
-    damage.make(path);
+    tavrini::test::WriteFile(path, "__TR__");
+    damage.damage(path);
     CBaseTable table;
     int32_t error = 0;
     int32_t length = 0;

@@ -1,8 +1,6 @@
 // The character table "py.s.dat" replaced by something that is not a file of
 // text: a start neither aborts nor hangs nor reads gigabytes; it says so and
 // goes on without the table.
-#include <sys/stat.h>
-
 #include "LexiconFixture.h"
 
 namespace {
@@ -10,24 +8,12 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DamagedCharTable, IsToldAndLeftOutInsteadOfAbortingOrHanging) {
-  const struct {
-    const char* what;
-    void (*make)(const fs::path& path);
-  } cases[] = {
-      {"a folder", [](const fs::path& path) { fs::create_directories(path / "inner"); }},
-      {"a pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
-      {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/zero", path); }},
-      {"a sparse file of 3 GB",
-       [](const fs::path& path) {
-         tavrini::test::WriteFile(path, "ni\t你\r\n");
-         fs::resize_file(path, 3ull << 30);
-       }},
-  };
   SolSingleton<CPinYinManager>::Singleton()->Init();
-  for (const auto& c : cases) {
+  for (const tavrini::test::FileDamage& c : tavrini::test::FileDamagesOfKind()) {
     tavrini::test::TempDir dir;
     const fs::path path = dir.path() / "py.s.dat";
-    c.make(path);
+    tavrini::test::WriteFile(path, "ni\t你\r\n");
+    c.damage(path);
     CSingleWordManager table;
     testing::internal::CaptureStderr();
     EXPECT_EQ(table.Init(path.c_str()), 1) << c.what;

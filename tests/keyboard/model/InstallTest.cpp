@@ -18,19 +18,26 @@ using namespace modeltest;
 
 class InstallTest : public ModelTest {
  protected:
+  // The first of `words`, or "" for none: a damaged dictionary may list nothing.
+  static std::string First(const Words& words) { return words.empty() ? std::string() : words.front(); }
   // The first candidates of `digits` typed afresh on the nine-key pad.
   static Words NineKey(const std::string& digits) {
     Model().resetT9Abc();
     return TypeDigits(digits).getT9Words();
   }
+  // The use count of the dictionary entry `word` of `type` in the last list;
+  // -1 when it is not there.
+  static int DictionaryCount(const std::string& word, EnumMBType type) {
+    for (const CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
+      if (node->m_sWord == word && node->m_nType == type) return node->m_nFreq;
+    }
+    return -1;
+  }
   // The use count of the dictionary phrase `word` among the candidates of
   // `digits` on the nine-key pad; -1 when it is not there.
   static int PhraseCount(const std::string& digits, const std::string& word) {
     NineKey(digits);
-    for (const CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
-      if (node->m_sWord == word && node->m_nType == MB_PY_PHRASE) return node->m_nFreq;
-    }
-    return -1;
+    return DictionaryCount(word, MB_PY_PHRASE);
   }
 };
 
@@ -54,48 +61,57 @@ TEST_F(InstallTest, ADamagedDictionaryFileIsToldAndInstalledAgain) {
 }
 
 TEST_F(InstallTest, ADictionaryDamagedInPlaceIsToldAndInstalledAgain) {
-  // Each file, and a query that reads it.
+  // Each file, a query that reads it, and whether its reader checks the body
+  // behind the header (the records of the other files are read with bounds).
   const struct {
     const char* name;
     bool (*answers)();
+    bool bodyChecked;
   } cases[] = {
-      {"py.s.dat", [] { return TypeLetters("zhongguo").front() == "中国"; }},
-      {"py.s.idx", [] { return TypeLetters("ni").front() == "你"; }},
-      {"py.u.v1.idx", [] { return TypeLetters("nihao").front() == "你好"; }},
-      {"wb.idx", [] { return TypeLetters("wq", Method::WB_26).front() == "你"; }},
-      {"wb.dat", [] { return TypeLetters("wq", Method::WB_26).front() == "你"; }},
-      {"yy.idx", [] { return Contains(TypeLetters("hello"), "hello"); }},
-      {"yy.dat", [] { return Contains(TypeLetters("hello"), "hello"); }},
+      {"py.s.dat", [] { return First(TypeLetters("zhongguo")) == "中国"; }, false},
+      {"py.s.idx", [] { return First(TypeLetters("ni")) == "你"; }, true},
+      {"py.u.v1.idx", [] { return First(TypeLetters("nihao")) == "你好"; }, true},
+      {"wb.idx", [] { return First(TypeLetters("wq", Method::WB_26)) == "你"; }, true},
+      {"wb.dat", [] { return First(TypeLetters("wq", Method::WB_26)) == "你"; }, false},
+      {"yy.idx", [] { return Contains(TypeLetters("hello"), "hello"); }, true},
+      {"yy.dat", [] { return Contains(TypeLetters("hello"), "hello"); }, false},
       {"lx.dat",
        [] {
          TypeLetters("nihao");
          return Contains(Model().getThinks("你好"), "吗");
-       }},
+       },
+       true},
   };
   std::mt19937 random(29);
   for (const auto& c : cases) {
-    Restart(false);
-    fs::remove_all(Documents());
-    Model();
-    ASSERT_TRUE(c.answers()) << c.name;
-    Restart(false);
-    // Random bytes of the file's own size: the installer's checks of names and
-    // sizes pass it, the reader's own checks must not.
-    const fs::path file = DictFolder() / c.name;
-    std::string bytes(fs::file_size(file), '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random());
-    tavrini::test::WriteFile(file, bytes);
+    for (const bool keepHeader : {false, true}) {
+      if (keepHeader && !c.bodyChecked) continue;
+      const std::string what = std::string(c.name) + (keepHeader ? " behind its header" : "");
+      Restart(false);
+      fs::remove_all(Documents());
+      Model();
+      ASSERT_TRUE(c.answers()) << what;
+      Restart(false);
+      // Random bytes of the file's own size: the installer's checks of names
+      // and sizes pass it, the reader's own checks must not, also where the
+      // header survived.
+      const fs::path file = DictFolder() / c.name;
+      std::string bytes = tavrini::test::ReadFile(file);
+      for (size_t k = keepHeader ? kDictHeaderSize : 0; k < bytes.size(); ++k)
+        bytes[k] = static_cast<char>(random());
+      tavrini::test::WriteFile(file, bytes);
 
-    const std::string errors = StartCapturingErrors();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.name << ": " << errors;
-    EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
-    EXPECT_NE(errors.find("installed again"), std::string::npos) << errors;
-    // The indexes hold what picks taught, which is gone with the damage.
-    EXPECT_EQ(errors.find("use counts") != std::string::npos, fs::path(c.name).extension() == ".idx")
-        << errors;
-    EXPECT_TRUE(c.answers()) << c.name;
-    Restart(false);
-    EXPECT_EQ(StartCapturingErrors(), "") << c.name;
+      const std::string errors = StartCapturingErrors();
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << what << ": " << errors;
+      EXPECT_NE(errors.find(file.string()), std::string::npos) << errors;
+      EXPECT_NE(errors.find("installed again"), std::string::npos) << errors;
+      // The indexes hold what picks taught, which is gone with the damage.
+      EXPECT_EQ(errors.find("use counts") != std::string::npos, fs::path(c.name).extension() == ".idx")
+          << errors;
+      EXPECT_TRUE(c.answers()) << what;
+      Restart(false);
+      EXPECT_EQ(StartCapturingErrors(), "") << what;
+    }
   }
 }
 
@@ -129,15 +145,11 @@ void PackPinyin(const fs::path& source, const fs::path& folder, const fs::path& 
 }
 
 TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
-  PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip",
-             {{"好", "hao", 1000},
-              {"号", "hao", 997},
-              {"中", "zhong", 1000},
-              {"种", "zhong", 900},
-              {"国", "guo", 1000},
-              {"过", "guo", 900},
-              {"人", "ren", 1000}},
-             {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}});
+  std::vector<CharReading> readings = {{"好", "hao", 1000},  {"号", "hao", 997},  {"中", "zhong", 1000},
+                                       {"种", "zhong", 900}, {"国", "guo", 1000}, {"过", "guo", 900},
+                                       {"人", "ren", 1000}};
+  std::vector<PhraseEntry> phrases = {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}};
+  PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip", readings, phrases);
   // Picks on the nine-key pad, which puts no recent word first: what moves up
   // moves through the counts in the dictionary files.
   for (int pick = 0; pick < 6; ++pick) {
@@ -152,25 +164,50 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
 
   // A newer archive: other characters and phrases beside the learned ones, so
   // that the learned entries move to other places in the files.
-  PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip",
-             {{"好", "hao", 1000},
-              {"豪", "hao", 999},
-              {"号", "hao", 997},
-              {"中", "zhong", 1000},
-              {"重", "zhong", 950},
-              {"种", "zhong", 900},
-              {"国", "guo", 1000},
-              {"过", "guo", 900},
-              {"人", "ren", 1000}},
-             {{"中国", "zhong guo", 1000},
-              {"重过", "zhong guo", 998},
-              {"种过", "zhong guo", 997},
-              {"好人", "hao ren", 900}});
+  readings.insert(readings.end(), {{"豪", "hao", 999}, {"重", "zhong", 950}});
+  phrases.insert(phrases.end(), {{"重过", "zhong guo", 998}, {"好人", "hao ren", 900}});
+  PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip", readings, phrases);
   EXPECT_EQ(NineKey("426").front(), "号");
   EXPECT_EQ(NineKey("94664486").front(), "种过");
   // The newer archive is the one in use.
   EXPECT_TRUE(Contains(NineKey("426"), "豪"));
   EXPECT_TRUE(Contains(TypeLetters("haoren"), "好人"));
+}
+
+TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFiles) {
+  // The list is read from the files that an installation of a newer archive
+  // (as another process starts) then replaces before the pick.
+  const struct {
+    const char* what;
+    Words (*list)();
+    const char* shown;
+    const char* word;
+    bool nineKey;
+    EnumMBType type;
+  } cases[] = {
+      {"a Wubi word", [] { return TypeLetters("wq", Method::WB_26); }, "你好vb", "你好", false, MB_WB_DICT},
+      {"a pinyin character", [] { return NineKey("64"); }, "你", "你", true, MB_PY_SINGLE},
+  };
+  std::vector<CharReading> readings = facadetest::kReadings;
+  readings.push_back({"妮", "ni", 50});
+  PackPinyin(dir_.path() / "source", dir_.path() / "v2", dir_.path() / "v2.zip", readings,
+             facadetest::kPhrases);
+  for (const auto& c : cases) {
+    Restart(false);
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+    ASSERT_EQ(DictionaryCount(c.word, c.type), 0) << c.what;
+    tavrini::platform::ArchiveInstall request;
+    request.archive = dir_.path() / "v2.zip";
+    request.destination = Documents();
+    request.folder = "assets/dict";
+    std::string error;
+    ASSERT_TRUE(tavrini::platform::InstallArchive(request, error)) << error;
+
+    ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
+    c.list();
+    EXPECT_EQ(DictionaryCount(c.word, c.type), 1) << c.what;
+  }
 }
 
 TEST_F(InstallTest, PicksWhileAnotherProcessInstallsNewerArchivesAreAllCounted) {

@@ -285,7 +285,7 @@ TEST_F(ZipTest, ArchivesThatWouldCostTooMuchAreRefusedWholeBeforeAnythingIsWritt
 
   // Entries each within the limit of one, together far past what a home should take.
   std::vector<ZipEntry> large = {{"assets/dict/py.s.dat", "ni\t你\n"}};
-  std::string list = "6 assets/dict/py.s.dat\n";
+  std::string list = std::to_string(large[0].bytes.size()) + " assets/dict/py.s.dat\n";
   std::map<std::string, uint32_t> claimed;
   for (int i = 0; i < 5; ++i) {
     large.push_back({"assets/dict/large" + std::to_string(i), "x"});
@@ -298,7 +298,8 @@ TEST_F(ZipTest, ArchivesThatWouldCostTooMuchAreRefusedWholeBeforeAnythingIsWritt
   ClaimSizes(Archive(), claimed);
   EXPECT_FALSE(Installer(Archive(), Documents()).Run(error));
   EXPECT_EQ(error, "refusing " + Archive().string() + ": its files add up to " +
-                       std::to_string(5 * (60ull << 20) + 6) + " bytes, more than 256 MB");
+                       std::to_string(5 * (60ull << 20) + large[0].bytes.size()) +
+                       " bytes, more than 256 MB");
   EXPECT_FALSE(fs::exists(Documents() / "assets"));
   EXPECT_FALSE(HasTemporaryFolder(Documents()));
 }
@@ -444,6 +445,29 @@ TEST_F(ZipTest, ANewerArchiveReplacesTheFolderAfterCarryingWhatWasLearned) {
   // Installed now: the next start carries nothing.
   ASSERT_TRUE(installer.Run());
   EXPECT_EQ(carried.size(), 1u);
+}
+
+TEST_F(ZipTest, ASwapKilledHalfWayIsFinishedWithTheCountsOfTheFolderItSetAside) {
+  MakeZip(Archive(), kGoodArchive);
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  WriteFile(Dict() / "py.s.idx", std::string(300, 'L'));
+  // Where folders cannot be exchanged, the old one steps aside before the new
+  // one moves in: killed in between, the home has no dictionary folder.
+  fs::create_directories(Documents() / ".retired-K1lled");
+  fs::rename(Dict(), Documents() / ".retired-K1lled" / "d");
+
+  fs::remove(Archive());
+  MakeZip(Archive(), WithList({{"assets/dict/py.s.dat", "ni\t你呢\n"}, {"assets/dict/py.s.idx", "short"}}));
+  Installer installer(Archive(), Documents());
+  std::vector<std::string> carried;
+  installer.request.carry = [&](const fs::path& installed, const fs::path&, std::string&) {
+    carried.push_back(ReadFile(installed / "py.s.idx"));
+    return true;
+  };
+  ASSERT_TRUE(installer.Run());
+  EXPECT_EQ(carried, std::vector<std::string>{std::string(300, 'L')});
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你呢\n");
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
 }
 
 TEST_F(ZipTest, AFailedCarryKeepsTheInstalledDictionaries) {
