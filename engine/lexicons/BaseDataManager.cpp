@@ -311,7 +311,8 @@ bool CBaseDataManager::ReadEntries(const std::string& folder, const char* idxNam
   ForEachChild(table.m_idx.Body(), 0, [&](const CMappedView& child) {
     table.VisitEntries(child, code, [&](const std::string& at, const CMappedView& entries, size_t index) {
       const CodeTableEntry entry = ReadEntry(entries, index);
-      if (table.ReadWordUnits(entry.wordOffset, units) && !units.empty()) visit(at, units, entry.baseFreq);
+      if (table.ReadWordUnits(entry.wordOffset, units) && !units.empty())
+        visit(at, units, entry.baseFreq, entry.usageFreq);
     });
     return false;
   });

@@ -87,10 +87,11 @@ class CBaseDataManager : public CBaseTable {
 
   // Hands every entry of the dictionary `idxName` and `datName` in `folder`
   // (which ends with "/") to `visit` in file order: its node's code, its
-  // word as UCS-2LE units and its base frequency. The walk passes over
-  // damaged parts as a query does; false when the files cannot be mapped or
-  // fail the checks of the engine's start.
-  using EntryRead = std::function<void(const std::string& code, const std::string& units, int32_t baseFreq)>;
+  // word as UCS-2LE units, its base frequency and its usage count. The walk
+  // passes over damaged parts as a query does; false when the files cannot
+  // be mapped or fail the checks of the engine's start.
+  using EntryRead = std::function<void(const std::string& code, const std::string& units, int32_t baseFreq,
+                                       int32_t usageFreq)>;
   static bool ReadEntries(const std::string& folder, const char* idxName, const char* datName,
                           const EntryRead& visit);
 

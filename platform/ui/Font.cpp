@@ -86,6 +86,11 @@ Size Font::sizeOfText(const std::string& text, double width) const {
   return detail::layoutSize(layout.get());
 }
 
+int Font::missingGlyphs(const std::string& text) const {
+  auto layout = detail::makeLayout(text, *this, 0, TextStyle{TextAlignment::Left, LineBreakMode::Clip, 0});
+  return pango_layout_get_unknown_glyphs_count(layout.get());
+}
+
 namespace detail {
 
 const cairo_font_options_t* fontOptions() {

@@ -40,6 +40,9 @@ class Font {
   // Size of `text` wrapped at word boundaries to `width` (the width of the
   // widest line, the height of all lines).
   Size sizeOfText(const std::string& text, double width) const;
+  // The glyphs of `text` that neither this font nor any installed font it
+  // falls back on has: each draws as a box of hex digits.
+  int missingGlyphs(const std::string& text) const;
 
   friend bool operator==(const Font&, const Font&) = default;
 

@@ -3,7 +3,10 @@
 // punctuation, emoticon, pinyin, mail, web, phone, time, maths, numbering
 // and shape categories; the rest come from the system's data: emoji from
 // Unicode's emoji-test.txt, radicals from CJKRadicals.txt, number forms from
-// rime's symbols.yaml, and alphabets from their Unicode blocks.
+// rime's symbols.yaml, and alphabets from their Unicode blocks. A symbol
+// that no installed font draws (the data name characters far beyond what the
+// fonts hold) is left out, so that no cell shows a box of hex digits; the
+// fonts are the ones the keyboard draws with, through its fontconfig file.
 //
 // Usage: tavrini-emojilist OUT.plist curated.txt emoji-test.txt CJKRadicals.txt symbols.yaml
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "platform/foundation/PropertyList.h"
+#include "platform/ui/Font.h"
 
 namespace {
 
@@ -200,6 +204,21 @@ void append(List& to, const List& from) {
   to.insert(to.end(), from.begin(), from.end());
 }
 
+// Takes out of `list` the entries that the grid cells' font, with its
+// fallbacks, cannot draw whole, and adds them to `left` after the title.
+void leaveOutUndrawn(const std::string& title, List& list, std::string& left) {
+  const tavrini::ui::Font font = tavrini::ui::Font::systemFont(17);
+  List drawn;
+  for (auto& entry : list) {
+    if (font.missingGlyphs(entry) == 0) {
+      drawn.push_back(std::move(entry));
+    } else {
+      left += " " + title + " " + entry;
+    }
+  }
+  list = std::move(drawn);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -248,8 +267,10 @@ int main(int argc, char** argv) {
                                         "网络", "电话", "时间", "图形", "数学",   "序号",  "拼音", "注音",
                                         "部首", "希腊", "拉丁", "俄语", "平假名", "片假名"};
   tavrini::platform::PlistValue::Dictionary root;
+  std::string left;
   for (const char* title : kTitles) {
-    const List& list = lists[title];
+    List& list = lists[title];
+    leaveOutUndrawn(title, list, left);
     if (list.empty()) {
       std::cerr << "tavrini-emojilist: the category " << title << " came out empty\n";
       return 1;
@@ -263,5 +284,7 @@ int main(int argc, char** argv) {
     std::cerr << "tavrini-emojilist: " << error << "\n";
     return 1;
   }
+  if (!left.empty())
+    std::cout << "tavrini-emojilist: left out, as no installed font draws them:" << left << "\n";
   return 0;
 }

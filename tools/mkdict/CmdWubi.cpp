@@ -1,5 +1,6 @@
 // `wubi`: builds "wb.idx" and "wb.dat" from a Wubi 86 code table, keeping
-// the uncommon characters from hiding the common words of their codes.
+// the uncommon characters from hiding the common words of their codes and a
+// rarely used character from hiding a far more used phrase.
 // `wubi-stats`: what the lists of the built table put first.
 #include <cstdio>
 #include <set>
@@ -46,6 +47,7 @@ int RunWubi(const Args& args) {
   CodeTableCounts dropped;
   DropHidingEntries(source.filter, source.entries, dropped);
   const size_t charactersLeft = Characters(source.entries).size();
+  const size_t phraseFirst = PutFrequentPhrasesFirst(source, source.entries);
   CodeTableFiles files;
   if (!BuildCodeTable(std::move(source.entries), false, files, error) ||
       !WriteOutput(args[1], "wb.dat", files.dat, error) ||
@@ -59,6 +61,8 @@ int RunWubi(const Args& args) {
       "  dropped %zu phrases with an uncommon character and %zu uncommon characters under codes a common "
       "entry shares (%zu of %zu characters left without a code)\n",
       dropped.phrases, dropped.characters, charactersBefore - charactersLeft, charactersBefore);
+  std::printf("  %zu codes begin with a phrase the source uses 100 times as much as their characters\n",
+              phraseFirst);
   return 0;
 }
 

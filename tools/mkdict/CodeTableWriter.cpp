@@ -67,7 +67,7 @@ class CodeTableSerializer {
       const CodeTableEntry& entry = *node.entries[i];
       PutU32(bytes, WordOffset(entry.word));
       PutU32(bytes, static_cast<uint32_t>(m_baseOnFirst && i > 0 ? 0 : entry.baseFreq));
-      PutU32(bytes, 0);  // usage: learnt on the device
+      PutU32(bytes, static_cast<uint32_t>(entry.usage));
       PutU16(bytes, 0);  // position key
       PutU16(bytes, 0);  // reserved
       ++m_out.entries;
@@ -217,8 +217,9 @@ bool ReadCodeTable(const std::string& folder, const char* idxName, const char* d
   entries.clear();
   const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
   const bool read = CBaseDataManager::ReadEntries(
-      dir, idxName, datName, [&](const std::string& code, const std::string& units, int32_t baseFreq) {
-        CodeTableEntry entry{code, {}, baseFreq};
+      dir, idxName, datName,
+      [&](const std::string& code, const std::string& units, int32_t baseFreq, int32_t usage) {
+        CodeTableEntry entry{code, {}, baseFreq, usage};
         for (size_t i = 0; i + 1 < units.size(); i += 2) {
           entry.word.push_back(static_cast<char16_t>(static_cast<unsigned char>(units[i]) |
                                                      static_cast<unsigned char>(units[i + 1]) << 8));

@@ -15,6 +15,9 @@ struct CodeTableEntry {
   std::string code;     // the typed code, one byte per trie level
   std::u16string word;  // at most 256 units
   int32_t baseFreq = 0;
+  // The use count the file starts with; picks on the device raise it. The
+  // engine orders a code's words by use before length and frequency.
+  int32_t usage = 0;
 };
 
 struct CodeTableFiles {
@@ -35,7 +38,8 @@ bool BuildCodeTable(std::vector<CodeTableEntry> entries, bool baseOnFirstEntryOn
                     std::string& error);
 
 // Reads the entries of the built files `idxName` and `datName` in `folder`
-// back through the engine's reader, a code's entries in their file order.
+// back through the engine's reader, a code's entries in their file order,
+// with their base frequencies and use counts.
 // False with `error` set when the engine would not open them.
 bool ReadCodeTable(const std::string& folder, const char* idxName, const char* datName,
                    std::vector<CodeTableEntry>& entries, std::string& error);

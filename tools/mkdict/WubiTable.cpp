@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "engine/base/CandNode.h"
 #include "tools/mkdict/Output.h"
@@ -15,9 +16,17 @@ namespace {
 constexpr double kWeightLimit = 2'000'000'000.0;
 constexpr double kWeightKnee = 16'777'216.0;
 
-// A character stands before phrases at least this many times as frequent.
+// A phrase the source uses this many times as much as a character of its
+// code is the one a typist of that code means.
 constexpr double kFrequentPhraseFactor = 100.0;
 constexpr size_t kFullCodeLength = 4;
+// The use a far more used phrase starts with: one pick of a character ties it
+// again, and the shorter word wins the tie.
+constexpr int32_t kFrequentPhraseUse = 1;
+
+bool FarMoreUsed(double phraseWeight, double characterWeight) {
+  return phraseWeight > 0 && phraseWeight >= kFrequentPhraseFactor * characterWeight;
+}
 
 int32_t ScaleWeight(double weight, double maxWeight) {
   if (maxWeight <= kWeightLimit || weight <= kWeightKnee) return static_cast<int32_t>(std::llround(weight));
@@ -89,6 +98,29 @@ bool ReadWubiSource(const std::string& path, WubiSource& source, std::string& er
   return source.filter.ClassifyWords(words, error);
 }
 
+size_t PutFrequentPhrasesFirst(const WubiSource& source, std::vector<CodeTableEntry>& entries) {
+  // The source's weight of the most used character of each code.
+  std::map<std::string, double> characterWeight;
+  for (const CodeTableEntry& entry : entries) {
+    if (entry.word.size() != 1) continue;
+    const double weight = source.weights.at({entry.code, entry.word});
+    const auto [it, added] = characterWeight.emplace(entry.code, weight);
+    if (!added) it->second = std::max(it->second, weight);
+  }
+  std::set<std::string> codes;
+  for (CodeTableEntry& entry : entries) {
+    const auto character = characterWeight.find(entry.code);
+    if (entry.word.size() < 2 || character == characterWeight.end() ||
+        !FarMoreUsed(source.weights.at({entry.code, entry.word}), character->second)) {
+      continue;
+    }
+    entry.usage = kFrequentPhraseUse;
+    entry.baseFreq -= std::min(entry.baseFreq, kFrequentPhraseUse);
+    codes.insert(entry.code);
+  }
+  return codes.size();
+}
+
 WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const WubiSource& source) {
   const SimplifiedFilter& filter = source.filter;
   std::map<std::string, std::vector<const CodeTableEntry*>> byCode;
@@ -109,7 +141,9 @@ WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const W
     for (size_t i = 0; i < entries.size(); ++i) {
       auto node = std::make_unique<CCandNode>();
       node->m_sWord = Ucs2ToUtf8(entries[i]->word);
-      node->m_nBaseFreq = node->m_nTotalFreq = entries[i]->baseFreq;
+      node->m_nBaseFreq = entries[i]->baseFreq;
+      node->m_nFreq = entries[i]->usage;
+      node->m_nTotalFreq = entries[i]->baseFreq + entries[i]->usage;
       node->m_nID = static_cast<int32_t>(i);
       hasCommon = hasCommon || !filter.HoldsUncommon(node->m_sWord);
       if (entries[i]->word.size() > 1) phraseWeight = std::max(phraseWeight, weightOf(*entries[i]));
@@ -127,8 +161,7 @@ WubiListStats MeasureWubiLists(const std::vector<CodeTableEntry>& built, const W
 
     const CodeTableEntry& firstEntry = *entries[static_cast<size_t>(ordered.front()->m_nID)];
     const double firstWeight = weightOf(firstEntry);
-    if (firstEntry.word.size() == 1 && firstWeight >= 0 && phraseWeight > 0 &&
-        phraseWeight >= kFrequentPhraseFactor * firstWeight) {
+    if (firstEntry.word.size() == 1 && firstWeight >= 0 && FarMoreUsed(phraseWeight, firstWeight)) {
       ++stats.characterBeforeFrequentPhrase;
       if (filter.InGb2312(first)) stats.gb2312BeforeFrequentPhrase.push_back(code + " " + first);
     }

@@ -24,8 +24,17 @@ struct WubiSource {
 // words. False with a one-line `error` naming the file and line.
 bool ReadWubiSource(const std::string& path, WubiSource& source, std::string& error);
 
+// The engine puts a code's single characters before its phrases at equal use,
+// however much more the source uses a phrase. Where the source uses a phrase
+// at least 100 times as much as every character of its code, the phrase
+// starts with the use of one pick, so it comes first until the typist picks
+// a character of the code; its base frequency gives that pick back, so that
+// its total, which orders partial matches and equal uses, stays as it was.
+// Returns the number of codes whose lists now begin with a phrase.
+size_t PutFrequentPhrasesFirst(const WubiSource& source, std::vector<CodeTableEntry>& entries);
+
 // The lists of a built table, each code's words in the order the engine gives
-// an exact code's words that were never picked.
+// an exact code's words before any pick.
 struct WubiListStats {
   size_t codes = 0;
   // "code word" of the lists that begin with an uncommon character while a

@@ -5,6 +5,9 @@
 
 #include "engine/lexicons/WuBiQuery.h"
 #include "tests/engine/lexicons/QueryTestSupport.h"
+#include "tools/mkdict/Commands.h"
+
+int RunWubi(const Args& args);
 
 using dictbytes::Entry;
 using dictbytes::Node;
@@ -204,6 +207,48 @@ TEST_F(WuBiQueryTest, AutoMadePhrasesAreOfferedAndStoredWhenPicked) {
   EXPECT_GE(query_.GetCandNodeByCandWord("12")->m_nID, 1);
 }
 
+// A table built from a source whose weights make a phrase at least 100 times
+// as used as every character of its code: the phrase comes first, until the
+// typist's own picks say otherwise.
+TEST_F(WuBiQueryTest, BuiltTablePutsAFarMoreUsedPhraseBeforeTheCharacter) {
+  tavrini::test::WriteFile(Folder() + "source.yaml",
+                           "...\n"
+                           "第一\ttxgg\t445000000\n"
+                           "第五\ttxgg\t78100000\n"  // 1,033 times 鳘: first as well
+                           "鳘\ttxgg\t75600\n"
+                           "究竟\tpwuj\t46900000\n"  // 66 times 窨: after it
+                           "空间\tpwuj\t419000000\n"
+                           "窨\tpwuj\t707000\n"
+                           "工\tqq\t500\n"  // no phrase: the characters as before
+                           "啊\tqq\t100\n");
+  const std::string built = Folder() + "built/";
+  std::filesystem::create_directories(built);
+  ASSERT_EQ(RunWubi({Folder() + "source.yaml", built}), 0);
+  SolSingleton<CWuBiDataManager>::Release();
+  ASSERT_EQ(SolSingleton<CWuBiDataManager>::Singleton()->Init(built.c_str()), 1);
+
+  const struct {
+    const char* code;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"txgg", {"第一", "第五", "鳘"}},
+      {"pwuj", {"空间", "窨", "究竟"}},
+      {"qq", {"工", "啊"}},
+  };
+  for (const auto& c : cases) {
+    query_.QueryData(c.code);
+    EXPECT_EQ(Words(query_.GetVectorCandNode()), c.words) << c.code;
+  }
+  EXPECT_EQ(DictUsage("txgg", "第一"), 1);
+  EXPECT_EQ(DictUsage("txgg", "鳘"), 0);
+
+  // A pick of the character ties it with the phrases, and the shorter word leads.
+  query_.QueryData("txgg");
+  query_.SelectCand("鳘");
+  query_.QueryData("txgg");
+  EXPECT_EQ(Words(query_.GetVectorCandNode()), (std::vector<std::string>{"鳘", "第一", "第五"}));
+}
+
 TEST_F(WuBiQueryTest, FullDictionaryBringsCommonWords) {
   const std::filesystem::path dict = tavrini::test::FullDictDir();
   if (dict.empty() || !std::filesystem::exists(dict / "wb.idx"))
@@ -211,10 +256,14 @@ TEST_F(WuBiQueryTest, FullDictionaryBringsCommonWords) {
   SolSingleton<CWuBiDataManager>::Release();
   ASSERT_EQ(SolSingleton<CWuBiDataManager>::Singleton()->Init((dict.string() + "/").c_str()), 1);
   query_.SetMaxCandSize(180);
-  // Full codes that rare characters of the source share with everyday words.
+  // Full codes that rare characters of the source share with everyday words,
+  // and (from txgg on) full codes whose GB2312 character the source uses at
+  // most a hundredth as much as a phrase.
   const std::pair<const char*, const char*> firsts[] = {
       {"wqvb", "你好"}, {"khlg", "中国"}, {"pywf", "社会"}, {"thnn", "自己"},
-      {"wcng", "公司"}, {"adpu", "其实"}, {"adqq", "基金"},
+      {"wcng", "公司"}, {"adpu", "其实"}, {"adqq", "基金"}, {"txgg", "第一"},
+      {"dmjg", "而是"}, {"pwuj", "空间"}, {"fulk", "增加"}, {"thsu", "怎样"},
+      {"dmyy", "而言"}, {"cbth", "预算"}, {"dglg", "三国"}, {"fgkh", "十足"},
   };
   for (const auto& [code, word] : firsts) {
     query_.QueryData(code);

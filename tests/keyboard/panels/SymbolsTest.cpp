@@ -278,6 +278,24 @@ TEST_F(SymbolsTest, ShippedFacesAndHandsAreUnderExpressions) {
   }
 }
 
+// No cell shows a box of hex digits: every symbol of every category is drawn
+// by the cell label's font or an installed font it falls back on.
+TEST_F(SymbolsTest, ShippedSymbolsAreAllDrawnByInstalledFonts) {
+  test::ScopedEnv shipped("TAVRINI_BUNDLE", TAVRINI_TEST_BUNDLE_DIR);
+  size_t cells = 0;
+  for (const auto& title : SymbolsLayout::bottomArray()) {
+    auto panel = makePanel(Rect(0, 0, 320, 251), title);
+    panel->layoutIfNeeded();
+    ASSERT_FALSE(panel->collectionViewData.empty()) << title;
+    const ui::Font font = gridCellLabel(*panel->collectionView->cellForItemAtIndexPath({0, 0}))->font();
+    for (const auto& symbol : panel->collectionViewData) {
+      EXPECT_EQ(font.missingGlyphs(symbol), 0) << title << " " << symbol;
+      ++cells;
+    }
+  }
+  EXPECT_GT(cells, 2000u);
+}
+
 // The list tool's sources, as the build passes them: our curated lists first.
 std::vector<std::string> emojiSources() {
   std::vector<std::string> sources;
@@ -337,13 +355,18 @@ TEST_F(SymbolsTest, ListToolTakesQuotedEntriesWholeAndRefusesAnOpenQuote) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   };
   std::string errors;
-  ASSERT_EQ(run("\"( ^ )\" \" \"a\"b\" z", errors), 0) << errors;
+  // 𠄡 and the private-use character are in no installed font: left out.
+  ASSERT_EQ(run("\"( ^ )\" \" \U00020121 \"a\"b\" \U000F0000 z", errors), 0) << errors;
   SymbolsLayout panel(Rect(0, 0, 320, 251));
   const auto faces = panel.emojiListForCategory("表情");
   const auto added = std::find(faces.begin(), faces.end(), "( ^ )");
   ASSERT_LE(added + 4, faces.end());
   EXPECT_EQ(std::vector<std::string>(added, added + 4),
             (std::vector<std::string>{"( ^ )", "\"", "a\"b", "z"}));
+  for (const auto& title : SymbolsLayout::bottomArray()) {
+    const auto list = panel.emojiListForCategory(title);
+    EXPECT_EQ(std::find(list.begin(), list.end(), "\U00020121"), list.end()) << title;
+  }
 
   const int lines = static_cast<int>(std::count(curated.begin(), curated.end(), '\n')) + 3;
   EXPECT_EQ(run("^_^ \"m(_ _)m", errors), 1);

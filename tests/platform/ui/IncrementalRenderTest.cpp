@@ -147,10 +147,19 @@ const Change kChanges[] = {
        s.badge->removeFromSuperview();
        s.glass->addSubview(s.button);
      }},
+    // The hidden parent's own redraw takes back what the child covered...
     {"ChildOutsideRemovedThenItsParentHidden",
      [](Scene& s) {
        s.badge->removeFromSuperview();
        s.button->setHidden(true);
+     }},
+    // ...but not once the hidden parent has left the tree before that redraw:
+    // its pixels and the child's are still on the image, and go with it.
+    {"ChildOutsideRemovedThenItsParentHiddenAndRemoved",
+     [](Scene& s) {
+       s.badge->removeFromSuperview();
+       s.button->setHidden(true);
+       s.button->removeFromSuperview();
      }},
     {"AnimatedHalfway",
      [](Scene& s) {

@@ -43,6 +43,19 @@ TEST(FontTest, MeasuringGrowsWithTextAndSizeAndWrapsAtTheWidth) {
   EXPECT_NEAR(font.sizeOfText("你好 世界", 1000).height, one.height, 0.01);
 }
 
+// What no installed font has draws as a box; fallback fonts count as drawing.
+TEST(FontTest, MissingGlyphsAreThoseNoInstalledFontHas) {
+  const struct {
+    const char* text;
+    int missing;
+  } cases[] = {
+      {"", 0},           {"Ag 你好", 0},    {"😀", 0},                       // colour emoji by fallback
+      {"❶ ↅ", 0},        {"\U00020121", 1}, {"五\U00020121\U00020121", 2},  // CJK extension B
+      {"\U000F0000", 1},                                                    // private use
+  };
+  for (const auto& c : cases) EXPECT_EQ(Font::systemFont(17).missingGlyphs(c.text), c.missing) << c.text;
+}
+
 TEST(LabelTest, AdjustingTheFontShrinksOnlyTextTooWideForOneLine) {
   auto label = std::make_shared<Label>(Rect(0, 0, 40, 20));
   label->setFont(Font::named("HelveticaNeue-Light", 20));

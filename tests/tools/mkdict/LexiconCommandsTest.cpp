@@ -106,7 +106,7 @@ const char kWubiRare[] =
     "€\tzzhb\t0\n"  // symbols stay whatever GB2312 holds
     "￥\tzzhb\t0\n"
     "妳们\tvqwu\t10\n"     // a phrase with an uncommon character
-    "矾\tdmyy\t2110000\n"  // a GB2312 character before a phrase 100 times as frequent: kept
+    "矾\tdmyy\t2110000\n"  // a GB2312 character, kept, after a phrase 100 times as used
     "而言\tdmyy\t300000000\n";
 
 // The words of each code of a built table, in file order.
@@ -156,8 +156,8 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
   const WubiListStats after = MeasureWubiLists(built, source);
   EXPECT_EQ(after.codes, expected.size());
   EXPECT_TRUE(after.uncommonFirst.empty());
-  EXPECT_EQ(after.characterBeforeFrequentPhrase, 1u);
-  EXPECT_EQ(after.gb2312BeforeFrequentPhrase, std::vector<std::string>{"dmyy 矾"});
+  EXPECT_EQ(after.characterBeforeFrequentPhrase, 0u);
+  EXPECT_TRUE(after.gb2312BeforeFrequentPhrase.empty());
 
   EXPECT_EQ(RunWubiStats({dir.file("rare.yaml"), dir.file("out")}), 0);
   EXPECT_NE(RunWubiStats({dir.file("rare.yaml"), dir.file("missing")}), 0);
@@ -265,6 +265,10 @@ TEST(MkdictLexicons, FullWubiTableBeginsNoListWithAnUncommonCharacter) {
   EXPECT_GT(stats.codes, 70000u);
   EXPECT_TRUE(stats.uncommonFirst.empty())
       << stats.uncommonFirst.size() << " lists, the first " << stats.uncommonFirst.front();
+  EXPECT_EQ(stats.characterBeforeFrequentPhrase, 0u);
+  EXPECT_TRUE(stats.gb2312BeforeFrequentPhrase.empty())
+      << stats.gb2312BeforeFrequentPhrase.size() << " lists, the first "
+      << stats.gb2312BeforeFrequentPhrase.front();
 }
 
 }  // namespace
