@@ -127,13 +127,10 @@ bool ParseList(const std::string& text, std::map<std::string, uint64_t>& listed,
   return true;
 }
 
-// Opens `archive` and checks every entry against the list it carries and the
-// files the caller requires.
-bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required, ZipHandle& zip,
-               ArchiveIndex& index, std::string& error) {
-  const std::string refusing = "refusing " + archive.string() + ": ";
-  // Without blocking, and only a regular file: a pipe in its place would wait
-  // for a writer for ever, and a device would never end.
+// Opens `archive` for reading: without blocking, and only a regular file, since
+// a pipe in its place would wait for a writer for ever, and a device would
+// never end.
+bool OpenArchive(const fs::path& archive, ZipHandle& zip, std::string& error) {
   const int descriptor = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     error = "cannot open " + archive.string() + ": " + Reason(errno);
@@ -144,15 +141,31 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
   if (regular) zip.reset(OpenZip(descriptor));
   ::close(descriptor);
   if (!regular) {
-    error = refusing + "not a regular file";
+    error = "refusing " + archive.string() + ": not a regular file";
     return false;
   }
   if (zip == nullptr) {
-    error = refusing + "not a readable zip archive";
+    error = "refusing " + archive.string() + ": not a readable zip archive";
     return false;
   }
+  return true;
+}
+
+// What the directory of an archive holds.
+struct ArchiveDirectory {
+  std::vector<ArchiveEntry> entries;  // every entry but the list, in archive order
+  std::set<std::string> names;        // of every entry
+  std::string listText;
+  bool hasList = false;
+};
+
+// Reads the directory: each entry's name (never outside the folder), kind (no
+// links), size, checksum and place, none twice, and the list's text. False,
+// with the problem after `refusing`, on the first entry that fails.
+bool ReadDirectory(unzFile zip, const std::string& refusing, ArchiveDirectory& directory,
+                   std::string& error) {
   unz_global_info64 global{};
-  if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) {
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
     error = refusing + "its directory is damaged";
     return false;
   }
@@ -161,20 +174,16 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
             std::to_string(kMaxArchiveEntries);
     return false;
   }
-  std::set<std::string> names;
-  std::string listText;
-  bool hasList = false;
-  for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
-       status = unzGoToNextFile(zip.get())) {
+  for (int status = unzGoToFirstFile(zip); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(zip)) {
     unz_file_info64 info{};
     if (status != UNZ_OK ||
-        unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
       error = refusing + "its directory is damaged";
       return false;
     }
     std::string name(info.size_filename, '\0');
-    if (unzGetCurrentFileInfo64(zip.get(), &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
-                                nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
+                                0) != UNZ_OK) {
       error = refusing + "its directory is damaged";
       return false;
     }
@@ -186,33 +195,40 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
       error = refusing + "entry \"" + name + "\" is a link";
       return false;
     }
-    if (!names.insert(name).second) {
+    if (!directory.names.insert(name).second) {
       error = refusing + "it holds " + name + " twice";
       return false;
     }
     if (name == kArchiveListName) {
       if (info.uncompressed_size > kMaxListSize ||
-          !ReadCurrentEntry(zip.get(), info.uncompressed_size, listText)) {
+          !ReadCurrentEntry(zip, info.uncompressed_size, directory.listText)) {
         error = refusing + "its list of files cannot be read";
         return false;
       }
-      hasList = true;
+      directory.hasList = true;
       continue;
     }
     ArchiveEntry entry{name, info.uncompressed_size, info.crc, name.back() == '/'};
-    if (unzGetFilePos64(zip.get(), &entry.position) != UNZ_OK) {
+    if (unzGetFilePos64(zip, &entry.position) != UNZ_OK) {
       error = refusing + "its directory is damaged";
       return false;
     }
-    index.entries.push_back(std::move(entry));
+    directory.entries.push_back(std::move(entry));
   }
-  if (!hasList) {
+  return true;
+}
+
+// Checks the directory against the list it carries and the files the caller
+// requires, and makes the index of what passes.
+bool CheckAgainstList(ArchiveDirectory& directory, const std::vector<std::string>& required,
+                      const std::string& refusing, ArchiveIndex& index, std::string& error) {
+  if (!directory.hasList) {
     error = refusing + "it carries no list of its files (" + kArchiveListName + ")";
     return false;
   }
   std::map<std::string, uint64_t> listed;
   std::string problem;
-  if (!ParseList(listText, listed, problem)) {
+  if (!ParseList(directory.listText, listed, problem)) {
     error = refusing + problem;
     return false;
   }
@@ -225,7 +241,7 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
   }
   std::ostringstream identity;
   size_t files = 0;
-  for (const ArchiveEntry& entry : index.entries) {
+  for (const ArchiveEntry& entry : directory.entries) {
     if (entry.folder) {
       // A folder that a listed file would need as a file is caught below.
       continue;
@@ -248,7 +264,7 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
     ++files;
   }
   for (const auto& [name, size] : listed) {
-    if (files != listed.size() && !names.contains(name)) {
+    if (files != listed.size() && !directory.names.contains(name)) {
       error = refusing + "it lacks " + name + ", which its list names";
       return false;
     }
@@ -265,8 +281,19 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
       return false;
     }
   }
+  index.entries = std::move(directory.entries);
   index.identity = identity.str();
   return true;
+}
+
+// Opens `archive` and checks every entry against the list it carries and the
+// files the caller requires.
+bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required, ZipHandle& zip,
+               ArchiveIndex& index, std::string& error) {
+  const std::string refusing = "refusing " + archive.string() + ": ";
+  ArchiveDirectory directory;
+  return OpenArchive(archive, zip, error) && ReadDirectory(zip.get(), refusing, directory, error) &&
+         CheckAgainstList(directory, required, refusing, index, error);
 }
 
 bool WriteAll(int descriptor, const char* data, size_t size) {
