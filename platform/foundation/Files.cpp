@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "os/FileIdentity.h"
 
 namespace tavrini::platform {
 
@@ -80,20 +81,12 @@ bool MakeFolderSettingAside(const fs::path& base, const fs::path& relative, std:
     partial /= part;
     // A link to a folder serves as the folder.
     if (!fs::exists(fs::symlink_status(partial, ec)) || fs::is_directory(fs::status(partial, ec))) continue;
-    char stamp[32] = {};
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    fs::path aside = partial.string() + ".damaged-" + stamp;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-      aside = partial.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-    }
+    const std::string aside = os::AsideName(partial.string());
     if (::rename(partial.c_str(), aside.c_str()) != 0) {
       line = partial.string() + " is not a folder and cannot be moved aside: " + std::strerror(errno);
       return false;
     }
-    line = partial.string() + " was not a folder: moved aside to " + aside.string();
+    line = partial.string() + " was not a folder: moved aside to " + aside;
     break;
   }
   fs::create_directories(base / relative, ec);
