@@ -4,14 +4,12 @@
 #include "platform/foundation/Zip.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +18,6 @@
 #include <set>
 #include <sstream>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 namespace tavrini::platform {
@@ -31,7 +28,6 @@ namespace {
 
 constexpr char kTemporaryPrefix[] = ".extract-";
 constexpr char kRetiredPrefix[] = ".retired-";
-constexpr char kLockName[] = ".install.lock";
 // Inside the installed folder: the identity of the archive it came from.
 constexpr char kRecordName[] = ".installed";
 // The list names a few dozen files.
@@ -628,43 +624,6 @@ bool RepairInTemporary(const ArchiveInstall& request, const Opened& opened,
          Repair(request, opened.zip.get(), opened.index, temporary.path(), damaged, error);
 }
 
-// Something other than a regular file at the lock file's place: a regular
-// file takes its place, by rename, so that no process can be left locking
-// something else. False, with `error`, when that cannot be done.
-bool ReplaceLockFile(const fs::path& file, std::string& error) {
-  const std::string refusing = file.string() + " is not a regular file and cannot be replaced: ";
-  std::string fresh = file.string() + ".XXXXXX";
-  const int descriptor = ::mkstemp(fresh.data());
-  if (descriptor < 0) {
-    error = refusing + Reason(errno);
-    return false;
-  }
-  ::close(descriptor);
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(file, ec))) {
-    // A folder cannot be renamed over: it steps aside under a name of its
-    // own first, and goes.
-    std::string aside = file.string() + ".aside-XXXXXX";
-    if (::mkdtemp(aside.data()) == nullptr || ::rename(file.c_str(), (aside + "/d").c_str()) != 0) {
-      error = refusing + Reason(errno);
-      fs::remove(fresh, ec);
-      if (aside.find("XXXXXX") == std::string::npos) fs::remove_all(aside, ec);
-      return false;
-    }
-    fs::remove_all(aside, ec);
-  }
-  if (::rename(fresh.c_str(), file.c_str()) != 0) {
-    error = refusing + Reason(errno);
-    fs::remove(fresh, ec);
-    return false;
-  }
-  return true;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 }  // namespace
 
 bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string& error) {
@@ -675,59 +634,24 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
       zip.get(), index, archive, target, target, [](const ArchiveEntry&) { return true; }, error);
 }
 
-fs::path InstallLockFile(const fs::path& destination) {
-  return destination / kLockName;
+InstallLock InstallLock::Take(const fs::path& destination, os::LockMode mode,
+                              os::Clock::time_point deadline) {
+  InstallLock lock;
+  lock.m_destination = destination;
+  lock.m_lock = os::FileLock::OnFolder(destination.string(), mode, deadline);
+  return lock;
 }
 
-InstallLock::~InstallLock() {
-  if (m_descriptor >= 0) ::close(m_descriptor);
-}
-
-bool InstallLock::Acquire(const fs::path& file, double seconds, std::string& error,
-                          const std::function<void(const std::string& line)>& report) {
-  if (m_descriptor >= 0) return true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  // A few rounds: each one that finds the lock file replaced by another
-  // process (which replaced what stood there) starts again on the new file.
-  for (int round = 0; round < 8; ++round) {
-    const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat status {};
-    const bool opened = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
-    if (!opened || !S_ISREG(status.st_mode)) {
-      const int reason = errno;
-      if (descriptor >= 0) ::close(descriptor);
-      // A folder, a link, a socket: what opening refuses. Anything else that
-      // fails (a read-only or full home) leaves nothing to install anyway.
-      const bool misplaced = opened || reason == EISDIR || reason == ELOOP || reason == ENXIO ||
-                             reason == EOPNOTSUPP || reason == ETXTBSY;
-      if (!misplaced) return true;
-      if (!ReplaceLockFile(file, error)) return false;
-      if (report) report(file.string() + " was not a regular file; replaced");
-      continue;
-    }
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK && errno != EINTR) {
-        ::close(descriptor);
-        return true;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) {
-        ::close(descriptor);
-        error = "another process is still installing into " + file.parent_path().string();
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    // Locked: but only the file at the path counts, not one that another
-    // process replaced while this one waited.
-    struct stat current {};
-    if (::lstat(file.c_str(), &current) == 0 && SameFile(current, status)) {
-      m_descriptor = descriptor;
-      return true;
-    }
-    ::close(descriptor);
+std::string InstallLock::Problem() const {
+  switch (GetResult()) {
+    case os::FileLock::Result::Held:
+      break;
+    case os::FileLock::Result::Busy:
+      return "another process holds the installation lock of " + m_destination.string();
+    case os::FileLock::Result::Failed:
+      return "cannot lock " + m_destination.string() + " for installing: " + m_lock.Problem();
   }
-  error = file.string() + " keeps being replaced; nothing is installed";
-  return false;
+  return {};
 }
 
 bool InstallArchive(const ArchiveInstall& request, std::string& error) {
@@ -737,8 +661,10 @@ bool InstallArchive(const ArchiveInstall& request, std::string& error) {
     error = CannotExtract(request.archive, request.destination, ec.message());
     return false;
   }
-  InstallLock lock;
-  if (!lock.Acquire(InstallLockFile(request.destination), request.lockWaitSeconds, error, request.report)) {
+  const InstallLock lock =
+      InstallLock::Take(request.destination, os::LockMode::Exclusive, os::Clock::now() + request.lockWait);
+  if (!lock.Held()) {
+    error = lock.Problem() + "; nothing is installed";
     return false;
   }
   return InstallArchiveLocked(request, error);
