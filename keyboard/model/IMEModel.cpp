@@ -186,13 +186,13 @@ void IMEModel::start(const Startup& startup) {
   CLexiconWrapper::Installation installation;
   if (installing) {
     const platform::ArchiveInstall request = InstallRequest(startup);
-    std::string error;
-    const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, error);
-    if (!installed) Report(error);
+    platform::InstallFailure failure;
+    const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, failure);
+    if (!installed) Report(failure.line);
     installation = EngineInstallation(request, lock.Held());
     // A home that the installation found it cannot write is told once: the
     // user database would fail to write there too.
-    installation.homeReported = !installed && !platform::CanWriteInto(fs::path(startup.userFolder) / "MB");
+    installation.homeReported = !installed && failure.home;
   }
   CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder, installation);
   m_engineStarted = true;

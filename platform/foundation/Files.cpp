@@ -60,18 +60,6 @@ bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::st
   return false;
 }
 
-bool CanWriteInto(const fs::path& folder) {
-  std::string probe = (folder / ".probe-XXXXXX").string();
-  const int fd = mkstemp(probe.data());
-  if (fd < 0) return false;
-  // Some pages, as a database's first write takes.
-  const std::string bytes(8192, '\0');
-  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  const bool closed = ::close(fd) == 0;
-  ::unlink(probe.c_str());
-  return written && closed;
-}
-
 bool MakeFolderSettingAside(const fs::path& base, const fs::path& relative, std::string& line) {
   line.clear();
   std::error_code ec;

@@ -306,22 +306,27 @@ bool WriteAll(int descriptor, const char* data, size_t size) {
   return true;
 }
 
-// Writes the current entry to the new file `path`, never past its listed size.
 // The message of a failure to write into `folder`, with the system's reason.
 std::string CannotExtract(const fs::path& archive, const fs::path& folder, const std::string& reason) {
   return "cannot extract " + archive.string() + " into " + folder.string() + ": " + reason;
 }
 
+// A write into the home that failed.
+InstallFailure HomeFault(std::string line) {
+  return {std::move(line), true};
+}
+
+// Writes the current entry to the new file `path`, never past its listed size.
 bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archive, const fs::path& shown,
-                  const fs::path& path, std::vector<char>& buffer, std::string& error) {
+                  const fs::path& path, std::vector<char>& buffer, InstallFailure& error) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (descriptor < 0) {
-    error = CannotExtract(archive, shown, Reason(errno));
+    error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
     return false;
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     ::close(descriptor);
-    error = "refusing " + archive.string() + ": " + entry.name + " cannot be read";
+    error = {"refusing " + archive.string() + ": " + entry.name + " cannot be read"};
     return false;
   }
   uint64_t total = 0;
@@ -330,13 +335,13 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
   while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
     total += static_cast<uint64_t>(read);
     if (total > entry.size) {
-      error = "refusing " + archive.string() + ": " + entry.name + " is larger than its listed " +
-              std::to_string(entry.size) + " bytes";
+      error = {"refusing " + archive.string() + ": " + entry.name + " is larger than its listed " +
+               std::to_string(entry.size) + " bytes"};
       ok = false;
       break;
     }
     if (!WriteAll(descriptor, buffer.data(), static_cast<size_t>(read))) {
-      error = CannotExtract(archive, shown, Reason(errno));
+      error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
       ok = false;
       break;
     }
@@ -344,16 +349,16 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
   // A checksum mismatch shows only when the entry is closed.
   const int closed = unzCloseCurrentFile(zip);
   if (::close(descriptor) != 0 && ok) {
-    error = CannotExtract(archive, shown, Reason(errno));
+    error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
     ok = false;
   }
   if (!ok) return false;
   if (read < 0 || closed == UNZ_CRCERROR) {
-    error = "refusing " + archive.string() + ": " + entry.name + " fails its checksum";
+    error = {"refusing " + archive.string() + ": " + entry.name + " fails its checksum"};
     return false;
   }
   if (closed != UNZ_OK || total != entry.size) {
-    error = "refusing " + archive.string() + ": " + entry.name + " is shorter than its listed size";
+    error = {"refusing " + archive.string() + ": " + entry.name + " is shorter than its listed size"};
     return false;
   }
   return true;
@@ -363,7 +368,7 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
 // failures to write name `shown`, the folder the caller installs into.
 template <typename Wanted>
 bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& archive, const fs::path& target,
-                    const fs::path& shown, Wanted&& wanted, std::string& error) {
+                    const fs::path& shown, Wanted&& wanted, InstallFailure& error) {
   std::vector<char> buffer(1 << 16);
   for (const ArchiveEntry& entry : index.entries) {
     if (!wanted(entry)) continue;
@@ -371,12 +376,12 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
     std::error_code ec;
     fs::create_directories(entry.folder ? path : path.parent_path(), ec);
     if (ec) {
-      error = CannotExtract(archive, shown, ec.message());
+      error = HomeFault(CannotExtract(archive, shown, ec.message()));
       return false;
     }
     if (entry.folder) continue;
     if (unzGoToFilePos64(zip, &entry.position) != UNZ_OK) {
-      error = "refusing " + archive.string() + ": " + entry.name + " cannot be found again";
+      error = {"refusing " + archive.string() + ": " + entry.name + " cannot be found again"};
       return false;
     }
     if (!ExtractEntry(zip, entry, archive, shown, path, buffer, error)) return false;
@@ -386,7 +391,7 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
 
 // Moves `source` to `target` unless `target` exists; folders that exist on
 // both sides are merged entry by entry.
-bool MoveMissing(const fs::path& source, const fs::path& target, std::string& error) {
+bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error) {
   std::error_code ec;
   const fs::file_status existing = fs::symlink_status(target, ec);
   if (fs::exists(existing)) {
@@ -396,7 +401,7 @@ bool MoveMissing(const fs::path& source, const fs::path& target, std::string& er
       names.push_back(entry.path().filename());
     }
     if (ec) {
-      error = "cannot read " + source.string() + ": " + ec.message();
+      error = HomeFault("cannot read " + source.string() + ": " + ec.message());
       return false;
     }
     for (const fs::path& name : names) {
@@ -406,7 +411,7 @@ bool MoveMissing(const fs::path& source, const fs::path& target, std::string& er
   }
   fs::rename(source, target, ec);
   if (ec) {
-    error = "cannot move " + source.string() + " to " + target.string() + ": " + ec.message();
+    error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + ec.message());
     return false;
   }
   return true;
@@ -480,21 +485,21 @@ std::string FileProblem(const fs::path& path, uint64_t size) {
 // in one step where the file system can swap two folders. The old folder
 // ends up at `fresh` (or in a retired folder), for the caller to remove.
 bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& destination,
-              fs::path& retiredNow, std::string& error) {
+              fs::path& retiredNow, InstallFailure& error) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(installed, ec);
   if (fs::exists(status) && !fs::is_directory(status)) fs::remove(installed, ec);
   if (fs::is_directory(status)) {
     if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) {
-      error = "cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno);
+      error = HomeFault("cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno));
       return false;
     }
     // No swap on this file system: the old folder steps aside first, under a
     // name that the next start finds should this process die in between.
     std::string retired = (destination / (std::string(kRetiredPrefix) + "XXXXXX")).string();
     if (::mkdtemp(retired.data()) == nullptr || ::rename(installed.c_str(), (retired + "/d").c_str()) != 0) {
-      error = "cannot move " + installed.string() + " aside: " + Reason(errno);
+      error = HomeFault("cannot move " + installed.string() + " aside: " + Reason(errno));
       return false;
     }
     retiredNow = retired;
@@ -502,7 +507,7 @@ bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& 
     fs::create_directories(installed.parent_path(), ec);
   }
   if (::rename(fresh.c_str(), installed.c_str()) != 0) {
-    error = "cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno);
+    error = HomeFault("cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno));
     return false;
   }
   return true;
@@ -520,7 +525,7 @@ fs::path CarrySource(const fs::path& installed, const std::vector<fs::path>& ret
 }
 
 bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& index,
-                  const fs::path& temporary, const std::vector<fs::path>& retired, std::string& error) {
+                  const fs::path& temporary, const std::vector<fs::path>& retired, InstallFailure& error) {
   const fs::path installed = request.destination / request.folder;
   if (!ExtractEntries(
           zip, index, request.archive, temporary, request.destination,
@@ -531,16 +536,16 @@ bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex
   std::error_code ec;
   fs::create_directories(fresh, ec);
   if (!WriteNewFile(fresh / kRecordName, index.identity)) {
-    error = CannotExtract(request.archive, request.destination, Reason(errno));
+    error = HomeFault(CannotExtract(request.archive, request.destination, Reason(errno)));
     return false;
   }
   const fs::path source = CarrySource(installed, retired);
-  if (!source.empty() && request.carry && !request.carry(source, fresh, error)) return false;
+  if (!source.empty() && request.carry && !request.carry(source, fresh, error.line)) return false;
   // The owned folder waits aside while the rest is added where missing.
   const fs::path held = temporary / ".held";
   fs::rename(fresh, held, ec);
   if (ec) {
-    error = "cannot move " + fresh.string() + ": " + ec.message();
+    error = HomeFault("cannot move " + fresh.string() + ": " + ec.message());
     return false;
   }
   std::vector<fs::path> names;
@@ -560,7 +565,7 @@ bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex
 // Extracts again the listed files of the installed folder that are not what
 // the archive lists, each replacing the damaged one by rename.
 bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& index, const fs::path& temporary,
-            const std::vector<const ArchiveEntry*>& damaged, std::string& error) {
+            const std::vector<const ArchiveEntry*>& damaged, InstallFailure& error) {
   const std::set<const ArchiveEntry*> wanted(damaged.begin(), damaged.end());
   if (!ExtractEntries(
           zip, index, request.archive, temporary, request.destination,
@@ -573,7 +578,7 @@ bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& inde
     if (fs::is_directory(fs::symlink_status(path, ec))) fs::remove_all(path, ec);
     fs::create_directories(path.parent_path(), ec);
     if (::rename((temporary / entry->name).c_str(), path.c_str()) != 0) {
-      error = "cannot replace " + path.string() + ": " + Reason(errno);
+      error = HomeFault("cannot replace " + path.string() + ": " + Reason(errno));
       return false;
     }
   }
@@ -584,10 +589,10 @@ bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& inde
 // whatever is left in it.
 class TemporaryFolder {
  public:
-  bool Create(const ArchiveInstall& request, std::string& error) {
+  bool Create(const ArchiveInstall& request, InstallFailure& error) {
     std::string pattern = (request.destination / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-      error = CannotExtract(request.archive, request.destination, Reason(errno));
+      error = HomeFault(CannotExtract(request.archive, request.destination, Reason(errno)));
       return false;
     }
     m_path = pattern;
@@ -610,15 +615,15 @@ struct Opened {
   bool current = false;
 };
 
-bool OpenForInstall(const ArchiveInstall& request, Opened& opened, std::string& error) {
-  if (!ReadIndex(request.archive, request.required, opened.zip, opened.index, error)) return false;
+bool OpenForInstall(const ArchiveInstall& request, Opened& opened, InstallFailure& error) {
+  if (!ReadIndex(request.archive, request.required, opened.zip, opened.index, error.line)) return false;
   const fs::path installed = request.destination / request.folder;
   opened.current = ReadSmallFile(installed / kRecordName) == opened.index.identity;
   return true;
 }
 
 bool RepairInTemporary(const ArchiveInstall& request, const Opened& opened,
-                       const std::vector<const ArchiveEntry*>& damaged, std::string& error) {
+                       const std::vector<const ArchiveEntry*>& damaged, InstallFailure& error) {
   TemporaryFolder temporary;
   return temporary.Create(request, error) &&
          Repair(request, opened.zip.get(), opened.index, temporary.path(), damaged, error);
@@ -630,8 +635,11 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
   ZipHandle zip;
   ArchiveIndex index;
   if (!ReadIndex(archive, {}, zip, index, error)) return false;
-  return ExtractEntries(
-      zip.get(), index, archive, target, target, [](const ArchiveEntry&) { return true; }, error);
+  InstallFailure failure;
+  const bool extracted = ExtractEntries(
+      zip.get(), index, archive, target, target, [](const ArchiveEntry&) { return true; }, failure);
+  if (!extracted) error = failure.line;
+  return extracted;
 }
 
 InstallLock InstallLock::Take(const fs::path& destination, os::LockMode mode,
@@ -667,15 +675,18 @@ bool InstallArchive(const ArchiveInstall& request, std::string& error) {
     error = lock.Problem() + "; nothing is installed";
     return false;
   }
-  return InstallArchiveLocked(request, error);
+  InstallFailure failure;
+  if (InstallArchiveLocked(request, failure)) return true;
+  error = failure.line;
+  return false;
 }
 
-bool InstallArchiveLocked(const ArchiveInstall& request, std::string& error) {
+bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& error) {
   const fs::path& destination = request.destination;
   std::error_code ec;
   fs::create_directories(destination, ec);
   if (ec) {
-    error = CannotExtract(request.archive, destination, ec.message());
+    error = HomeFault(CannotExtract(request.archive, destination, ec.message()));
     return false;
   }
   Opened opened;
@@ -710,7 +721,11 @@ bool InstallArchiveLocked(const ArchiveInstall& request, std::string& error) {
 bool ReinstallFiles(const ArchiveInstall& request, const std::vector<std::string>& names,
                     std::string& error) {
   Opened opened;
-  if (!OpenForInstall(request, opened, error)) return false;
+  InstallFailure failure;
+  if (!OpenForInstall(request, opened, failure)) {
+    error = failure.line;
+    return false;
+  }
   if (!opened.current) {
     error = (request.destination / request.folder).string() + " was not installed from " +
             request.archive.string();
@@ -727,7 +742,9 @@ bool ReinstallFiles(const ArchiveInstall& request, const std::vector<std::string
     }
     wanted.push_back(&*it);
   }
-  return RepairInTemporary(request, opened, wanted, error);
+  if (RepairInTemporary(request, opened, wanted, failure)) return true;
+  error = failure.line;
+  return false;
 }
 
 }  // namespace tavrini::platform

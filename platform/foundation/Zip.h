@@ -94,6 +94,14 @@ struct ArchiveInstall {
   std::chrono::milliseconds lockWait = os::kInteractiveWait;
 };
 
+// Why an installation did not finish.
+struct InstallFailure {
+  std::string line;  // one line naming the archive or the folder, and the reason
+  // A write into the home failed (a full or read-only disk, a folder that
+  // may not be written): whatever writes there next meets the same fault.
+  bool home = false;
+};
+
 // Makes `folder` hold exactly the files `archive` lists for it, whole:
 // - nothing installed yet, or an interrupted installation: the archive is
 //   extracted into a temporary folder inside `destination` and, once every
@@ -110,7 +118,7 @@ struct ArchiveInstall {
 bool InstallArchive(const ArchiveInstall& request, std::string& error);
 // The same, for a caller that holds the InstallLock of `destination`
 // exclusively already.
-bool InstallArchiveLocked(const ArchiveInstall& request, std::string& error);
+bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& failure);
 
 // Extracts the files `names` (relative to `destination`, inside `folder`)
 // again from `archive`, each replacing the installed file by rename, when the
