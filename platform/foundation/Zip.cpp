@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include "os/FileIdentity.h"
+
 namespace tavrini::platform {
 
 namespace fs = std::filesystem;
@@ -390,42 +392,54 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
 }
 
 // Moves `source` to `target` unless `target` exists; folders that exist on
-// both sides are merged entry by entry.
+// both sides are merged entry by entry, a link to a folder serving as the
+// folder. Where `target` lies on another file system (a link leads there),
+// a folder is made there and filled, and a file is copied.
 bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error) {
   std::error_code ec;
-  const fs::file_status existing = fs::symlink_status(target, ec);
-  if (fs::exists(existing)) {
-    if (!fs::is_directory(existing) || !fs::is_directory(source, ec)) return true;  // the user's file wins
-    std::vector<fs::path> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
-      names.push_back(entry.path().filename());
+  const bool folder = fs::is_directory(fs::symlink_status(source, ec));
+  if (fs::exists(fs::symlink_status(target, ec))) {
+    if (!folder || !fs::is_directory(fs::status(target, ec))) return true;  // the user's file wins
+  } else if (::rename(source.c_str(), target.c_str()) == 0) {
+    return true;
+  } else if (errno != EXDEV) {
+    error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + Reason(errno));
+    return false;
+  } else {
+    if (folder) {
+      fs::create_directory(target, ec);
+    } else {
+      fs::copy_file(source, target, ec);
     }
     if (ec) {
-      error = HomeFault("cannot read " + source.string() + ": " + ec.message());
+      error = HomeFault("cannot copy " + source.string() + " to " + target.string() + ": " + ec.message());
       return false;
     }
-    for (const fs::path& name : names) {
-      if (!MoveMissing(source / name, target / name, error)) return false;
-    }
-    return true;
+    if (!folder) return true;
   }
-  fs::rename(source, target, ec);
+  std::vector<fs::path> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
+    names.push_back(entry.path().filename());
+  }
   if (ec) {
-    error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + ec.message());
+    error = HomeFault("cannot read " + source.string() + ": " + ec.message());
     return false;
+  }
+  for (const fs::path& name : names) {
+    if (!MoveMissing(source / name, target / name, error)) return false;
   }
   return true;
 }
 
-// Leftovers of installations that a killed process could not finish; only
-// the lock holder calls this, so none belongs to a living installer. The
-// temporary folders go; the retired folders (the old folder of a swap that
-// was killed half way, where the file system cannot exchange two folders)
-// are returned, since they may still hold learned counts to carry.
-std::vector<fs::path> ClearLeftovers(const fs::path& destination) {
-  std::vector<fs::path> retired;
+// Leftovers in `folder` of installations that a killed process could not
+// finish; only the lock holder calls this, so none belongs to a living
+// installer. The temporary folders go; the retired folders (the old folder of
+// a swap that was killed half way, where the file system cannot exchange two
+// folders) are added to `retired`, since they may still hold learned counts
+// to carry.
+void ClearLeftovers(const fs::path& folder, std::vector<fs::path>& retired) {
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(destination, ec)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(kTemporaryPrefix)) {
       std::error_code ignored;
@@ -434,7 +448,6 @@ std::vector<fs::path> ClearLeftovers(const fs::path& destination) {
       retired.push_back(entry.path());
     }
   }
-  return retired;
 }
 
 void RemoveAll(const std::vector<fs::path>& folders) {
@@ -481,11 +494,48 @@ std::string FileProblem(const fs::path& path, uint64_t size) {
   return {};
 }
 
+// Where an installation works: the installed folder, and the folder that
+// holds its temporary and retired folders, on the installed folder's file
+// system, so that every step of the installation is a rename.
+struct Site {
+  // `destination`/`folder`, or the folder that a link there leads to: a user
+  // who keeps the dictionaries elsewhere keeps the link, and the counts
+  // learned in the folder it leads to are carried.
+  fs::path installed;
+  // `destination`, unless the installed folder lies on another file system
+  // (a link on the way leads there): then the folder beside it.
+  fs::path work;
+};
+
+Site SiteOf(const ArchiveInstall& request) {
+  Site site{request.destination / request.folder, request.destination};
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(site.installed, ec)) &&
+      fs::is_directory(fs::status(site.installed, ec))) {
+    const fs::path target = fs::canonical(site.installed, ec);
+    if (!ec) site.installed = target;
+  }
+  // The nearest folder that is there already, on the way to the installed one.
+  fs::path beside = site.installed.parent_path();
+  while (beside != request.destination && beside.has_relative_path() &&
+         !os::FileIdentity::AtPath(beside).present) {
+    beside = beside.parent_path();
+  }
+  const os::FileIdentity there = os::FileIdentity::AtPath(beside);
+  const os::FileIdentity here = os::FileIdentity::AtPath(request.destination);
+  if (there.present && here.present && there.device != here.device) {
+    const fs::path resolved = fs::canonical(beside, ec);
+    if (!ec) site.work = resolved;
+  }
+  return site;
+}
+
 // Puts the new folder `fresh` in the place of `installed`, which may exist,
 // in one step where the file system can swap two folders. The old folder
-// ends up at `fresh` (or in a retired folder), for the caller to remove.
-bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& destination,
-              fs::path& retiredNow, InstallFailure& error) {
+// ends up at `fresh` (or in a retired folder in `work`), for the caller to
+// remove.
+bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& work, fs::path& retiredNow,
+              InstallFailure& error) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(installed, ec);
   if (fs::exists(status) && !fs::is_directory(status)) fs::remove(installed, ec);
@@ -497,7 +547,7 @@ bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& 
     }
     // No swap on this file system: the old folder steps aside first, under a
     // name that the next start finds should this process die in between.
-    std::string retired = (destination / (std::string(kRetiredPrefix) + "XXXXXX")).string();
+    std::string retired = (work / (std::string(kRetiredPrefix) + "XXXXXX")).string();
     if (::mkdtemp(retired.data()) == nullptr || ::rename(installed.c_str(), (retired + "/d").c_str()) != 0) {
       error = HomeFault("cannot move " + installed.string() + " aside: " + Reason(errno));
       return false;
@@ -524,9 +574,8 @@ fs::path CarrySource(const fs::path& installed, const std::vector<fs::path>& ret
   return {};
 }
 
-bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& index,
+bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, const ArchiveIndex& index,
                   const fs::path& temporary, const std::vector<fs::path>& retired, InstallFailure& error) {
-  const fs::path installed = request.destination / request.folder;
   if (!ExtractEntries(
           zip, index, request.archive, temporary, request.destination,
           [](const ArchiveEntry&) { return true; }, error)) {
@@ -539,7 +588,7 @@ bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex
     error = HomeFault(CannotExtract(request.archive, request.destination, Reason(errno)));
     return false;
   }
-  const fs::path source = CarrySource(installed, retired);
+  const fs::path source = CarrySource(site.installed, retired);
   if (!source.empty() && request.carry && !request.carry(source, fresh, error.line)) return false;
   // The owned folder waits aside while the rest is added where missing.
   const fs::path held = temporary / ".held";
@@ -556,7 +605,7 @@ bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex
     if (!MoveMissing(temporary / name, request.destination / name, error)) return false;
   }
   fs::path retiredNow;
-  if (!SwapInto(held, installed, request.destination, retiredNow, error)) return false;
+  if (!SwapInto(held, site.installed, site.work, retiredNow, error)) return false;
   RemoveAll(retired);
   if (!retiredNow.empty()) fs::remove_all(retiredNow, ec);
   return true;
@@ -585,14 +634,14 @@ bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& inde
   return true;
 }
 
-// A temporary folder of `destination` for one extraction, removed with
+// A temporary folder in a site's work folder for one extraction, removed with
 // whatever is left in it.
 class TemporaryFolder {
  public:
-  bool Create(const ArchiveInstall& request, InstallFailure& error) {
-    std::string pattern = (request.destination / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+  bool Create(const ArchiveInstall& request, const Site& site, InstallFailure& error) {
+    std::string pattern = (site.work / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-      error = HomeFault(CannotExtract(request.archive, request.destination, Reason(errno)));
+      error = HomeFault(CannotExtract(request.archive, site.work, Reason(errno)));
       return false;
     }
     m_path = pattern;
@@ -625,7 +674,7 @@ bool OpenForInstall(const ArchiveInstall& request, Opened& opened, InstallFailur
 bool RepairInTemporary(const ArchiveInstall& request, const Opened& opened,
                        const std::vector<const ArchiveEntry*>& damaged, InstallFailure& error) {
   TemporaryFolder temporary;
-  return temporary.Create(request, error) &&
+  return temporary.Create(request, SiteOf(request), error) &&
          Repair(request, opened.zip.get(), opened.index, temporary.path(), damaged, error);
 }
 
@@ -691,14 +740,17 @@ bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& error) 
   }
   Opened opened;
   if (!OpenForInstall(request, opened, error)) return false;
+  const Site site = SiteOf(request);
   // Cleared at every start, not only before an installation: a process killed
   // after moving its folder into place leaves its emptied temporary folder
   // beside a current installation.
-  const std::vector<fs::path> retired = ClearLeftovers(destination);
+  std::vector<fs::path> retired;
+  ClearLeftovers(destination, retired);
+  if (site.work != destination) ClearLeftovers(site.work, retired);
   if (!opened.current) {
     TemporaryFolder temporary;
-    return temporary.Create(request, error) &&
-           InstallWhole(request, opened.zip.get(), opened.index, temporary.path(), retired, error);
+    return temporary.Create(request, site, error) &&
+           InstallWhole(request, site, opened.zip.get(), opened.index, temporary.path(), retired, error);
   }
   // The installed folder came from this archive, so what a killed swap left
   // aside was carried already.

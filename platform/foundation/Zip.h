@@ -104,13 +104,18 @@ struct InstallFailure {
 
 // Makes `folder` hold exactly the files `archive` lists for it, whole:
 // - nothing installed yet, or an interrupted installation: the archive is
-//   extracted into a temporary folder inside `destination` and, once every
-//   listed file is there with its size and checksum, moved into place;
+//   extracted into a temporary folder and, once every listed file is there
+//   with its size and checksum, moved into place;
 // - installed from the same archive: each listed file that is missing, not a
 //   regular file or not of its listed size is reported and extracted again;
 // - installed from another archive: the new folder is extracted, `carry` is
 //   called, and the new folder replaces the old one by rename, so a process
 //   that still maps the old files keeps reading them.
+// Where `folder` is a link to a folder, the folder it leads to is the
+// installed one: it is carried from and replaced, and the link stays. The
+// temporary folder lies in `destination`, or beside the installed folder
+// when that is on another file system, so that the new folder takes the
+// place of the installed one by rename.
 // One process installs at a time: InstallArchive takes the InstallLock of
 // `destination`, waiting up to `lockWait`. False, with `error` set (one line
 // naming the archive or the folder and the reason), when nothing could be

@@ -149,33 +149,51 @@ void PackPinyin(const fs::path& source, const fs::path& folder, const fs::path& 
 }
 
 TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
-  std::vector<CharReading> readings = {{"好", "hao", 1000},  {"号", "hao", 997},  {"中", "zhong", 1000},
-                                       {"种", "zhong", 900}, {"国", "guo", 1000}, {"过", "guo", 900},
-                                       {"人", "ren", 1000}};
-  std::vector<PhraseEntry> phrases = {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}};
-  PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip", readings, phrases);
-  // Picks on the nine-key pad, which puts no recent word first: what moves up
-  // moves through the counts in the dictionary files.
-  for (int pick = 0; pick < 6; ++pick) {
-    NineKey("426");
-    ASSERT_TRUE(Model().getT9SpWord("号").committed);
-    NineKey("94664486");
-    ASSERT_TRUE(Model().getT9SpWord("种过").committed);
-  }
-  ASSERT_EQ(NineKey("426").front(), "号");
-  ASSERT_EQ(NineKey("94664486").front(), "种过");
-  Restart(false);
-
+  const std::vector<CharReading> v1Readings = {
+      {"好", "hao", 1000}, {"号", "hao", 997}, {"中", "zhong", 1000}, {"种", "zhong", 900},
+      {"国", "guo", 1000}, {"过", "guo", 900}, {"人", "ren", 1000}};
+  const std::vector<PhraseEntry> v1Phrases = {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}};
   // A newer archive: other characters and phrases beside the learned ones, so
   // that the learned entries move to other places in the files.
-  readings.insert(readings.end(), {{"豪", "hao", 999}, {"重", "zhong", 950}});
-  phrases.insert(phrases.end(), {{"重过", "zhong guo", 998}, {"好人", "hao ren", 900}});
-  PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip", readings, phrases);
-  EXPECT_EQ(NineKey("426").front(), "号");
-  EXPECT_EQ(NineKey("94664486").front(), "种过");
-  // The newer archive is the one in use.
-  EXPECT_TRUE(Contains(NineKey("426"), "豪"));
-  EXPECT_TRUE(Contains(TypeLetters("haoren"), "好人"));
+  std::vector<CharReading> v2Readings = v1Readings;
+  std::vector<PhraseEntry> v2Phrases = v1Phrases;
+  v2Readings.insert(v2Readings.end(), {{"豪", "hao", 999}, {"重", "zhong", 950}});
+  v2Phrases.insert(v2Phrases.end(), {{"重过", "zhong guo", 998}, {"好人", "hao ren", 900}});
+  // The dictionary folder in the home, or a link there to a folder elsewhere
+  // (the user keeps the dictionaries there, and the link stays).
+  for (const bool linked : {false, true}) {
+    const char* what = linked ? "a link to the dictionaries" : "the dictionaries";
+    Restart(false);
+    fs::remove_all(Documents());
+    PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip", v1Readings, v1Phrases);
+    const fs::path elsewhere = dir_.path() / "elsewhere";
+    if (linked) {
+      Model();
+      Restart(false);
+      fs::remove_all(elsewhere);
+      fs::rename(DictFolder(), elsewhere);
+      fs::create_directory_symlink(elsewhere, DictFolder());
+    }
+    // Picks on the nine-key pad, which puts no recent word first: what moves
+    // up moves through the counts in the dictionary files.
+    for (int pick = 0; pick < 6; ++pick) {
+      NineKey("426");
+      ASSERT_TRUE(Model().getT9SpWord("号").committed) << what;
+      NineKey("94664486");
+      ASSERT_TRUE(Model().getT9SpWord("种过").committed) << what;
+    }
+    ASSERT_EQ(NineKey("426").front(), "号") << what;
+    ASSERT_EQ(NineKey("94664486").front(), "种过") << what;
+    Restart(false);
+
+    PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip", v2Readings, v2Phrases);
+    EXPECT_EQ(NineKey("426").front(), "号") << what;
+    EXPECT_EQ(NineKey("94664486").front(), "种过") << what;
+    // The newer archive is the one in use.
+    EXPECT_TRUE(Contains(NineKey("426"), "豪")) << what;
+    EXPECT_TRUE(Contains(TypeLetters("haoren"), "好人")) << what;
+    EXPECT_EQ(fs::is_symlink(DictFolder()), linked) << what;
+  }
 }
 
 TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFiles) {

@@ -3,8 +3,8 @@
 // archives that are damaged, do not match their list or try to write outside
 // the folder, damaged files in the home, a newer archive, two installers on
 // one home, the installation lock and who is told they do not hold it,
-// archives that cost too much or are no file at all, and a full or
-// read-only disk.
+// archives that cost too much or are no file at all, updates through links
+// and onto other file systems, and a full or read-only disk.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -639,6 +639,80 @@ TEST_F(ZipTest, ConcurrentStartsKilledAtRandomLeaveAWholeInstallation) {
       }
     }
     EXPECT_FALSE(HasTemporaryFolder(Documents())) << round;
+  }
+}
+
+// A user who keeps the dictionaries elsewhere, through a link, keeps the link
+// and what picks taught the dictionaries: an update is installed where the
+// link leads, also on another file system.
+TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads) {
+  const struct {
+    const char* what;
+    const char* linked;  // the link in the home, to a folder of that name elsewhere
+    bool otherDisk;      // elsewhere is another file system
+  } cases[] = {
+      {"assets/dict, a link to a folder elsewhere", "assets/dict", false},
+      {"assets/dict, a link to a folder on another file system", "assets/dict", true},
+      {"assets, a link to a folder on another file system", "assets", true},
+  };
+  MakeZip(Archive(), kGoodArchive);
+  const fs::path newer = dir_.path() / "newer.zip";
+  MakeZip(newer, kNewerArchive);
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path documents = dir.path() / "Documents";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    std::optional<SmallDisk> disk;
+    if (c.otherDisk) {
+      disk.emplace(elsewhere);
+      if (!disk->mounted()) {
+        std::printf("skipping \"%s\": mounting a small file system is not allowed here\n", c.what);
+        continue;
+      }
+    }
+    fs::create_directories(elsewhere);
+    const fs::path link = documents / c.linked;
+    const fs::path target = elsewhere / link.filename();
+    // The dictionaries of a first start, moved where the link leads, or a
+    // first start through the link.
+    fs::create_directories(link.parent_path());
+    if (std::string(c.linked) == "assets/dict") {
+      ASSERT_TRUE(Installer(Archive(), documents).Run()) << c.what;
+      fs::copy(link, target, fs::copy_options::recursive);
+      fs::remove_all(link);
+    } else {
+      fs::create_directories(target);
+    }
+    fs::create_directory_symlink(target, link);
+    if (std::string(c.linked) == "assets") {
+      ASSERT_TRUE(Installer(Archive(), documents).Run()) << c.what;
+    }
+    const fs::path dict = documents / "assets" / "dict";
+    WriteFile(dict / "py.s.idx", std::string(300, 'L'));
+    // Nor has the home a user folder now: the update adds it, wherever
+    // "assets" leads.
+    fs::remove_all(documents / "assets" / "user");
+
+    Installer installer(newer, documents);
+    std::vector<std::string> carried;
+    installer.request.carry = [&](const fs::path& installed, const fs::path& fresh, std::string&) {
+      carried.push_back(ReadFile(installed / "py.s.idx"));
+      WriteFile(fresh / "py.s.idx", "SHORT");
+      return true;
+    };
+    ASSERT_TRUE(installer.Run()) << c.what;
+    EXPECT_EQ(carried, std::vector<std::string>{std::string(300, 'L')}) << c.what;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+    EXPECT_EQ(fs::read_symlink(link), target) << c.what;
+    EXPECT_EQ(ReadFile(dict / "py.s.dat"), "ni\t你呢\n") << c.what;
+    EXPECT_EQ(ReadFile(dict / "py.s.idx"), "SHORT") << c.what;
+    EXPECT_EQ(ReadFile(documents / "assets" / "user" / "MB" / "UserData.db"), "blank") << c.what;
+    for (const fs::path& folder : {documents, elsewhere, target}) {
+      EXPECT_FALSE(HasTemporaryFolder(folder)) << c.what << ": " << folder;
+    }
+    // Installed now: the next start carries nothing.
+    ASSERT_TRUE(installer.Run()) << c.what;
+    EXPECT_EQ(carried.size(), 1u) << c.what;
   }
 }
 
