@@ -391,32 +391,11 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
   return true;
 }
 
-// Moves `source` to `target` unless `target` exists; folders that exist on
-// both sides are merged entry by entry, a link to a folder serving as the
-// folder. Where `target` lies on another file system (a link leads there),
-// a folder is made there and filled, and a file is copied.
-bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error) {
+bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error);
+
+// Moves what the folder `source` holds into the folder `target`, entry by entry.
+bool MoveEntries(const fs::path& source, const fs::path& target, InstallFailure& error) {
   std::error_code ec;
-  const bool folder = fs::is_directory(fs::symlink_status(source, ec));
-  if (fs::exists(fs::symlink_status(target, ec))) {
-    if (!folder || !fs::is_directory(fs::status(target, ec))) return true;  // the user's file wins
-  } else if (::rename(source.c_str(), target.c_str()) == 0) {
-    return true;
-  } else if (errno != EXDEV) {
-    error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + Reason(errno));
-    return false;
-  } else {
-    if (folder) {
-      fs::create_directory(target, ec);
-    } else {
-      fs::copy_file(source, target, ec);
-    }
-    if (ec) {
-      error = HomeFault("cannot copy " + source.string() + " to " + target.string() + ": " + ec.message());
-      return false;
-    }
-    if (!folder) return true;
-  }
   std::vector<fs::path> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
     names.push_back(entry.path().filename());
@@ -429,6 +408,34 @@ bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure&
     if (!MoveMissing(source / name, target / name, error)) return false;
   }
   return true;
+}
+
+// Moves `source` to `target` unless `target` exists; folders that exist on
+// both sides are merged, a link to a folder serving as the folder. Where
+// `target` lies on another file system (a link leads there), a folder is
+// made there and filled, and a file is copied.
+bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error) {
+  std::error_code ec;
+  const bool folder = fs::is_directory(fs::symlink_status(source, ec));
+  if (fs::exists(fs::symlink_status(target, ec))) {
+    // What is there stays, the user's; folders on both sides are merged.
+    return !folder || !fs::is_directory(fs::status(target, ec)) || MoveEntries(source, target, error);
+  }
+  if (::rename(source.c_str(), target.c_str()) == 0) return true;
+  if (errno != EXDEV) {
+    error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + Reason(errno));
+    return false;
+  }
+  if (folder) {
+    fs::create_directory(target, ec);
+  } else {
+    fs::copy_file(source, target, ec);
+  }
+  if (ec) {
+    error = HomeFault("cannot copy " + source.string() + " to " + target.string() + ": " + ec.message());
+    return false;
+  }
+  return !folder || MoveEntries(source, target, error);
 }
 
 // Leftovers in `folder` of installations that a killed process could not
