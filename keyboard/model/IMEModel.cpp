@@ -12,6 +12,8 @@
 #include "engine/pinyin/PinYinManager.h"
 #include "keyboard/model/Settings.h"
 #include "keyboard/model/StringExtensions.h"
+#include "os/FileLock.h"
+#include "os/WaitBudget.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/SharedInstance.h"
@@ -93,10 +95,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How long a start, or a pick that raises a count, waits for another process
-// that is installing into the same home.
-constexpr double kLockWaitSeconds = 10;
-
 void Report(const std::string& line) {
   std::fprintf(stderr, "tavrini: %s\n", line.c_str());
 }
@@ -116,7 +114,6 @@ platform::ArchiveInstall InstallRequest(const IMEModel::Startup& startup) {
     return CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error);
   };
   request.report = Report;
-  request.lockWaitSeconds = kLockWaitSeconds;
   return request;
 }
 
@@ -124,11 +121,20 @@ platform::ArchiveInstall InstallRequest(const IMEModel::Startup& startup) {
 // dictionary, for the engine's checks.
 CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall& request, bool repair) {
   CLexiconWrapper::Installation installation;
-  installation.lock = [file = platform::InstallLockFile(request.destination)]() -> std::shared_ptr<void> {
-    auto lock = std::make_shared<platform::InstallLock>();
-    std::string error;
-    if (lock->Acquire(file, kLockWaitSeconds, error, Report)) return lock;
-    Report(error + "; a pick is not counted in the dictionaries");
+  // Shared: picks of other processes do not wait for each other, only for an
+  // installation. A pick waits within its own budget, the keyboard cannot
+  // type meanwhile; the lock not had, the pick is committed uncounted, and
+  // that is told once until a pick counts again, not at every pick.
+  installation.lock = [destination = request.destination,
+                       told = std::make_shared<bool>(false)]() -> std::shared_ptr<void> {
+    auto lock = std::make_shared<platform::InstallLock>(platform::InstallLock::Take(
+        destination, os::LockMode::Shared, os::Clock::now() + os::kInteractiveWait));
+    if (lock->Held()) {
+      *told = false;
+      return lock;
+    }
+    if (!*told) Report(lock->Problem() + "; picks are not counted in the dictionaries until it is free");
+    *told = true;
     return nullptr;
   };
   if (!repair) return installation;
@@ -162,29 +168,31 @@ void MakeUserFolder(const IMEModel::Startup& startup) {
 }  // namespace
 
 void IMEModel::start(const Startup& startup) {
+  // The whole start waits for other processes about a second in all, the
+  // engine's own waits included: the keyboard shows nothing meanwhile.
+  const os::WaitBudget budget(os::kInteractiveWait);
   // Held until the engine has mapped the dictionaries, so that it maps one
   // whole installation, never files of two.
   platform::InstallLock lock;
   const bool installing = !startup.archive.empty();
-  bool locked = false;
   if (installing) {
     std::error_code ec;
     fs::create_directories(startup.documents, ec);
-    std::string error;
-    locked = lock.Acquire(platform::InstallLockFile(startup.documents), kLockWaitSeconds, error, Report);
-    if (!locked) Report(error);
+    lock = platform::InstallLock::Take(startup.documents, os::LockMode::Exclusive,
+                                       os::Clock::now() + os::kInteractiveWait);
+    if (!lock.Held()) Report(lock.Problem() + "; nothing is installed at this start");
   }
   MakeUserFolder(startup);
   CLexiconWrapper::Installation installation;
   if (installing) {
     const platform::ArchiveInstall request = InstallRequest(startup);
-    std::string error;
-    const bool installed = !locked || platform::InstallArchiveLocked(request, error);
-    if (!installed) Report(error);
-    installation = EngineInstallation(request, locked);
+    platform::InstallFailure failure;
+    const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, failure);
+    if (!installed) Report(failure.line);
+    installation = EngineInstallation(request, lock.Held());
     // A home that the installation found it cannot write is told once: the
     // user database would fail to write there too.
-    installation.homeReported = !installed && !platform::CanWriteInto(fs::path(startup.userFolder) / "MB");
+    installation.homeReported = !installed && failure.home;
   }
   CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder, installation);
   m_engineStarted = true;

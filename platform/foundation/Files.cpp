@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+
+#include "os/FileIdentity.h"
 
 namespace tavrini::platform {
 
@@ -59,18 +60,6 @@ bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::st
   return false;
 }
 
-bool CanWriteInto(const fs::path& folder) {
-  std::string probe = (folder / ".probe-XXXXXX").string();
-  const int fd = mkstemp(probe.data());
-  if (fd < 0) return false;
-  // Some pages, as a database's first write takes.
-  const std::string bytes(8192, '\0');
-  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  const bool closed = ::close(fd) == 0;
-  ::unlink(probe.c_str());
-  return written && closed;
-}
-
 bool MakeFolderSettingAside(const fs::path& base, const fs::path& relative, std::string& line) {
   line.clear();
   std::error_code ec;
@@ -80,20 +69,12 @@ bool MakeFolderSettingAside(const fs::path& base, const fs::path& relative, std:
     partial /= part;
     // A link to a folder serves as the folder.
     if (!fs::exists(fs::symlink_status(partial, ec)) || fs::is_directory(fs::status(partial, ec))) continue;
-    char stamp[32] = {};
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    fs::path aside = partial.string() + ".damaged-" + stamp;
-    for (int n = 2; fs::exists(fs::symlink_status(aside, ec)); ++n) {
-      aside = partial.string() + ".damaged-" + stamp + "-" + std::to_string(n);
-    }
+    const std::string aside = os::AsideName(partial.string());
     if (::rename(partial.c_str(), aside.c_str()) != 0) {
       line = partial.string() + " is not a folder and cannot be moved aside: " + std::strerror(errno);
       return false;
     }
-    line = partial.string() + " was not a folder: moved aside to " + aside.string();
+    line = partial.string() + " was not a folder: moved aside to " + aside;
     break;
   }
   fs::create_directories(base / relative, ec);

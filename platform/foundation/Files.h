@@ -15,10 +15,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // new one. Creates the parent folder when needed.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error);
 
-// True when a file of a few kilobytes can be written into `folder` (which
-// is left as it was): false on a full or read-only disk.
-bool CanWriteInto(const std::filesystem::path& folder);
-
 // Makes `base` / `relative` a folder (with its parents) where something
 // else stands in the place of a level of `relative`: that is moved aside to
 // "LEVEL.damaged-YYYYMMDD-HHMMSS" (a name not taken yet), never deleted, and

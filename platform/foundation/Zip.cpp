@@ -4,14 +4,12 @@
 #include "platform/foundation/Zip.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +18,9 @@
 #include <set>
 #include <sstream>
 #include <system_error>
-#include <thread>
 #include <vector>
+
+#include "os/FileIdentity.h"
 
 namespace tavrini::platform {
 
@@ -31,7 +30,6 @@ namespace {
 
 constexpr char kTemporaryPrefix[] = ".extract-";
 constexpr char kRetiredPrefix[] = ".retired-";
-constexpr char kLockName[] = ".install.lock";
 // Inside the installed folder: the identity of the archive it came from.
 constexpr char kRecordName[] = ".installed";
 // The list names a few dozen files.
@@ -127,13 +125,10 @@ bool ParseList(const std::string& text, std::map<std::string, uint64_t>& listed,
   return true;
 }
 
-// Opens `archive` and checks every entry against the list it carries and the
-// files the caller requires.
-bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required, ZipHandle& zip,
-               ArchiveIndex& index, std::string& error) {
-  const std::string refusing = "refusing " + archive.string() + ": ";
-  // Without blocking, and only a regular file: a pipe in its place would wait
-  // for a writer for ever, and a device would never end.
+// Opens `archive` for reading: without blocking, and only a regular file, since
+// a pipe in its place would wait for a writer for ever, and a device would
+// never end.
+bool OpenArchive(const fs::path& archive, ZipHandle& zip, std::string& error) {
   const int descriptor = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
     error = "cannot open " + archive.string() + ": " + Reason(errno);
@@ -144,15 +139,31 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
   if (regular) zip.reset(OpenZip(descriptor));
   ::close(descriptor);
   if (!regular) {
-    error = refusing + "not a regular file";
+    error = "refusing " + archive.string() + ": not a regular file";
     return false;
   }
   if (zip == nullptr) {
-    error = refusing + "not a readable zip archive";
+    error = "refusing " + archive.string() + ": not a readable zip archive";
     return false;
   }
+  return true;
+}
+
+// What the directory of an archive holds.
+struct ArchiveDirectory {
+  std::vector<ArchiveEntry> entries;  // every entry but the list, in archive order
+  std::set<std::string> names;        // of every entry
+  std::string listText;
+  bool hasList = false;
+};
+
+// Reads the directory: each entry's name (never outside the folder), kind (no
+// links), size, checksum and place, none twice, and the list's text. False,
+// with the problem after `refusing`, on the first entry that fails.
+bool ReadDirectory(unzFile zip, const std::string& refusing, ArchiveDirectory& directory,
+                   std::string& error) {
   unz_global_info64 global{};
-  if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK) {
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
     error = refusing + "its directory is damaged";
     return false;
   }
@@ -161,20 +172,16 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
             std::to_string(kMaxArchiveEntries);
     return false;
   }
-  std::set<std::string> names;
-  std::string listText;
-  bool hasList = false;
-  for (int status = unzGoToFirstFile(zip.get()); status != UNZ_END_OF_LIST_OF_FILE;
-       status = unzGoToNextFile(zip.get())) {
+  for (int status = unzGoToFirstFile(zip); status != UNZ_END_OF_LIST_OF_FILE; status = unzGoToNextFile(zip)) {
     unz_file_info64 info{};
     if (status != UNZ_OK ||
-        unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+        unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
       error = refusing + "its directory is damaged";
       return false;
     }
     std::string name(info.size_filename, '\0');
-    if (unzGetCurrentFileInfo64(zip.get(), &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
-                                nullptr, 0) != UNZ_OK) {
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr,
+                                0) != UNZ_OK) {
       error = refusing + "its directory is damaged";
       return false;
     }
@@ -186,33 +193,40 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
       error = refusing + "entry \"" + name + "\" is a link";
       return false;
     }
-    if (!names.insert(name).second) {
+    if (!directory.names.insert(name).second) {
       error = refusing + "it holds " + name + " twice";
       return false;
     }
     if (name == kArchiveListName) {
       if (info.uncompressed_size > kMaxListSize ||
-          !ReadCurrentEntry(zip.get(), info.uncompressed_size, listText)) {
+          !ReadCurrentEntry(zip, info.uncompressed_size, directory.listText)) {
         error = refusing + "its list of files cannot be read";
         return false;
       }
-      hasList = true;
+      directory.hasList = true;
       continue;
     }
     ArchiveEntry entry{name, info.uncompressed_size, info.crc, name.back() == '/'};
-    if (unzGetFilePos64(zip.get(), &entry.position) != UNZ_OK) {
+    if (unzGetFilePos64(zip, &entry.position) != UNZ_OK) {
       error = refusing + "its directory is damaged";
       return false;
     }
-    index.entries.push_back(std::move(entry));
+    directory.entries.push_back(std::move(entry));
   }
-  if (!hasList) {
+  return true;
+}
+
+// Checks the directory against the list it carries and the files the caller
+// requires, and makes the index of what passes.
+bool CheckAgainstList(ArchiveDirectory& directory, const std::vector<std::string>& required,
+                      const std::string& refusing, ArchiveIndex& index, std::string& error) {
+  if (!directory.hasList) {
     error = refusing + "it carries no list of its files (" + kArchiveListName + ")";
     return false;
   }
   std::map<std::string, uint64_t> listed;
   std::string problem;
-  if (!ParseList(listText, listed, problem)) {
+  if (!ParseList(directory.listText, listed, problem)) {
     error = refusing + problem;
     return false;
   }
@@ -225,7 +239,7 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
   }
   std::ostringstream identity;
   size_t files = 0;
-  for (const ArchiveEntry& entry : index.entries) {
+  for (const ArchiveEntry& entry : directory.entries) {
     if (entry.folder) {
       // A folder that a listed file would need as a file is caught below.
       continue;
@@ -248,7 +262,7 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
     ++files;
   }
   for (const auto& [name, size] : listed) {
-    if (files != listed.size() && !names.contains(name)) {
+    if (files != listed.size() && !directory.names.contains(name)) {
       error = refusing + "it lacks " + name + ", which its list names";
       return false;
     }
@@ -265,8 +279,19 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
       return false;
     }
   }
+  index.entries = std::move(directory.entries);
   index.identity = identity.str();
   return true;
+}
+
+// Opens `archive` and checks every entry against the list it carries and the
+// files the caller requires.
+bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required, ZipHandle& zip,
+               ArchiveIndex& index, std::string& error) {
+  const std::string refusing = "refusing " + archive.string() + ": ";
+  ArchiveDirectory directory;
+  return OpenArchive(archive, zip, error) && ReadDirectory(zip.get(), refusing, directory, error) &&
+         CheckAgainstList(directory, required, refusing, index, error);
 }
 
 bool WriteAll(int descriptor, const char* data, size_t size) {
@@ -283,22 +308,27 @@ bool WriteAll(int descriptor, const char* data, size_t size) {
   return true;
 }
 
-// Writes the current entry to the new file `path`, never past its listed size.
 // The message of a failure to write into `folder`, with the system's reason.
 std::string CannotExtract(const fs::path& archive, const fs::path& folder, const std::string& reason) {
   return "cannot extract " + archive.string() + " into " + folder.string() + ": " + reason;
 }
 
+// A write into the home that failed.
+InstallFailure HomeFault(std::string line) {
+  return {std::move(line), true};
+}
+
+// Writes the current entry to the new file `path`, never past its listed size.
 bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archive, const fs::path& shown,
-                  const fs::path& path, std::vector<char>& buffer, std::string& error) {
+                  const fs::path& path, std::vector<char>& buffer, InstallFailure& error) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (descriptor < 0) {
-    error = CannotExtract(archive, shown, Reason(errno));
+    error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
     return false;
   }
   if (unzOpenCurrentFile(zip) != UNZ_OK) {
     ::close(descriptor);
-    error = "refusing " + archive.string() + ": " + entry.name + " cannot be read";
+    error = {"refusing " + archive.string() + ": " + entry.name + " cannot be read"};
     return false;
   }
   uint64_t total = 0;
@@ -307,13 +337,13 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
   while ((read = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()))) > 0) {
     total += static_cast<uint64_t>(read);
     if (total > entry.size) {
-      error = "refusing " + archive.string() + ": " + entry.name + " is larger than its listed " +
-              std::to_string(entry.size) + " bytes";
+      error = {"refusing " + archive.string() + ": " + entry.name + " is larger than its listed " +
+               std::to_string(entry.size) + " bytes"};
       ok = false;
       break;
     }
     if (!WriteAll(descriptor, buffer.data(), static_cast<size_t>(read))) {
-      error = CannotExtract(archive, shown, Reason(errno));
+      error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
       ok = false;
       break;
     }
@@ -321,16 +351,16 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
   // A checksum mismatch shows only when the entry is closed.
   const int closed = unzCloseCurrentFile(zip);
   if (::close(descriptor) != 0 && ok) {
-    error = CannotExtract(archive, shown, Reason(errno));
+    error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
     ok = false;
   }
   if (!ok) return false;
   if (read < 0 || closed == UNZ_CRCERROR) {
-    error = "refusing " + archive.string() + ": " + entry.name + " fails its checksum";
+    error = {"refusing " + archive.string() + ": " + entry.name + " fails its checksum"};
     return false;
   }
   if (closed != UNZ_OK || total != entry.size) {
-    error = "refusing " + archive.string() + ": " + entry.name + " is shorter than its listed size";
+    error = {"refusing " + archive.string() + ": " + entry.name + " is shorter than its listed size"};
     return false;
   }
   return true;
@@ -340,7 +370,7 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
 // failures to write name `shown`, the folder the caller installs into.
 template <typename Wanted>
 bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& archive, const fs::path& target,
-                    const fs::path& shown, Wanted&& wanted, std::string& error) {
+                    const fs::path& shown, Wanted&& wanted, InstallFailure& error) {
   std::vector<char> buffer(1 << 16);
   for (const ArchiveEntry& entry : index.entries) {
     if (!wanted(entry)) continue;
@@ -348,12 +378,12 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
     std::error_code ec;
     fs::create_directories(entry.folder ? path : path.parent_path(), ec);
     if (ec) {
-      error = CannotExtract(archive, shown, ec.message());
+      error = HomeFault(CannotExtract(archive, shown, ec.message()));
       return false;
     }
     if (entry.folder) continue;
     if (unzGoToFilePos64(zip, &entry.position) != UNZ_OK) {
-      error = "refusing " + archive.string() + ": " + entry.name + " cannot be found again";
+      error = {"refusing " + archive.string() + ": " + entry.name + " cannot be found again"};
       return false;
     }
     if (!ExtractEntry(zip, entry, archive, shown, path, buffer, error)) return false;
@@ -361,43 +391,62 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
   return true;
 }
 
-// Moves `source` to `target` unless `target` exists; folders that exist on
-// both sides are merged entry by entry.
-bool MoveMissing(const fs::path& source, const fs::path& target, std::string& error) {
+bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error);
+
+// Moves what the folder `source` holds into the folder `target`, entry by entry.
+bool MoveEntries(const fs::path& source, const fs::path& target, InstallFailure& error) {
   std::error_code ec;
-  const fs::file_status existing = fs::symlink_status(target, ec);
-  if (fs::exists(existing)) {
-    if (!fs::is_directory(existing) || !fs::is_directory(source, ec)) return true;  // the user's file wins
-    std::vector<fs::path> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
-      names.push_back(entry.path().filename());
-    }
-    if (ec) {
-      error = "cannot read " + source.string() + ": " + ec.message();
-      return false;
-    }
-    for (const fs::path& name : names) {
-      if (!MoveMissing(source / name, target / name, error)) return false;
-    }
-    return true;
+  std::vector<fs::path> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
+    names.push_back(entry.path().filename());
   }
-  fs::rename(source, target, ec);
   if (ec) {
-    error = "cannot move " + source.string() + " to " + target.string() + ": " + ec.message();
+    error = HomeFault("cannot read " + source.string() + ": " + ec.message());
     return false;
+  }
+  for (const fs::path& name : names) {
+    if (!MoveMissing(source / name, target / name, error)) return false;
   }
   return true;
 }
 
-// Leftovers of installations that a killed process could not finish; only
-// the lock holder calls this, so none belongs to a living installer. The
-// temporary folders go; the retired folders (the old folder of a swap that
-// was killed half way, where the file system cannot exchange two folders)
-// are returned, since they may still hold learned counts to carry.
-std::vector<fs::path> ClearLeftovers(const fs::path& destination) {
-  std::vector<fs::path> retired;
+// Moves `source` to `target` unless `target` exists; folders that exist on
+// both sides are merged, a link to a folder serving as the folder. Where
+// `target` lies on another file system (a link leads there), a folder is
+// made there and filled, and a file is copied.
+bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error) {
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(destination, ec)) {
+  const bool folder = fs::is_directory(fs::symlink_status(source, ec));
+  if (fs::exists(fs::symlink_status(target, ec))) {
+    // What is there stays, the user's; folders on both sides are merged.
+    return !folder || !fs::is_directory(fs::status(target, ec)) || MoveEntries(source, target, error);
+  }
+  if (::rename(source.c_str(), target.c_str()) == 0) return true;
+  if (errno != EXDEV) {
+    error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + Reason(errno));
+    return false;
+  }
+  if (folder) {
+    fs::create_directory(target, ec);
+  } else {
+    fs::copy_file(source, target, ec);
+  }
+  if (ec) {
+    error = HomeFault("cannot copy " + source.string() + " to " + target.string() + ": " + ec.message());
+    return false;
+  }
+  return !folder || MoveEntries(source, target, error);
+}
+
+// Leftovers in `folder` of installations that a killed process could not
+// finish; only the lock holder calls this, so none belongs to a living
+// installer. The temporary folders go; the retired folders (the old folder of
+// a swap that was killed half way, where the file system cannot exchange two
+// folders) are added to `retired`, since they may still hold learned counts
+// to carry.
+void ClearLeftovers(const fs::path& folder, std::vector<fs::path>& retired) {
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(kTemporaryPrefix)) {
       std::error_code ignored;
@@ -406,7 +455,6 @@ std::vector<fs::path> ClearLeftovers(const fs::path& destination) {
       retired.push_back(entry.path());
     }
   }
-  return retired;
 }
 
 void RemoveAll(const std::vector<fs::path>& folders) {
@@ -453,25 +501,62 @@ std::string FileProblem(const fs::path& path, uint64_t size) {
   return {};
 }
 
+// Where an installation works: the installed folder, and the folder that
+// holds its temporary and retired folders, on the installed folder's file
+// system, so that every step of the installation is a rename.
+struct Site {
+  // `destination`/`folder`, or the folder that a link there leads to: a user
+  // who keeps the dictionaries elsewhere keeps the link, and the counts
+  // learned in the folder it leads to are carried.
+  fs::path installed;
+  // `destination`, unless the installed folder lies on another file system
+  // (a link on the way leads there): then the folder beside it.
+  fs::path work;
+};
+
+Site SiteOf(const ArchiveInstall& request) {
+  Site site{request.destination / request.folder, request.destination};
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(site.installed, ec)) &&
+      fs::is_directory(fs::status(site.installed, ec))) {
+    const fs::path target = fs::canonical(site.installed, ec);
+    if (!ec) site.installed = target;
+  }
+  // The nearest folder that is there already, on the way to the installed one.
+  fs::path beside = site.installed.parent_path();
+  while (beside != request.destination && beside.has_relative_path() &&
+         !os::FileIdentity::AtPath(beside).present) {
+    beside = beside.parent_path();
+  }
+  const os::FileIdentity there = os::FileIdentity::AtPath(beside);
+  const os::FileIdentity here = os::FileIdentity::AtPath(request.destination);
+  if (there.present && here.present && there.device != here.device) {
+    const fs::path resolved = fs::canonical(beside, ec);
+    if (!ec) site.work = resolved;
+  }
+  return site;
+}
+
 // Puts the new folder `fresh` in the place of `installed`, which may exist,
 // in one step where the file system can swap two folders. The old folder
-// ends up at `fresh` (or in a retired folder), for the caller to remove.
-bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& destination,
-              fs::path& retiredNow, std::string& error) {
+// ends up at `fresh` (or in a retired folder in `work`), for the caller to
+// remove.
+bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& work, fs::path& retiredNow,
+              InstallFailure& error) {
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(installed, ec);
   if (fs::exists(status) && !fs::is_directory(status)) fs::remove(installed, ec);
   if (fs::is_directory(status)) {
     if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) {
-      error = "cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno);
+      error = HomeFault("cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno));
       return false;
     }
     // No swap on this file system: the old folder steps aside first, under a
     // name that the next start finds should this process die in between.
-    std::string retired = (destination / (std::string(kRetiredPrefix) + "XXXXXX")).string();
+    std::string retired = (work / (std::string(kRetiredPrefix) + "XXXXXX")).string();
     if (::mkdtemp(retired.data()) == nullptr || ::rename(installed.c_str(), (retired + "/d").c_str()) != 0) {
-      error = "cannot move " + installed.string() + " aside: " + Reason(errno);
+      error = HomeFault("cannot move " + installed.string() + " aside: " + Reason(errno));
       return false;
     }
     retiredNow = retired;
@@ -479,7 +564,7 @@ bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& 
     fs::create_directories(installed.parent_path(), ec);
   }
   if (::rename(fresh.c_str(), installed.c_str()) != 0) {
-    error = "cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno);
+    error = HomeFault("cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno));
     return false;
   }
   return true;
@@ -496,9 +581,8 @@ fs::path CarrySource(const fs::path& installed, const std::vector<fs::path>& ret
   return {};
 }
 
-bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& index,
-                  const fs::path& temporary, const std::vector<fs::path>& retired, std::string& error) {
-  const fs::path installed = request.destination / request.folder;
+bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, const ArchiveIndex& index,
+                  const fs::path& temporary, const std::vector<fs::path>& retired, InstallFailure& error) {
   if (!ExtractEntries(
           zip, index, request.archive, temporary, request.destination,
           [](const ArchiveEntry&) { return true; }, error)) {
@@ -508,16 +592,16 @@ bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex
   std::error_code ec;
   fs::create_directories(fresh, ec);
   if (!WriteNewFile(fresh / kRecordName, index.identity)) {
-    error = CannotExtract(request.archive, request.destination, Reason(errno));
+    error = HomeFault(CannotExtract(request.archive, request.destination, Reason(errno)));
     return false;
   }
-  const fs::path source = CarrySource(installed, retired);
-  if (!source.empty() && request.carry && !request.carry(source, fresh, error)) return false;
+  const fs::path source = CarrySource(site.installed, retired);
+  if (!source.empty() && request.carry && !request.carry(source, fresh, error.line)) return false;
   // The owned folder waits aside while the rest is added where missing.
   const fs::path held = temporary / ".held";
   fs::rename(fresh, held, ec);
   if (ec) {
-    error = "cannot move " + fresh.string() + ": " + ec.message();
+    error = HomeFault("cannot move " + fresh.string() + ": " + ec.message());
     return false;
   }
   std::vector<fs::path> names;
@@ -528,7 +612,7 @@ bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex
     if (!MoveMissing(temporary / name, request.destination / name, error)) return false;
   }
   fs::path retiredNow;
-  if (!SwapInto(held, installed, request.destination, retiredNow, error)) return false;
+  if (!SwapInto(held, site.installed, site.work, retiredNow, error)) return false;
   RemoveAll(retired);
   if (!retiredNow.empty()) fs::remove_all(retiredNow, ec);
   return true;
@@ -537,7 +621,7 @@ bool InstallWhole(const ArchiveInstall& request, unzFile zip, const ArchiveIndex
 // Extracts again the listed files of the installed folder that are not what
 // the archive lists, each replacing the damaged one by rename.
 bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& index, const fs::path& temporary,
-            const std::vector<const ArchiveEntry*>& damaged, std::string& error) {
+            const std::vector<const ArchiveEntry*>& damaged, InstallFailure& error) {
   const std::set<const ArchiveEntry*> wanted(damaged.begin(), damaged.end());
   if (!ExtractEntries(
           zip, index, request.archive, temporary, request.destination,
@@ -550,21 +634,21 @@ bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& inde
     if (fs::is_directory(fs::symlink_status(path, ec))) fs::remove_all(path, ec);
     fs::create_directories(path.parent_path(), ec);
     if (::rename((temporary / entry->name).c_str(), path.c_str()) != 0) {
-      error = "cannot replace " + path.string() + ": " + Reason(errno);
+      error = HomeFault("cannot replace " + path.string() + ": " + Reason(errno));
       return false;
     }
   }
   return true;
 }
 
-// A temporary folder of `destination` for one extraction, removed with
+// A temporary folder in a site's work folder for one extraction, removed with
 // whatever is left in it.
 class TemporaryFolder {
  public:
-  bool Create(const ArchiveInstall& request, std::string& error) {
-    std::string pattern = (request.destination / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
+  bool Create(const ArchiveInstall& request, const Site& site, InstallFailure& error) {
+    std::string pattern = (site.work / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-      error = CannotExtract(request.archive, request.destination, Reason(errno));
+      error = HomeFault(CannotExtract(request.archive, site.work, Reason(errno)));
       return false;
     }
     m_path = pattern;
@@ -587,55 +671,18 @@ struct Opened {
   bool current = false;
 };
 
-bool OpenForInstall(const ArchiveInstall& request, Opened& opened, std::string& error) {
-  if (!ReadIndex(request.archive, request.required, opened.zip, opened.index, error)) return false;
+bool OpenForInstall(const ArchiveInstall& request, Opened& opened, InstallFailure& error) {
+  if (!ReadIndex(request.archive, request.required, opened.zip, opened.index, error.line)) return false;
   const fs::path installed = request.destination / request.folder;
   opened.current = ReadSmallFile(installed / kRecordName) == opened.index.identity;
   return true;
 }
 
 bool RepairInTemporary(const ArchiveInstall& request, const Opened& opened,
-                       const std::vector<const ArchiveEntry*>& damaged, std::string& error) {
+                       const std::vector<const ArchiveEntry*>& damaged, InstallFailure& error) {
   TemporaryFolder temporary;
-  return temporary.Create(request, error) &&
+  return temporary.Create(request, SiteOf(request), error) &&
          Repair(request, opened.zip.get(), opened.index, temporary.path(), damaged, error);
-}
-
-// Something other than a regular file at the lock file's place: a regular
-// file takes its place, by rename, so that no process can be left locking
-// something else. False, with `error`, when that cannot be done.
-bool ReplaceLockFile(const fs::path& file, std::string& error) {
-  const std::string refusing = file.string() + " is not a regular file and cannot be replaced: ";
-  std::string fresh = file.string() + ".XXXXXX";
-  const int descriptor = ::mkstemp(fresh.data());
-  if (descriptor < 0) {
-    error = refusing + Reason(errno);
-    return false;
-  }
-  ::close(descriptor);
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(file, ec))) {
-    // A folder cannot be renamed over: it steps aside under a name of its
-    // own first, and goes.
-    std::string aside = file.string() + ".aside-XXXXXX";
-    if (::mkdtemp(aside.data()) == nullptr || ::rename(file.c_str(), (aside + "/d").c_str()) != 0) {
-      error = refusing + Reason(errno);
-      fs::remove(fresh, ec);
-      if (aside.find("XXXXXX") == std::string::npos) fs::remove_all(aside, ec);
-      return false;
-    }
-    fs::remove_all(aside, ec);
-  }
-  if (::rename(fresh.c_str(), file.c_str()) != 0) {
-    error = refusing + Reason(errno);
-    fs::remove(fresh, ec);
-    return false;
-  }
-  return true;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -644,63 +691,31 @@ bool ExtractArchive(const fs::path& archive, const fs::path& target, std::string
   ZipHandle zip;
   ArchiveIndex index;
   if (!ReadIndex(archive, {}, zip, index, error)) return false;
-  return ExtractEntries(
-      zip.get(), index, archive, target, target, [](const ArchiveEntry&) { return true; }, error);
+  InstallFailure failure;
+  const bool extracted = ExtractEntries(
+      zip.get(), index, archive, target, target, [](const ArchiveEntry&) { return true; }, failure);
+  if (!extracted) error = failure.line;
+  return extracted;
 }
 
-fs::path InstallLockFile(const fs::path& destination) {
-  return destination / kLockName;
+InstallLock InstallLock::Take(const fs::path& destination, os::LockMode mode,
+                              os::Clock::time_point deadline) {
+  InstallLock lock;
+  lock.m_destination = destination;
+  lock.m_lock = os::FileLock::OnFolder(destination.string(), mode, deadline);
+  return lock;
 }
 
-InstallLock::~InstallLock() {
-  if (m_descriptor >= 0) ::close(m_descriptor);
-}
-
-bool InstallLock::Acquire(const fs::path& file, double seconds, std::string& error,
-                          const std::function<void(const std::string& line)>& report) {
-  if (m_descriptor >= 0) return true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  // A few rounds: each one that finds the lock file replaced by another
-  // process (which replaced what stood there) starts again on the new file.
-  for (int round = 0; round < 8; ++round) {
-    const int descriptor = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    struct stat status {};
-    const bool opened = descriptor >= 0 && ::fstat(descriptor, &status) == 0;
-    if (!opened || !S_ISREG(status.st_mode)) {
-      const int reason = errno;
-      if (descriptor >= 0) ::close(descriptor);
-      // A folder, a link, a socket: what opening refuses. Anything else that
-      // fails (a read-only or full home) leaves nothing to install anyway.
-      const bool misplaced = opened || reason == EISDIR || reason == ELOOP || reason == ENXIO ||
-                             reason == EOPNOTSUPP || reason == ETXTBSY;
-      if (!misplaced) return true;
-      if (!ReplaceLockFile(file, error)) return false;
-      if (report) report(file.string() + " was not a regular file; replaced");
-      continue;
-    }
-    while (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-      if (errno != EWOULDBLOCK && errno != EINTR) {
-        ::close(descriptor);
-        return true;
-      }
-      if (std::chrono::steady_clock::now() >= deadline) {
-        ::close(descriptor);
-        error = "another process is still installing into " + file.parent_path().string();
-        return false;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    // Locked: but only the file at the path counts, not one that another
-    // process replaced while this one waited.
-    struct stat current {};
-    if (::lstat(file.c_str(), &current) == 0 && SameFile(current, status)) {
-      m_descriptor = descriptor;
-      return true;
-    }
-    ::close(descriptor);
+std::string InstallLock::Problem() const {
+  switch (GetResult()) {
+    case os::FileLock::Result::Held:
+      break;
+    case os::FileLock::Result::Busy:
+      return "another process holds the installation lock of " + m_destination.string();
+    case os::FileLock::Result::Failed:
+      return "cannot lock " + m_destination.string() + " for installing: " + m_lock.Problem();
   }
-  error = file.string() + " keeps being replaced; nothing is installed";
-  return false;
+  return {};
 }
 
 bool InstallArchive(const ArchiveInstall& request, std::string& error) {
@@ -710,31 +725,39 @@ bool InstallArchive(const ArchiveInstall& request, std::string& error) {
     error = CannotExtract(request.archive, request.destination, ec.message());
     return false;
   }
-  InstallLock lock;
-  if (!lock.Acquire(InstallLockFile(request.destination), request.lockWaitSeconds, error, request.report)) {
+  const InstallLock lock =
+      InstallLock::Take(request.destination, os::LockMode::Exclusive, os::Clock::now() + request.lockWait);
+  if (!lock.Held()) {
+    error = lock.Problem() + "; nothing is installed";
     return false;
   }
-  return InstallArchiveLocked(request, error);
+  InstallFailure failure;
+  if (InstallArchiveLocked(request, failure)) return true;
+  error = failure.line;
+  return false;
 }
 
-bool InstallArchiveLocked(const ArchiveInstall& request, std::string& error) {
+bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& error) {
   const fs::path& destination = request.destination;
   std::error_code ec;
   fs::create_directories(destination, ec);
   if (ec) {
-    error = CannotExtract(request.archive, destination, ec.message());
+    error = HomeFault(CannotExtract(request.archive, destination, ec.message()));
     return false;
   }
   Opened opened;
   if (!OpenForInstall(request, opened, error)) return false;
+  const Site site = SiteOf(request);
   // Cleared at every start, not only before an installation: a process killed
   // after moving its folder into place leaves its emptied temporary folder
   // beside a current installation.
-  const std::vector<fs::path> retired = ClearLeftovers(destination);
+  std::vector<fs::path> retired;
+  ClearLeftovers(destination, retired);
+  if (site.work != destination) ClearLeftovers(site.work, retired);
   if (!opened.current) {
     TemporaryFolder temporary;
-    return temporary.Create(request, error) &&
-           InstallWhole(request, opened.zip.get(), opened.index, temporary.path(), retired, error);
+    return temporary.Create(request, site, error) &&
+           InstallWhole(request, site, opened.zip.get(), opened.index, temporary.path(), retired, error);
   }
   // The installed folder came from this archive, so what a killed swap left
   // aside was carried already.
@@ -757,7 +780,11 @@ bool InstallArchiveLocked(const ArchiveInstall& request, std::string& error) {
 bool ReinstallFiles(const ArchiveInstall& request, const std::vector<std::string>& names,
                     std::string& error) {
   Opened opened;
-  if (!OpenForInstall(request, opened, error)) return false;
+  InstallFailure failure;
+  if (!OpenForInstall(request, opened, failure)) {
+    error = failure.line;
+    return false;
+  }
   if (!opened.current) {
     error = (request.destination / request.folder).string() + " was not installed from " +
             request.archive.string();
@@ -774,7 +801,9 @@ bool ReinstallFiles(const ArchiveInstall& request, const std::vector<std::string
     }
     wanted.push_back(&*it);
   }
-  return RepairInTemporary(request, opened, wanted, error);
+  if (RepairInTemporary(request, opened, wanted, failure)) return true;
+  error = failure.line;
+  return false;
 }
 
 }  // namespace tavrini::platform

@@ -3,11 +3,14 @@
 // processes may be using at the same time.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "os/FileLock.h"
 
 namespace tavrini::platform {
 
@@ -37,32 +40,33 @@ inline constexpr uint64_t kMaxArchiveTotalSize = 256ull << 20;
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                     std::string& error);
 
-// The lock file of installations into `destination`.
-std::filesystem::path InstallLockFile(const std::filesystem::path& destination);
-
-// The installation lock of a folder (an advisory lock on its lock file),
-// held while the object lives. One process installs at a time; whoever must
-// not run between two steps of an installation (a use count raised between
-// the carry of the counts and the swap of the folder) takes it too.
+// The installation lock of a folder that archives are installed into. It
+// locks the folder itself, which nobody replaces, never a file in it: so no
+// two processes hold it at once, whatever stands at any path inside. An
+// installation (the carry of the learned counts into a newer set and the
+// swap of the sets) holds it exclusively; a raise of a use count in the
+// installed files holds it shared, so that raises exclude an installation
+// but not each other.
 class InstallLock {
  public:
+  // Holds nothing.
   InstallLock() = default;
-  ~InstallLock();
-  InstallLock(const InstallLock&) = delete;
-  InstallLock& operator=(const InstallLock&) = delete;
 
-  // Takes the lock on `file`, waiting up to `seconds` for another process
-  // that holds it. Something other than a regular file at `file` (a folder,
-  // a pipe, a link) would leave every process without a lock: it is
-  // replaced by a regular file, told through `report`. False, with `error`
-  // set, when the wait runs out or such a thing cannot be replaced. Where
-  // the lock file cannot be created at all (a read-only home), true without
-  // a lock: nothing can be installed there.
-  bool Acquire(const std::filesystem::path& file, double seconds, std::string& error,
-               const std::function<void(const std::string& line)>& report = {});
+  // Locks `destination`, waiting for other holders until `deadline`, or the
+  // thread's WaitBudget when that comes sooner.
+  static InstallLock Take(const std::filesystem::path& destination, os::LockMode mode,
+                          os::Clock::time_point deadline);
+
+  // Held, Busy (another process held it until the deadline) or Failed (the
+  // folder cannot be locked at all, for the reason Problem gives).
+  os::FileLock::Result GetResult() const { return m_lock.GetResult(); }
+  bool Held() const { return m_lock.Held(); }
+  // Why it is not held, in words that name the folder.
+  std::string Problem() const;
 
  private:
-  int m_descriptor = -1;
+  os::FileLock m_lock;
+  std::filesystem::path m_destination;
 };
 
 struct ArchiveInstall {
@@ -85,26 +89,41 @@ struct ArchiveInstall {
   // One line for each fault that the installation mended (a damaged file
   // installed again, leftovers of a killed installation); the caller shows it.
   std::function<void(const std::string& line)> report;
-  // How long to wait for another process that is installing into `destination`.
-  double lockWaitSeconds = 10;
+  // How long InstallArchive waits for another process that holds the
+  // InstallLock of `destination` (cut short by the thread's WaitBudget).
+  std::chrono::milliseconds lockWait = os::kInteractiveWait;
+};
+
+// Why an installation did not finish.
+struct InstallFailure {
+  std::string line;  // one line naming the archive or the folder, and the reason
+  // A write into the home failed (a full or read-only disk, a folder that
+  // may not be written): whatever writes there next meets the same fault.
+  bool home = false;
 };
 
 // Makes `folder` hold exactly the files `archive` lists for it, whole:
 // - nothing installed yet, or an interrupted installation: the archive is
-//   extracted into a temporary folder inside `destination` and, once every
-//   listed file is there with its size and checksum, moved into place;
+//   extracted into a temporary folder and, once every listed file is there
+//   with its size and checksum, moved into place;
 // - installed from the same archive: each listed file that is missing, not a
 //   regular file or not of its listed size is reported and extracted again;
 // - installed from another archive: the new folder is extracted, `carry` is
 //   called, and the new folder replaces the old one by rename, so a process
 //   that still maps the old files keeps reading them.
+// Where `folder` is a link to a folder, the folder it leads to is the
+// installed one: it is carried from and replaced, and the link stays. The
+// temporary folder lies in `destination`, or beside the installed folder
+// when that is on another file system, so that the new folder takes the
+// place of the installed one by rename.
 // One process installs at a time: InstallArchive takes the InstallLock of
-// `destination`. False, with `error` set (one line naming the archive or the
-// folder and the reason), when nothing could be installed; what is installed
-// stays as it was.
+// `destination`, waiting up to `lockWait`. False, with `error` set (one line
+// naming the archive or the folder and the reason), when nothing could be
+// installed; what is installed stays as it was.
 bool InstallArchive(const ArchiveInstall& request, std::string& error);
-// The same, for a caller that holds the InstallLock of `destination` already.
-bool InstallArchiveLocked(const ArchiveInstall& request, std::string& error);
+// The same, for a caller that holds the InstallLock of `destination`
+// exclusively already.
+bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& failure);
 
 // Extracts the files `names` (relative to `destination`, inside `folder`)
 // again from `archive`, each replacing the installed file by rename, when the

@@ -1,11 +1,15 @@
 // The dictionaries in the home across starts: damaged files mended from the
-// bundle, and what the user's picks taught the dictionaries kept when a newer
-// archive is installed, also while another process picks.
+// bundle, what the user's picks taught the dictionaries kept when a newer
+// archive is installed, also while other processes pick, and a start and
+// picks while another process holds the installation lock.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
 #include <random>
 
 #include "platform/foundation/Zip.h"
@@ -145,33 +149,51 @@ void PackPinyin(const fs::path& source, const fs::path& folder, const fs::path& 
 }
 
 TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
-  std::vector<CharReading> readings = {{"好", "hao", 1000},  {"号", "hao", 997},  {"中", "zhong", 1000},
-                                       {"种", "zhong", 900}, {"国", "guo", 1000}, {"过", "guo", 900},
-                                       {"人", "ren", 1000}};
-  std::vector<PhraseEntry> phrases = {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}};
-  PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip", readings, phrases);
-  // Picks on the nine-key pad, which puts no recent word first: what moves up
-  // moves through the counts in the dictionary files.
-  for (int pick = 0; pick < 6; ++pick) {
-    NineKey("426");
-    ASSERT_TRUE(Model().getT9SpWord("号").committed);
-    NineKey("94664486");
-    ASSERT_TRUE(Model().getT9SpWord("种过").committed);
-  }
-  ASSERT_EQ(NineKey("426").front(), "号");
-  ASSERT_EQ(NineKey("94664486").front(), "种过");
-  Restart(false);
-
+  const std::vector<CharReading> v1Readings = {
+      {"好", "hao", 1000}, {"号", "hao", 997}, {"中", "zhong", 1000}, {"种", "zhong", 900},
+      {"国", "guo", 1000}, {"过", "guo", 900}, {"人", "ren", 1000}};
+  const std::vector<PhraseEntry> v1Phrases = {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}};
   // A newer archive: other characters and phrases beside the learned ones, so
   // that the learned entries move to other places in the files.
-  readings.insert(readings.end(), {{"豪", "hao", 999}, {"重", "zhong", 950}});
-  phrases.insert(phrases.end(), {{"重过", "zhong guo", 998}, {"好人", "hao ren", 900}});
-  PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip", readings, phrases);
-  EXPECT_EQ(NineKey("426").front(), "号");
-  EXPECT_EQ(NineKey("94664486").front(), "种过");
-  // The newer archive is the one in use.
-  EXPECT_TRUE(Contains(NineKey("426"), "豪"));
-  EXPECT_TRUE(Contains(TypeLetters("haoren"), "好人"));
+  std::vector<CharReading> v2Readings = v1Readings;
+  std::vector<PhraseEntry> v2Phrases = v1Phrases;
+  v2Readings.insert(v2Readings.end(), {{"豪", "hao", 999}, {"重", "zhong", 950}});
+  v2Phrases.insert(v2Phrases.end(), {{"重过", "zhong guo", 998}, {"好人", "hao ren", 900}});
+  // The dictionary folder in the home, or a link there to a folder elsewhere
+  // (the user keeps the dictionaries there, and the link stays).
+  for (const bool linked : {false, true}) {
+    const char* what = linked ? "a link to the dictionaries" : "the dictionaries";
+    Restart(false);
+    fs::remove_all(Documents());
+    PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip", v1Readings, v1Phrases);
+    const fs::path elsewhere = dir_.path() / "elsewhere";
+    if (linked) {
+      Model();
+      Restart(false);
+      fs::remove_all(elsewhere);
+      fs::rename(DictFolder(), elsewhere);
+      fs::create_directory_symlink(elsewhere, DictFolder());
+    }
+    // Picks on the nine-key pad, which puts no recent word first: what moves
+    // up moves through the counts in the dictionary files.
+    for (int pick = 0; pick < 6; ++pick) {
+      NineKey("426");
+      ASSERT_TRUE(Model().getT9SpWord("号").committed) << what;
+      NineKey("94664486");
+      ASSERT_TRUE(Model().getT9SpWord("种过").committed) << what;
+    }
+    ASSERT_EQ(NineKey("426").front(), "号") << what;
+    ASSERT_EQ(NineKey("94664486").front(), "种过") << what;
+    Restart(false);
+
+    PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip", v2Readings, v2Phrases);
+    EXPECT_EQ(NineKey("426").front(), "号") << what;
+    EXPECT_EQ(NineKey("94664486").front(), "种过") << what;
+    // The newer archive is the one in use.
+    EXPECT_TRUE(Contains(NineKey("426"), "豪")) << what;
+    EXPECT_TRUE(Contains(TypeLetters("haoren"), "好人")) << what;
+    EXPECT_EQ(fs::is_symlink(DictFolder()), linked) << what;
+  }
 }
 
 TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFiles) {
@@ -210,7 +232,7 @@ TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFil
   }
 }
 
-TEST_F(InstallTest, PicksWhileAnotherProcessInstallsNewerArchivesAreAllCounted) {
+TEST_F(InstallTest, PicksWhileOtherProcessesInstallNewerArchivesAreAllCounted) {
   // Two newer archives that move 你好 to other places in the files.
   const fs::path newer[] = {dir_.path() / "v2.zip", dir_.path() / "v3.zip"};
   std::vector<CharReading> readings = facadetest::kReadings;
@@ -221,81 +243,175 @@ TEST_F(InstallTest, PicksWhileAnotherProcessInstallsNewerArchivesAreAllCounted) 
     phrases.insert(phrases.begin(), {k == 0 ? "你号" : "尼号", "ni hao", 10});
     PackPinyin(dir_.path() / "source", dir_.path() / newer[k].stem(), newer[k], readings, phrases);
   }
+  const struct {
+    const char* what;
+    int learners;
+    // Another process keeps putting things where earlier builds kept the
+    // lock file (a pipe, a folder, a link), as an installer of theirs did.
+    bool meddler;
+  } cases[] = {
+      {"one learner", 1, false},
+      {"three learners, and things put at the old lock file's path", 3, true},
+  };
+  const fs::path bundled = dir_.path() / "bundled.zip";
+  fs::copy_file(Bundle() / "assets.zip", bundled);
+  for (const auto& c : cases) {
+    Restart(false);
+    fs::remove_all(Documents());
+    fs::copy_file(bundled, Bundle() / "assets.zip", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(PhraseCount("64426", "你好"), 0) << c.what;
+    Restart(false);
+
+    // Closing the write end of `go` starts every child; closing `stop`'s ends
+    // their picking, after 20 picks more.
+    int ready[2], go[2], stop[2], picked[2];
+    for (int* channel : {ready, go, stop, picked}) ASSERT_EQ(pipe(channel), 0);
+    const auto child = [&](const std::function<void()>& body) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        close(go[1]);
+        close(stop[1]);
+        body();
+        _exit(0);
+      }
+      return pid;
+    };
+    std::vector<pid_t> learners;
+    for (int k = 0; k < c.learners; ++k) {
+      learners.push_back(child([&] {
+        // The keyboard: it picks 你好 on the nine-key pad until told to
+        // stop, and counts the picks that were acknowledged.
+        IMEModel::Startup startup = IMEModel::standardStartup();
+        startup.storedCharacterSet = false;
+        IMEModel model(startup);
+        IMEModel::silenceEngineDiagnostics();
+        model.setInputMethod(Method::PY_9G);
+        char byte = 0;
+        if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 0) _exit(2);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        int acknowledged = 0;
+        bool stopping = false;
+        for (int after = 0; after < 20; after += stopping ? 1 : 0) {
+          model.resetT9Abc();
+          for (char digit : std::string("64426")) model.t9TypeDigit(std::string(1, digit));
+          model.getT9Words();
+          if (model.getT9SpWord("你好").committed) ++acknowledged;
+          if (!stopping) stopping = read(stop[0], &byte, 1) == 0;
+        }
+        _exit(write(picked[1], &acknowledged, sizeof acknowledged) == sizeof acknowledged ? 0 : 3);
+      }));
+    }
+    const pid_t installer = child([&] {
+      // Another process installing newer archives again and again, as the
+      // keyboard's start does, taking its time between the carry of the
+      // counts into the new files and the swap that puts them in place.
+      char byte = 0;
+      if (read(go[0], &byte, 1) != 0) _exit(2);
+      for (int start = 0; start < 10; ++start) {
+        tavrini::platform::ArchiveInstall request;
+        request.archive = newer[start % 2];
+        request.destination = Documents();
+        request.folder = "assets/dict";
+        request.carry = [](const fs::path& installed, const fs::path& fresh, std::string& error) {
+          const bool carried =
+              CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error);
+          usleep(20000);
+          return carried;
+        };
+        std::string error;
+        if (!tavrini::platform::InstallArchive(request, error)) _exit(3);
+        usleep(30000);  // the picks' turn at the lock
+      }
+      _exit(0);
+    });
+    pid_t meddler = -1;
+    if (c.meddler) {
+      meddler = child([&] {
+        const fs::path path = Documents() / ".install.lock";
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 0) _exit(2);
+        fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        for (int round = 0; read(stop[0], &byte, 1) != 0; ++round) {
+          std::error_code ec;
+          fs::remove_all(path, ec);
+          if (round % 3 == 0) mkfifo(path.c_str(), 0644);
+          if (round % 3 == 1) fs::create_directories(path / "inner", ec);
+          if (round % 3 == 2) fs::create_symlink("/dev/null", path, ec);
+          usleep(200);
+        }
+        _exit(0);
+      });
+    }
+    close(ready[1]);
+    close(picked[1]);
+    char byte = 0;
+    for (int k = 0; k < c.learners; ++k) ASSERT_EQ(read(ready[0], &byte, 1), 1) << c.what;
+    close(go[1]);
+    int status = 0;
+    waitpid(installer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+    close(stop[1]);
+    int acknowledged = 0;
+    for (int k = 0; k < c.learners; ++k) {
+      int count = -1;
+      EXPECT_EQ(read(picked[0], &count, sizeof count), static_cast<ssize_t>(sizeof count)) << c.what;
+      acknowledged += count;
+    }
+    for (pid_t pid : learners) {
+      waitpid(pid, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what;
+    }
+    if (meddler > 0) waitpid(meddler, nullptr, 0);
+    for (int end : {ready[0], go[0], stop[0], picked[0]}) close(end);
+
+    // The last archive installed is in place, and it counts every pick.
+    fs::copy_file(newer[1], Bundle() / "assets.zip", fs::copy_options::overwrite_existing);
+    EXPECT_GT(acknowledged, 20 * c.learners) << c.what;
+    EXPECT_EQ(PhraseCount("64426", "你好"), acknowledged) << c.what;
+    EXPECT_EQ(PhraseCount("64426", "你号"), 0) << c.what;
+  }
+}
+
+// Another process holding the installation lock for long (an installer
+// stopped half way) holds back neither the keyboard's start nor its picks
+// for more than about a second: the start types on what is installed, a pick
+// commits its text uncounted, and each says so once.
+TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
+  using Clock = std::chrono::steady_clock;
+  // A bound on the wait, far from what it takes: no measure of speed.
+  constexpr auto kWaitBound = std::chrono::seconds(5);
+  const std::string holding =
+      "tavrini: another process holds the installation lock of " + Documents().string();
+  const auto pickCounted = [&](const std::string& said) {
+    testing::internal::CaptureStderr();
+    NineKey("64426");
+    const auto picked = Clock::now();
+    EXPECT_TRUE(Model().getT9SpWord("你好").committed);
+    EXPECT_LT(Clock::now() - picked, kWaitBound);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
+  };
   ASSERT_EQ(PhraseCount("64426", "你好"), 0);
   Restart(false);
+  platformtest::OtherInstaller holder(Documents());
+  ASSERT_TRUE(holder.Running());
 
-  int ready[2], go[2], stop[2], picked[2];
-  for (int* channel : {ready, go, stop, picked}) ASSERT_EQ(pipe(channel), 0);
-  const pid_t learner = fork();
-  ASSERT_GE(learner, 0);
-  if (learner == 0) {
-    // The keyboard: it picks 你好 on the nine-key pad until told to stop, and
-    // counts the picks that were acknowledged.
-    IMEModel::Startup startup = IMEModel::standardStartup();
-    startup.storedCharacterSet = false;
-    IMEModel model(startup);
-    IMEModel::silenceEngineDiagnostics();
-    model.setInputMethod(Method::PY_9G);
-    char byte = 0;
-    if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
-    fcntl(stop[0], F_SETFL, O_NONBLOCK);
-    int acknowledged = 0;
-    bool stopping = false;
-    for (int after = 0; after < 20; after += stopping ? 1 : 0) {
-      model.resetT9Abc();
-      for (char digit : std::string("64426")) model.t9TypeDigit(std::string(1, digit));
-      model.getT9Words();
-      if (model.getT9SpWord("你好").committed) ++acknowledged;
-      if (!stopping) stopping = read(stop[0], &byte, 1) == 1;
-    }
-    _exit(write(picked[1], &acknowledged, sizeof acknowledged) == sizeof acknowledged ? 0 : 3);
-  }
-  const pid_t installer = fork();
-  ASSERT_GE(installer, 0);
-  if (installer == 0) {
-    // Another process installing newer archives again and again, as the
-    // keyboard's start does, taking its time between the carry of the
-    // counts into the new files and the swap that puts them in place.
-    char byte = 0;
-    if (read(go[0], &byte, 1) != 1) _exit(2);
-    for (int start = 0; start < 10; ++start) {
-      tavrini::platform::ArchiveInstall request;
-      request.archive = newer[start % 2];
-      request.destination = Documents();
-      request.folder = "assets/dict";
-      request.carry = [](const fs::path& installed, const fs::path& fresh, std::string& error) {
-        const bool carried =
-            CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error);
-        usleep(20000);
-        return carried;
-      };
-      std::string error;
-      if (!tavrini::platform::InstallArchive(request, error)) _exit(3);
-      usleep(30000);  // the picks' turn at the lock
-    }
-    _exit(0);
-  }
-  char bytes[2] = {};
-  ASSERT_EQ(read(ready[0], bytes, 1), 1);
-  ASSERT_EQ(write(go[1], bytes, 2), 2);
-  int status = 0;
-  waitpid(installer, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(write(stop[1], bytes, 1), 1);
-  int acknowledged = -1;
-  EXPECT_EQ(read(picked[0], &acknowledged, sizeof acknowledged), static_cast<ssize_t>(sizeof acknowledged));
-  waitpid(learner, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  for (int* channel : {ready, go, stop, picked}) {
-    close(channel[0]);
-    close(channel[1]);
-  }
-
-  // The last archive installed is in place, and it counts every pick.
-  fs::copy_file(newer[1], Bundle() / "assets.zip", fs::copy_options::overwrite_existing);
-  EXPECT_GT(acknowledged, 20);
-  EXPECT_EQ(PhraseCount("64426", "你好"), acknowledged);
-  EXPECT_EQ(PhraseCount("64426", "你号"), 0);
+  const auto started = Clock::now();
+  EXPECT_EQ(StartCapturingErrors(), holding + "; nothing is installed at this start\n");
+  EXPECT_LT(Clock::now() - started, kWaitBound);
+  EXPECT_EQ(NineKey("64426").front(), "你好");
+  // Two picks, one line.
+  const std::string uncounted = holding + "; picks are not counted in the dictionaries until it is free\n";
+  pickCounted(uncounted);
+  pickCounted("");
+  EXPECT_EQ(PhraseCount("64426", "你好"), 0);
+  // Let go: the next pick counts, and a later holder is told of again.
+  holder.Kill();
+  pickCounted("");
+  EXPECT_EQ(PhraseCount("64426", "你好"), 1);
+  platformtest::OtherInstaller again(Documents());
+  ASSERT_TRUE(again.Running());
+  pickCounted(uncounted);
+  EXPECT_EQ(PhraseCount("64426", "你好"), 1);
 }
 
 }  // namespace

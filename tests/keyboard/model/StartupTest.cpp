@@ -171,18 +171,31 @@ TEST_F(ModelTest, SomethingInThePlaceOfTheUserFolderIsSetAsideAndLearningGoesOn)
 }
 
 TEST_F(ModelTest, AFirstStartOnAFullDiskSaysSoInOneLine) {
-  platformtest::SmallDisk disk(Documents());
-  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not allowed here";
-  tavrini::test::WriteFile(Documents() / "filler", std::string(510 * 1024, 'f'));
-  const std::string errors = StartCapturingErrors();
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("No space left on device"), std::string::npos) << errors;
-  EXPECT_FALSE(HasTemporaryFolder(Documents()));
-  // Space again: the next start installs.
-  Restart(false);
-  fs::remove(Documents() / "filler");
-  EXPECT_EQ(StartCapturingErrors(), "");
-  EXPECT_EQ(TypeLetters("nihao").front(), "你好");
+  const struct {
+    const char* what;
+    size_t free;  // bytes left on the disk of 512 KB
+  } cases[] = {
+      {"full", 2 * 1024},
+      // A few pages fit, the dictionaries do not, nor the user database's
+      // first page.
+      {"nearly full", 20 * 1024},
+  };
+  for (const auto& c : cases) {
+    Restart(false);
+    platformtest::SmallDisk disk(Documents());
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system is not allowed here";
+    tavrini::test::WriteFile(Documents() / "filler", std::string(512 * 1024 - c.free, 'f'));
+    const std::string errors = StartCapturingErrors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.what << ": " << errors;
+    EXPECT_NE(errors.find("No space left on device"), std::string::npos) << c.what << ": " << errors;
+    EXPECT_FALSE(HasTemporaryFolder(Documents())) << c.what;
+    // Space again: the next start installs.
+    Restart(false);
+    fs::remove(Documents() / "filler");
+    EXPECT_EQ(StartCapturingErrors(), "") << c.what;
+    EXPECT_EQ(TypeLetters("nihao").front(), "你好") << c.what;
+    Restart(false);
+  }
 }
 
 // Sets the modes of every file (`files`) and folder (`folders`) under `root`.

@@ -1,19 +1,25 @@
 // Helpers for tests of code that reads the environment or unpacks archives:
-// an environment variable set for one scope, a small zip writer, and a small
-// disk for a home.
+// an environment variable set for one scope, a small zip writer, a small
+// disk for a home, and another process holding the installation lock.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/foundation/Zip.h"
 
 namespace platformtest {
 
@@ -104,6 +110,40 @@ class SmallDisk {
  private:
   std::filesystem::path m_at;
   bool m_mounted = false;
+};
+
+// Another process that holds the installation lock of `documents` (an
+// installer holds it exclusively while it extracts) until it is killed.
+class OtherInstaller {
+ public:
+  explicit OtherInstaller(const std::filesystem::path& documents,
+                          tavrini::os::LockMode mode = tavrini::os::LockMode::Exclusive) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    m_child = fork();
+    if (m_child == 0) {
+      const auto lock = tavrini::platform::InstallLock::Take(
+          documents, mode, tavrini::os::Clock::now() + std::chrono::seconds(5));
+      if (!lock.Held() || write(ready[1], "x", 1) != 1) _exit(1);
+      pause();
+      _exit(0);
+    }
+    char byte = 0;
+    if (m_child > 0 && read(ready[0], &byte, 1) != 1) Kill();
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~OtherInstaller() { Kill(); }
+  bool Running() const { return m_child > 0; }
+  void Kill() {
+    if (m_child <= 0) return;
+    kill(m_child, SIGKILL);
+    waitpid(m_child, nullptr, 0);
+    m_child = -1;
+  }
+
+ private:
+  pid_t m_child = -1;
 };
 
 }  // namespace platformtest

@@ -2,18 +2,21 @@
 // first start, a start after an interrupted one, a start over learned data,
 // archives that are damaged, do not match their list or try to write outside
 // the folder, damaged files in the home, a newer archive, two installers on
-// one home, archives that cost too much or are no file at all, a lock file
-// that is no file, and a full or read-only disk.
+// one home, the installation lock and who is told they do not hold it,
+// archives that cost too much or are no file at all, updates through links
+// and onto other file systems, and a full or read-only disk.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -21,17 +24,23 @@
 
 #include "platform/foundation/Zip.h"
 #include "tests/platform/foundation/TestHelpers.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platformtest::MakeZip;
+using platformtest::OtherInstaller;
 using platformtest::SmallDisk;
 using platformtest::WithList;
 using platformtest::ZipEntry;
+using tavrini::os::Clock;
+using tavrini::os::LockMode;
 using tavrini::platform::ArchiveInstall;
 using tavrini::platform::InstallArchive;
+using tavrini::platform::InstallLock;
+using LockResult = tavrini::os::FileLock::Result;
 using tavrini::test::ReadFile;
 using tavrini::test::TempDir;
 using tavrini::test::WriteFile;
@@ -46,14 +55,19 @@ const std::vector<ZipEntry> kGoodArchive = WithList({
     {"assets/user/MB/UserData.db", "shipped"},
 });
 
-bool HasTemporaryFolder(const fs::path& documents) {
+bool HasTemporaryFolder(const fs::path& folder) {
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(documents, ec)) {
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(".extract-") || name.starts_with(".retired-")) return true;
   }
   return false;
 }
+
+// A newer archive than kGoodArchive, whose installation carries the counts.
+const std::vector<ZipEntry> kNewerArchive = WithList({{"assets/dict/py.s.dat", "ni\t你呢\n"},
+                                                      {"assets/dict/py.s.idx", "short"},
+                                                      {"assets/user/MB/UserData.db", "blank"}});
 
 // An installation of `archive` into `documents`, as the keyboard asks for it,
 // with the lines it reports collected.
@@ -83,39 +97,6 @@ class ZipTest : public ::testing::Test {
   fs::path Documents() const { return dir_.path() / "Documents"; }
   fs::path Dict() const { return Documents() / "assets" / "dict"; }
   TempDir dir_;
-};
-
-// Another installer in a process of its own: it holds the lock of `lockFile`
-// (as it does while it extracts) until it is killed.
-class OtherInstaller {
- public:
-  explicit OtherInstaller(const fs::path& lockFile) {
-    int ready[2];
-    if (pipe(ready) != 0) return;
-    m_child = fork();
-    if (m_child == 0) {
-      const int lock = open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
-      flock(lock, LOCK_EX);
-      (void)!write(ready[1], "x", 1);
-      pause();
-      _exit(0);
-    }
-    char byte = 0;
-    if (m_child > 0 && read(ready[0], &byte, 1) != 1) Kill();
-    close(ready[0]);
-    close(ready[1]);
-  }
-  ~OtherInstaller() { Kill(); }
-  bool Running() const { return m_child > 0; }
-  void Kill() {
-    if (m_child <= 0) return;
-    kill(m_child, SIGKILL);
-    waitpid(m_child, nullptr, 0);
-    m_child = -1;
-  }
-
- private:
-  pid_t m_child = -1;
 };
 
 TEST_F(ZipTest, FirstStartInstallsOnceAndLaterStartsKeepWhatWasLearned) {
@@ -345,42 +326,156 @@ TEST_F(ZipTest, AnArchiveThatIsNoRegularFileIsRefusedWithoutWaiting) {
   }
 }
 
-TEST_F(ZipTest, ALockFileThatIsNoRegularFileIsReplacedAndLocksAgain) {
+TEST_F(ZipTest, SharedHoldersExcludeAnInstallationButNotEachOther) {
+  MakeZip(Archive(), kGoodArchive);
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  const auto soon = [] { return Clock::now() + std::chrono::milliseconds(100); };
+  {
+    OtherInstaller picking(Documents(), LockMode::Shared);
+    ASSERT_TRUE(picking.Running());
+    EXPECT_TRUE(InstallLock::Take(Documents(), LockMode::Shared, soon()).Held());
+    const InstallLock installing = InstallLock::Take(Documents(), LockMode::Exclusive, soon());
+    EXPECT_EQ(installing.GetResult(), LockResult::Busy);
+    EXPECT_EQ(installing.Problem(), "another process holds the installation lock of " + Documents().string());
+  }
+  OtherInstaller installing(Documents());
+  ASSERT_TRUE(installing.Running());
+  EXPECT_EQ(InstallLock::Take(Documents(), LockMode::Shared, soon()).GetResult(), LockResult::Busy);
+  installing.Kill();
+  EXPECT_TRUE(InstallLock::Take(Documents(), LockMode::Exclusive, soon()).Held());
+}
+
+// Whoever cannot have the lock is told so, and installs nothing: a process of
+// another user while the lock is held, or one that cannot lock at all.
+TEST_F(ZipTest, WhoDoesNotHoldTheLockIsToldSoAndInstallsNothing) {
+  MakeZip(Archive(), kGoodArchive);
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  const fs::path newer = dir_.path() / "newer.zip";
+  MakeZip(newer, kNewerArchive);
   const struct {
     const char* what;
-    void (*make)(const fs::path& path);
+    bool otherUser;
+    bool noDescriptorLeft;
+    fs::perms documents;
+    LockResult result;
+    std::string problem;
   } cases[] = {
-      {"a folder",
-       [](const fs::path& path) {
-         fs::create_directories(path);
-         WriteFile(path / "inner", "x");
-       }},
-      {"a pipe", [](const fs::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
-      {"a link to a device", [](const fs::path& path) { fs::create_symlink("/dev/null", path); }},
-      {"a dangling link", [](const fs::path& path) { fs::create_symlink("nowhere", path); }},
+      {"another user", true, false, fs::perms::all, LockResult::Busy,
+       "another process holds the installation lock of " + Documents().string()},
+      {"another user who may not read the folder", true, false, fs::perms::owner_all, LockResult::Failed,
+       "cannot lock " + Documents().string() + " for installing: " + std::strerror(EACCES)},
+      {"no descriptor left", false, true, fs::perms::all, LockResult::Failed,
+       "cannot lock " + Documents().string() + " for installing: " + std::strerror(EMFILE)},
   };
-  MakeZip(Archive(), kGoodArchive);
+  // Others may reach the archives and the home.
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  OtherInstaller holder(Documents());
+  ASSERT_TRUE(holder.Running());
   for (const auto& c : cases) {
-    fs::remove_all(Documents());
-    const fs::path lockFile = Documents() / ".install.lock";
-    fs::create_directories(Documents());
-    c.make(lockFile);
-    Installer installer(Archive(), Documents());
-    ASSERT_TRUE(installer.Run()) << c.what;
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lockFile))) << c.what;
-    ASSERT_EQ(installer.reported.size(), 1u) << c.what;
-    EXPECT_EQ(installer.reported[0], lockFile.string() + " was not a regular file; replaced");
+    if (c.otherUser && geteuid() != 0) {
+      std::printf("skipping \"%s\": only the superuser can run a process as another user\n", c.what);
+      continue;
+    }
+    fs::permissions(Documents(), c.documents);
+    tavrini::test::RunProcesses(
+        1,
+        [&](int) {
+          if (c.otherUser) {
+            ASSERT_TRUE(setgid(65534) == 0 && setuid(65534) == 0);
+          }
+          if (c.noDescriptorLeft) {
+            const rlimit limit{64, 64};
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+            while (open("/dev/null", O_RDONLY) >= 0) {
+            }
+          }
+          const InstallLock lock = InstallLock::Take(Documents(), LockMode::Shared, Clock::now());
+          EXPECT_EQ(lock.GetResult(), c.result) << c.what;
+          EXPECT_EQ(lock.Problem(), c.problem) << c.what;
+          Installer installer(newer, Documents());
+          installer.request.lockWait = std::chrono::milliseconds(50);
+          bool carried = false;
+          installer.request.carry = [&](const fs::path&, const fs::path&, std::string&) {
+            return carried = true;
+          };
+          std::string error;
+          EXPECT_FALSE(installer.Run(error)) << c.what;
+          EXPECT_EQ(error, c.problem + "; nothing is installed") << c.what;
+          EXPECT_FALSE(carried) << c.what;
+        },
+        dir_.path() / "scratch");
     EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n") << c.what;
-
-    // And it locks: an installer waits for another that holds it.
-    OtherInstaller other(lockFile);
-    ASSERT_TRUE(other.Running());
-    Installer waiting(Archive(), Documents());
-    waiting.request.lockWaitSeconds = 0.2;
-    std::string error;
-    EXPECT_FALSE(waiting.Run(error)) << c.what;
-    EXPECT_EQ(error, "another process is still installing into " + Documents().string());
   }
+  fs::permissions(Documents(), fs::perms::owner_all);
+}
+
+// Whatever stands at the path of the lock file of earlier builds, or keeps
+// being put there, two installers never hold the lock at once: the folder is
+// what is locked.
+TEST_F(ZipTest, NoTwoInstallersHoldTheLockWhateverKeepsReplacingTheOldLockFile) {
+  const fs::path archives[] = {Archive(), dir_.path() / "newer.zip"};
+  MakeZip(archives[0], kGoodArchive);
+  MakeZip(archives[1], kNewerArchive);
+  ASSERT_TRUE(Installer(archives[0], Documents()).Run());
+  const fs::path oldLockFile = Documents() / ".install.lock";
+  const fs::path inside = dir_.path() / "carrying";
+  const fs::path done = dir_.path() / "done";
+  fs::create_directories(done);
+  constexpr int kInstallers = 3;
+  const std::vector<std::string> errors = tavrini::test::RunProcesses(
+      kInstallers,
+      [&](int index) {
+        for (int k = 0; k < 40; ++k) {
+          // Alternate archives, so that every installation carries: the carry
+          // marks that it runs, and finds the mark of another one when two
+          // installations overlap.
+          Installer installer(archives[(k + index) % 2], Documents());
+          installer.request.lockWait = std::chrono::seconds(5);
+          installer.request.carry = [&](const fs::path&, const fs::path&, std::string&) {
+            const int mark = open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            EXPECT_GE(mark, 0) << "two installations carry at once";
+            usleep(500);
+            if (mark >= 0) {
+              unlink(inside.c_str());
+              close(mark);
+            }
+            return true;
+          };
+          installer.Run();
+        }
+        WriteFile(done / std::to_string(index), "");
+      },
+      dir_.path() / "scratch",
+      [&] {
+        // Meanwhile, whatever the path can hold, again and again.
+        for (int round = 0;
+             std::distance(fs::directory_iterator(done), fs::directory_iterator()) < kInstallers; ++round) {
+          std::error_code ec;
+          fs::remove_all(oldLockFile, ec);
+          switch (round % 5) {
+            case 0:
+              mkfifo(oldLockFile.c_str(), 0644);
+              break;
+            case 1:
+              fs::create_directories(oldLockFile / "inner", ec);
+              break;
+            case 2:
+              WriteFile(oldLockFile, "");
+              break;
+            case 3:
+              fs::create_symlink("/dev/null", oldLockFile, ec);
+              break;
+            case 4:
+              fs::create_symlink("nowhere", oldLockFile, ec);
+              break;
+          }
+          usleep(200);
+        }
+      });
+  for (const std::string& error : errors) EXPECT_EQ(error, "");
+  const std::string installed = ReadFile(Dict() / "py.s.dat");
+  EXPECT_TRUE(installed == "ni\t你\n" || installed == "ni\t你呢\n") << installed;
+  EXPECT_FALSE(HasTemporaryFolder(Documents()));
 }
 
 TEST_F(ZipTest, DamagedDictionaryFilesAreReportedAndInstalledAgain) {
@@ -491,13 +586,14 @@ TEST_F(ZipTest, AnInstallationInProgressInAnotherProcessIsLeftAlone) {
   MakeZip(Archive(), kGoodArchive);
   fs::create_directories(Documents() / ".extract-live" / "assets" / "dict");
   WriteFile(Documents() / ".extract-live" / "assets" / "dict" / "py.s.dat", "half");
-  OtherInstaller other(Documents() / ".install.lock");
+  OtherInstaller other(Documents());
   ASSERT_TRUE(other.Running());
   Installer installer(Archive(), Documents());
-  installer.request.lockWaitSeconds = 0.2;
+  installer.request.lockWait = std::chrono::milliseconds(200);
   std::string error;
   EXPECT_FALSE(installer.Run(error));
-  EXPECT_NE(error.find(Documents().string()), std::string::npos) << error;
+  EXPECT_EQ(error, "another process holds the installation lock of " + Documents().string() +
+                       "; nothing is installed");
   EXPECT_EQ(ReadFile(Documents() / ".extract-live" / "assets" / "dict" / "py.s.dat"), "half");
   EXPECT_FALSE(fs::exists(Dict()));
 
@@ -543,6 +639,80 @@ TEST_F(ZipTest, ConcurrentStartsKilledAtRandomLeaveAWholeInstallation) {
       }
     }
     EXPECT_FALSE(HasTemporaryFolder(Documents())) << round;
+  }
+}
+
+// A user who keeps the dictionaries elsewhere, through a link, keeps the link
+// and what picks taught the dictionaries: an update is installed where the
+// link leads, also on another file system.
+TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads) {
+  const struct {
+    const char* what;
+    const char* linked;  // the link in the home, to a folder of that name elsewhere
+    bool otherDisk;      // elsewhere is another file system
+  } cases[] = {
+      {"assets/dict, a link to a folder elsewhere", "assets/dict", false},
+      {"assets/dict, a link to a folder on another file system", "assets/dict", true},
+      {"assets, a link to a folder on another file system", "assets", true},
+  };
+  MakeZip(Archive(), kGoodArchive);
+  const fs::path newer = dir_.path() / "newer.zip";
+  MakeZip(newer, kNewerArchive);
+  for (const auto& c : cases) {
+    TempDir dir;
+    const fs::path documents = dir.path() / "Documents";
+    const fs::path elsewhere = dir.path() / "elsewhere";
+    std::optional<SmallDisk> disk;
+    if (c.otherDisk) {
+      disk.emplace(elsewhere);
+      if (!disk->mounted()) {
+        std::printf("skipping \"%s\": mounting a small file system is not allowed here\n", c.what);
+        continue;
+      }
+    }
+    fs::create_directories(elsewhere);
+    const fs::path link = documents / c.linked;
+    const fs::path target = elsewhere / link.filename();
+    // The dictionaries of a first start, moved where the link leads, or a
+    // first start through the link.
+    fs::create_directories(link.parent_path());
+    if (std::string(c.linked) == "assets/dict") {
+      ASSERT_TRUE(Installer(Archive(), documents).Run()) << c.what;
+      fs::copy(link, target, fs::copy_options::recursive);
+      fs::remove_all(link);
+    } else {
+      fs::create_directories(target);
+    }
+    fs::create_directory_symlink(target, link);
+    if (std::string(c.linked) == "assets") {
+      ASSERT_TRUE(Installer(Archive(), documents).Run()) << c.what;
+    }
+    const fs::path dict = documents / "assets" / "dict";
+    WriteFile(dict / "py.s.idx", std::string(300, 'L'));
+    // Nor has the home a user folder now: the update adds it, wherever
+    // "assets" leads.
+    fs::remove_all(documents / "assets" / "user");
+
+    Installer installer(newer, documents);
+    std::vector<std::string> carried;
+    installer.request.carry = [&](const fs::path& installed, const fs::path& fresh, std::string&) {
+      carried.push_back(ReadFile(installed / "py.s.idx"));
+      WriteFile(fresh / "py.s.idx", "SHORT");
+      return true;
+    };
+    ASSERT_TRUE(installer.Run()) << c.what;
+    EXPECT_EQ(carried, std::vector<std::string>{std::string(300, 'L')}) << c.what;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.what;
+    EXPECT_EQ(fs::read_symlink(link), target) << c.what;
+    EXPECT_EQ(ReadFile(dict / "py.s.dat"), "ni\t你呢\n") << c.what;
+    EXPECT_EQ(ReadFile(dict / "py.s.idx"), "SHORT") << c.what;
+    EXPECT_EQ(ReadFile(documents / "assets" / "user" / "MB" / "UserData.db"), "blank") << c.what;
+    for (const fs::path& folder : {documents, elsewhere, target}) {
+      EXPECT_FALSE(HasTemporaryFolder(folder)) << c.what << ": " << folder;
+    }
+    // Installed now: the next start carries nothing.
+    ASSERT_TRUE(installer.Run()) << c.what;
+    EXPECT_EQ(carried.size(), 1u) << c.what;
   }
 }
 
