@@ -23,18 +23,6 @@ CFileLock::~CFileLock() {
   if (m_nDescriptor >= 0) flock(m_nDescriptor, LOCK_UN);
 }
 
-CFileIdentity CFileIdentity::OfDescriptor(int descriptor) {
-  struct stat status {};
-  if (descriptor < 0 || fstat(descriptor, &status) != 0) return {};
-  return {true, status.st_dev, status.st_ino};
-}
-
-CFileIdentity CFileIdentity::AtPath(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return {};
-  return {true, status.st_dev, status.st_ino};
-}
-
 CMappedFile::CMappedFile(CMappedFile&& other) noexcept
     : m_pAddress(std::exchange(other.m_pAddress, nullptr)),
       m_nLength(std::exchange(other.m_nLength, 0)),
@@ -181,13 +169,13 @@ bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
     if (address != nullptr && notice.path.empty()) notice = {path, std::strerror(reason)};
   }
   if (address == nullptr) {
-    file.SetIdentity(CFileIdentity::AtPath(path));
+    file.SetIdentity(tavrini::os::FileIdentity::AtPath(path));
     return false;
   }
   // The lock is taken on the mapped file itself: a file opened again by
   // path may be another one by then.
   file.Adopt(address, static_cast<int32_t>(size), descriptor, writable);
-  file.SetIdentity(CFileIdentity::OfDescriptor(descriptor));
+  file.SetIdentity(tavrini::os::FileIdentity::OfDescriptor(descriptor));
   return true;
 }
 
@@ -197,8 +185,8 @@ std::string CBaseTable::Problem(const CMappedFile& file, uint32_t version, Dicti
   return body != nullptr ? body(file.Body()) : std::string();
 }
 
-bool CBaseTable::CheckHeader(const std::string& folder, const char* fileName, uint32_t version,
-                             CMappedFile& file, DictionaryBodyCheck body, bool strict) {
+bool CBaseTable::CheckOrRepairAndRemap(const std::string& folder, const char* fileName, uint32_t version,
+                                       CMappedFile& file, DictionaryBodyCheck body, bool strict) {
   const std::string problem = Problem(file, version, body);
   if (problem.empty()) return true;
   // A damaged file is not rejected: it is mapped again, after the installer

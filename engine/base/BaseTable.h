@@ -24,12 +24,20 @@
 #include <memory>
 #include <string>
 
+#include "os/FileIdentity.h"
+
 // Every dictionary file begins with this 16-byte header.
 constexpr size_t kDictHeaderSize = 16;
 // Marker at byte 0, NUL-terminated at byte 6.
 constexpr char kDictMarker[] = "__TR__";
 // Version at byte 12 of the code-table and association dictionaries.
 constexpr uint32_t kDictVersion = 20000;
+
+// The dictionary files the engine reads from its dictionary folder: an
+// installation that lacks one of them is no installation of this engine.
+// The dictionary compiler packs exactly these.
+inline constexpr const char* kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
+                                                   "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
 
 // No dictionary file is read or mapped beyond this size: the largest is a
 // few megabytes, and a larger file is damage, not data.
@@ -111,19 +119,6 @@ class CFileLock {
   int m_nDescriptor;
 };
 
-// Which file stands at a path: its device and inode, or nothing.
-struct CFileIdentity {
-  bool present = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-
-  static CFileIdentity OfDescriptor(int descriptor);
-  static CFileIdentity AtPath(const std::string& path);
-  bool operator==(const CFileIdentity& other) const {
-    return present == other.present && (!present || (device == other.device && inode == other.inode));
-  }
-};
-
 // Owns one mapping and unmaps it when destroyed or reset. Move-only.
 class CMappedFile {
  public:
@@ -143,8 +138,10 @@ class CMappedFile {
 
   // What stood at the file's path when it was mapped (or refused): a file
   // replaced at the path since is another one.
-  void SetIdentity(const CFileIdentity& identity) { m_identity = identity; }
-  bool IsFileAt(const std::string& path) const { return CFileIdentity::AtPath(path) == m_identity; }
+  void SetIdentity(const tavrini::os::FileIdentity& identity) { m_identity = identity; }
+  bool IsFileAt(const std::string& path) const {
+    return tavrini::os::FileIdentity::AtPath(path) == m_identity;
+  }
 
   // Replaces the little-endian count of `width` bytes (2 or 4) at `field`
   // with next(count). Another process (the window and the console on one
@@ -184,7 +181,7 @@ class CMappedFile {
   int32_t m_nLength = 0;
   int m_nLockDescriptor = -1;
   bool m_bWritable = true;
-  CFileIdentity m_identity;
+  tavrini::os::FileIdentity m_identity;
 };
 
 // How the engine meets whoever installs its dictionaries, process-wide; set
@@ -269,8 +266,8 @@ class CBaseTable {
   // used as it is, or, when `strict`, only if it passes the checks. False
   // when that second mapping fails (or fails the checks), or when the file is
   // too short to hold a header and so has no body to read.
-  bool CheckHeader(const std::string& folder, const char* fileName, uint32_t version, CMappedFile& file,
-                   DictionaryBodyCheck body = nullptr, bool strict = false);
+  bool CheckOrRepairAndRemap(const std::string& folder, const char* fileName, uint32_t version,
+                             CMappedFile& file, DictionaryBodyCheck body = nullptr, bool strict = false);
   // What the checks find wrong with a mapped file ("" for nothing).
   static std::string Problem(const CMappedFile& file, uint32_t version, DictionaryBodyCheck body);
 };

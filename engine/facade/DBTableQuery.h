@@ -49,11 +49,6 @@ struct finder_t {
   bool m_bFullMatch;
 };
 
-// The dictionary files the engine reads from its dictionary folder: an
-// installation that lacks one of them is no installation of this engine.
-inline constexpr const char* kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
-                                                   "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
-
 class CDBTableQuery {
  public:
   CDBTableQuery();

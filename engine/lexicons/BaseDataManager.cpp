@@ -126,8 +126,8 @@ int CBaseDataManager::InitFiles(const char* folder, const char* idxName, const c
   m_szDatPath = directory + datName;
   m_nCandType = candType;
   if (!Init()) return 0;
-  if (!CheckHeader(directory, idxName, kDictVersion, m_idx, IndexProblem)) return 0;
-  if (!CheckHeader(directory, datName, kDictVersion, m_dat)) return 0;
+  if (!CheckOrRepairAndRemap(directory, idxName, kDictVersion, m_idx, IndexProblem)) return 0;
+  if (!CheckOrRepairAndRemap(directory, datName, kDictVersion, m_dat)) return 0;
   m_bLoaded = true;
   return 1;
 }
