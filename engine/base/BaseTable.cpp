@@ -3,31 +3,29 @@
 #include "engine/base/BaseTable.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
-CFileLock::CFileLock(int descriptor) : m_nDescriptor(descriptor) {
-  if (m_nDescriptor < 0) return;
-  while (flock(m_nDescriptor, LOCK_EX) != 0 && errno == EINTR) {
-  }
-}
+namespace {
 
-CFileLock::~CFileLock() {
-  if (m_nDescriptor >= 0) flock(m_nDescriptor, LOCK_UN);
-}
+// Whether a count that could not be raised has been told since a count last was.
+std::atomic<bool> g_countLockTold{false};
+
+}  // namespace
 
 CMappedFile::CMappedFile(CMappedFile&& other) noexcept
     : m_pAddress(std::exchange(other.m_pAddress, nullptr)),
       m_nLength(std::exchange(other.m_nLength, 0)),
       m_nLockDescriptor(std::exchange(other.m_nLockDescriptor, -1)),
       m_bWritable(std::exchange(other.m_bWritable, true)),
+      m_path(std::exchange(other.m_path, {})),
       m_identity(std::exchange(other.m_identity, {})) {}
 
 CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
@@ -37,6 +35,7 @@ CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
     m_nLength = std::exchange(other.m_nLength, 0);
     m_nLockDescriptor = std::exchange(other.m_nLockDescriptor, -1);
     m_bWritable = std::exchange(other.m_bWritable, true);
+    m_path = std::exchange(other.m_path, {});
     m_identity = std::exchange(other.m_identity, {});
   }
   return *this;
@@ -61,6 +60,20 @@ void CMappedFile::Adopt(unsigned char* address, int32_t length, int descriptor, 
 void CMappedFile::SetLockDescriptor(int descriptor) {
   if (m_nLockDescriptor >= 0 && m_nLockDescriptor != descriptor) close(m_nLockDescriptor);
   m_nLockDescriptor = descriptor;
+}
+
+tavrini::os::FileLock CMappedFile::LockCounts() const {
+  namespace os = tavrini::os;
+  os::FileLock lock = os::FileLock::OnDescriptor(m_nLockDescriptor, os::LockMode::Exclusive,
+                                                 os::Clock::now() + os::kInteractiveWait);
+  if (lock.Held()) {
+    g_countLockTold = false;
+  } else if (!g_countLockTold.exchange(true)) {
+    std::fprintf(stderr,
+                 "tavrini: cannot lock %s to raise a use count (%s): picks are not counted until it can be\n",
+                 m_path.empty() ? "a dictionary" : m_path.c_str(), lock.Problem().c_str());
+  }
+  return lock;
 }
 
 int OpenDictionaryFile(const char* path, bool writable, int64_t& size, bool* refused) {
@@ -169,13 +182,13 @@ bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
     if (address != nullptr && notice.path.empty()) notice = {path, std::strerror(reason)};
   }
   if (address == nullptr) {
-    file.SetIdentity(tavrini::os::FileIdentity::AtPath(path));
+    file.SetOrigin(path, tavrini::os::FileIdentity::AtPath(path));
     return false;
   }
   // The lock is taken on the mapped file itself: a file opened again by
   // path may be another one by then.
   file.Adopt(address, static_cast<int32_t>(size), descriptor, writable);
-  file.SetIdentity(tavrini::os::FileIdentity::OfDescriptor(descriptor));
+  file.SetOrigin(path, tavrini::os::FileIdentity::OfDescriptor(descriptor));
   return true;
 }
 

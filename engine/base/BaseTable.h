@@ -25,6 +25,7 @@
 #include <string>
 
 #include "os/FileIdentity.h"
+#include "os/FileLock.h"
 
 // Every dictionary file begins with this 16-byte header.
 constexpr size_t kDictHeaderSize = 16;
@@ -106,19 +107,6 @@ class CMappedView {
   size_t m_nSize = 0;
 };
 
-// Holds an exclusive lock on a file (through its descriptor; none when it is
-// negative) for as long as it lives.
-class CFileLock {
- public:
-  explicit CFileLock(int descriptor);
-  ~CFileLock();
-  CFileLock(const CFileLock&) = delete;
-  CFileLock& operator=(const CFileLock&) = delete;
-
- private:
-  int m_nDescriptor;
-};
-
 // Owns one mapping and unmaps it when destroyed or reset. Move-only.
 class CMappedFile {
  public:
@@ -130,34 +118,41 @@ class CMappedFile {
   CMappedFile& operator=(const CMappedFile&) = delete;
 
   // Takes over `address` (from CBaseTable::CreateFileMap) of `length` bytes,
-  // writable, unmapping whatever was held before. The identity stays.
+  // writable, unmapping whatever was held before. The origin stays. Without
+  // the file's descriptor there is nothing to lock, so no count is raised in it.
   void Reset(unsigned char* address = nullptr, int32_t length = 0);
   // Takes over a mapping of the file open at `descriptor`, which is kept,
   // closed with the mapping, for UpdateCount's lock.
   void Adopt(unsigned char* address, int32_t length, int descriptor, bool writable);
 
-  // What stood at the file's path when it was mapped (or refused): a file
-  // replaced at the path since is another one.
-  void SetIdentity(const tavrini::os::FileIdentity& identity) { m_identity = identity; }
+  // The path the file was mapped from, and what stood there when it was
+  // mapped (or refused): a file replaced at the path since is another one.
+  void SetOrigin(const std::string& path, const tavrini::os::FileIdentity& identity) {
+    m_path = path;
+    m_identity = identity;
+  }
   bool IsFileAt(const std::string& path) const {
     return tavrini::os::FileIdentity::AtPath(path) == m_identity;
   }
 
   // Replaces the little-endian count of `width` bytes (2 or 4) at `field`
-  // with next(count). Another process (the window and the console on one
-  // home) may raise the same count at the same moment: reading and writing
-  // under an exclusive lock on this file keeps a count from being written
-  // from a half-written one. The field lies in this mapping, or in one whose
-  // counts are always raised under this file's lock (the pinyin phrases of
-  // cell dictionaries). A read-only mapping raises nothing.
+  // with next(count); true when it did. Another process (the window and the
+  // console on one home) may raise the same count at the same moment:
+  // reading and writing under an exclusive lock on this file keeps a count
+  // from being written from a half-written one. The field lies in this
+  // mapping, or in one whose counts are always raised under this file's lock
+  // (the pinyin phrases of cell dictionaries). A read-only mapping raises
+  // nothing, and neither does one whose lock is not had in time (see LockCounts).
   template <typename Next>
-  void UpdateCount(unsigned char* field, size_t width, Next next) {
-    if (field == nullptr || (width != 2 && width != 4) || !m_bWritable) return;
-    CFileLock lock(m_nLockDescriptor);
+  bool UpdateCount(unsigned char* field, size_t width, Next next) {
+    if (field == nullptr || (width != 2 && width != 4) || !m_bWritable) return false;
+    const tavrini::os::FileLock lock = LockCounts();
+    if (!lock.Held()) return false;
     uint32_t count = 0;
     for (size_t k = 0; k < width; ++k) count |= static_cast<uint32_t>(field[k]) << (8 * k);
     const uint32_t raised = next(count);
     for (size_t k = 0; k < width; ++k) field[k] = static_cast<unsigned char>(raised >> (8 * k));
+    return true;
   }
 
   bool IsMapped() const { return m_pAddress != nullptr; }
@@ -176,11 +171,18 @@ class CMappedFile {
 
  private:
   void SetLockDescriptor(int descriptor);
+  // The exclusive lock on this file for one count raise. The pick that
+  // raises it runs on the keyboard's thread, so it waits for another
+  // process no longer than a pick may wait (os::kInteractiveWait, and less
+  // when the thread's budget ends sooner); a lock not had in time is told
+  // in one line naming the file, and not again until a count is raised.
+  tavrini::os::FileLock LockCounts() const;
 
   unsigned char* m_pAddress = nullptr;
   int32_t m_nLength = 0;
   int m_nLockDescriptor = -1;
   bool m_bWritable = true;
+  std::string m_path;
   tavrini::os::FileIdentity m_identity;
 };
 

@@ -388,11 +388,11 @@ int CBaseDataManager::RaiseUsage(const CCandNode* node, int32_t limit) {
     if (data == nullptr) return 0;
   }
   const size_t offset = data - idx.data();
-  m_idx.UpdateCount(m_idx.Address() + offset + 4, 4, [limit](uint32_t count) {
+  const bool raised = m_idx.UpdateCount(m_idx.Address() + offset + 4, 4, [limit](uint32_t count) {
     const auto usage = static_cast<int32_t>(count);
     return usage > limit ? count : static_cast<uint32_t>(usage + 1);
   });
-  return 1;
+  return raised ? 1 : 0;
 }
 
 const unsigned char* CBaseDataManager::FindInstalledEntry(const CCandNode& node) {

@@ -113,7 +113,8 @@ class CBaseDataManager : public CBaseTable {
 
   // Raises the usage count behind `node`'s record pointer while it is at most
   // `limit`, under a CCountRaise; false when the pointer is not an entry of
-  // this reader's mappings or the entry is gone from the installed files.
+  // this reader's mappings, the entry is gone from the installed files or
+  // the count's lock was not had.
   int RaiseUsage(const CCandNode* node, int32_t limit);
 
   // The entry's word as UCS-2LE bytes; false for a word that runs off the

@@ -82,6 +82,34 @@ inline void WriteSmallDictionaries(const std::filesystem::path& folder) {
   tavrini::test::WriteFile(folder / "lx.dat", association.bytes);
 }
 
+// A dictionary entry as the keyboard reaches it: the input method, the code
+// typed, and the word and kind of the candidate listed for it.
+struct ListedEntry {
+  long method;
+  const char* code;
+  const char* word;
+  int32_t type;
+};
+
+// Types the entry's code (digits on the nine-key pad) afresh; the words shown.
+inline std::vector<std::string> TypeCode(const ListedEntry& entry) {
+  CLexiconWrapper::setInputMethod(entry.method);
+  return entry.method == PY_9G ? CLexiconWrapper::querySelect("", entry.code)
+                               : CLexiconWrapper::queryNormal(entry.code);
+}
+
+// Types the entry's code and returns its candidate, the one with the highest
+// count should the word stand more than once; null when it is not listed.
+inline CCandNode* FindListed(const ListedEntry& entry) {
+  TypeCode(entry);
+  CCandNode* found = nullptr;
+  for (CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
+    if (node->m_sWord != entry.word || node->m_nType != entry.type) continue;
+    if (found == nullptr || node->m_nFreq > found->m_nFreq) found = node;
+  }
+  return found;
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
