@@ -15,6 +15,11 @@
 
 namespace {
 
+uint32_t NextMappingSerial() {
+  static std::atomic<uint32_t> last{0};
+  return ++last;
+}
+
 // Whether a count that could not be raised has been told since a count last was.
 std::atomic<bool> g_countLockTold{false};
 
@@ -25,6 +30,7 @@ CMappedFile::CMappedFile(CMappedFile&& other) noexcept
       m_nLength(std::exchange(other.m_nLength, 0)),
       m_nLockDescriptor(std::exchange(other.m_nLockDescriptor, -1)),
       m_bWritable(std::exchange(other.m_bWritable, true)),
+      m_nSerial(std::exchange(other.m_nSerial, 0)),
       m_path(std::exchange(other.m_path, {})),
       m_identity(std::exchange(other.m_identity, {})) {}
 
@@ -35,6 +41,7 @@ CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
     m_nLength = std::exchange(other.m_nLength, 0);
     m_nLockDescriptor = std::exchange(other.m_nLockDescriptor, -1);
     m_bWritable = std::exchange(other.m_bWritable, true);
+    m_nSerial = std::exchange(other.m_nSerial, 0);
     m_path = std::exchange(other.m_path, {});
     m_identity = std::exchange(other.m_identity, {});
   }
@@ -42,9 +49,10 @@ CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
 }
 
 void CMappedFile::Reset(unsigned char* address, int32_t length) {
-  if (m_pAddress != nullptr && m_pAddress != address) {
-    munmap(m_pAddress, static_cast<size_t>(m_nLength));
+  if (m_pAddress != address) {
+    if (m_pAddress != nullptr) munmap(m_pAddress, static_cast<size_t>(m_nLength));
     SetLockDescriptor(-1);
+    m_nSerial = address != nullptr ? NextMappingSerial() : 0;
   }
   m_pAddress = address;
   m_nLength = address ? length : 0;

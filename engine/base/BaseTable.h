@@ -135,14 +135,21 @@ class CMappedFile {
     return tavrini::os::FileIdentity::AtPath(path) == m_identity;
   }
 
-  // Replaces the little-endian count of `width` bytes (2 or 4) at `field`
-  // with next(count); true when it did. Another process (the window and the
-  // console on one home) may raise the same count at the same moment:
-  // reading and writing under an exclusive lock on this file keeps a count
-  // from being written from a half-written one. The field lies in this
-  // mapping, or in one whose counts are always raised under this file's lock
-  // (the pinyin phrases of cell dictionaries). A read-only mapping raises
-  // nothing, and neither does one whose lock is not had in time (see LockCounts).
+  // A number that no other mapping of this process had (0 while nothing is
+  // mapped). A candidate read from a mapping keeps it beside its record
+  // pointer: when the reader has mapped its file again since (another
+  // process installed a newer set), the same address may lie in the new
+  // mapping and mean another entry, so a pick writes through the pointer
+  // only while the serials agree.
+  uint32_t Serial() const { return m_nSerial; }
+
+  // Replaces the little-endian count of `width` bytes (2 or 4) at `field`,
+  // which lies in this mapping, with next(count); true when it did. Another
+  // process (the window and the console on one home) may raise the same
+  // count at the same moment: reading and writing under an exclusive lock on
+  // this file keeps a count from being written from a half-written one. A
+  // read-only mapping raises nothing, and neither does one whose lock is not
+  // had in time (see LockCounts).
   template <typename Next>
   bool UpdateCount(unsigned char* field, size_t width, Next next) {
     if (field == nullptr || (width != 2 && width != 4) || !m_bWritable) return false;
@@ -182,6 +189,7 @@ class CMappedFile {
   int32_t m_nLength = 0;
   int m_nLockDescriptor = -1;
   bool m_bWritable = true;
+  uint32_t m_nSerial = 0;
   std::string m_path;
   tavrini::os::FileIdentity m_identity;
 };

@@ -49,8 +49,10 @@ int CSingleWordManager::Init(const char* path) {
 }
 
 void CSingleWordManager::ClearTable() {
-  // The lists themselves stay: candidates and walks of earlier queries may
-  // still hold their characters.
+  // No candidate points into the lists (a candidate keeps its own texts), and
+  // a walk holds them only while it runs: a table read again (a newer set
+  // installed) lets the old one go at once.
+  m_vLists.clear();
   m_mPinYin.clear();
   m_vPairRows.clear();
   m_vDefaultRows.clear();

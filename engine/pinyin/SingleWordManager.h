@@ -58,7 +58,7 @@ class CSingleWordManager {
   static bool PackWord(const char* bytes, size_t length, uint64_t& key);
   // Loads every line; the problem the table's checks find ("" for none).
   std::string LoadLines(const std::string& bytes);
-  // Forgets what was loaded.
+  // Forgets what was loaded, the lists and their characters with it.
   void ClearTable();
   // Loads one line; false (and nothing changed) for a line that cannot be loaded.
   bool LoadLine(const char* line, size_t length);
@@ -73,7 +73,7 @@ class CSingleWordManager {
   bool m_bReady = false;
   tavrini::os::FileIdentity m_identity;  // what stood at the table's path when it was read
   std::map<std::string, CPinYinWordList*> m_mPinYin;
-  // Every list created, which owns its character records.
+  // Every list of the loaded table, which owns its character records.
   std::vector<std::unique_ptr<CPinYinWordList>> m_vLists;
   // Row per initial byte, column per final byte: the list of each index pair.
   std::vector<std::array<CPinYinWordList*, 256>> m_vPairRows;

@@ -63,8 +63,7 @@ TEST_F(EngineTest, TwoProcessesRaisingCountsAtOnceLoseNone) {
       for (size_t n = 0; n < std::size(kCounted); ++n) {
         const CCandNode* found = facadetest::FindListed(kCounted[n]);
         if (found == nullptr) _exit(1);
-        picks[n].m_nType = found->m_nType;
-        picks[n].m_pData = found->m_pData;
+        picks[n].Copy(found, false);
       }
       char byte = 0;
       if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
