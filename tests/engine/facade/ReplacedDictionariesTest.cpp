@@ -144,6 +144,19 @@ TEST_F(ReplacedDictionariesTest, AfterManyInstallationsOneInstallationsFilesStay
   }
 }
 
+TEST_F(ReplacedDictionariesTest, OnceTheInstalledFilesAreMappedThePinYinListsComeFromThem) {
+  // The composer keeps what it read for pinyin across keystrokes; a count
+  // raised in Wubi maps the installed files, and the sentences composed
+  // after it must not be made of what was read before. The newer files put
+  // 你号 before 你好.
+  const Kind sentences[] = {{PY_26, "nihaoren", "", MB_PY_SENTENCE}, {PY_9G, "64426736", "", MB_PY_SENTENCE}};
+  for (const Kind& kind : sentences) ASSERT_EQ(TypeCode(kind).front(), "你好人") << kind.code;
+  Install(1);
+  ASSERT_FALSE(TypeCode(kKinds[2]).empty());
+  ASSERT_TRUE(CLexiconWrapper::selectCand(kKinds[2].word, {}, ""));
+  for (const Kind& kind : sentences) EXPECT_EQ(TypeCode(kind).front(), "你号人") << kind.code;
+}
+
 TEST_F(ReplacedDictionariesTest, AnyOrderOfKeysPicksAndInstallationsReadsNothingLetGo) {
   // Steps: "qK" types kind K's code, "b" takes its last key back, "p" picks
   // its word, "sK" picks kind K's word from the list that kind showed last
