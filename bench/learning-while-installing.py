@@ -21,6 +21,8 @@ import sys
 import tempfile
 import threading
 
+from bundles import two_bundles
+
 
 def phrase_counts(path):
     """The sum of the use counts of every entry of a phrase tree file."""
@@ -57,18 +59,7 @@ def main():
     console = os.path.join(build, "tools", "engine", "tavrini-engine")
     work = tempfile.mkdtemp()
     try:
-        # Two bundles whose archives differ: in the second, a byte that no
-        # reader looks at (the reserved byte of the first node of wb.idx) is set.
-        bundles = [os.path.join(build, "bundle"), os.path.join(work, "bundle2")]
-        dictionaries = os.path.join(work, "dict")
-        shutil.copytree(os.path.join(build, "dict"), dictionaries)
-        with open(os.path.join(dictionaries, "wb.idx"), "r+b") as wubi:
-            children = wubi.read(17)[16]
-            wubi.seek(17 + 4 * children)
-            wubi.write(b"\x01")
-        os.makedirs(bundles[1])
-        subprocess.run([os.path.join(build, "tools", "mkdict", "tavrini-mkdict"), "assets", dictionaries,
-                        os.path.join(bundles[1], "assets.zip")], check=True, stdout=subprocess.DEVNULL)
+        bundles = two_bundles(build, work)
         all_acknowledged = all_counted = all_installs = 0
         for trial in range(trials):
             home = os.path.join(work, "home%d" % trial)

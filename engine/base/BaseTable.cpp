@@ -3,43 +3,35 @@
 #include "engine/base/BaseTable.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <utility>
 
-CFileLock::CFileLock(int descriptor) : m_nDescriptor(descriptor) {
-  if (m_nDescriptor < 0) return;
-  while (flock(m_nDescriptor, LOCK_EX) != 0 && errno == EINTR) {
-  }
+namespace {
+
+uint32_t NextMappingSerial() {
+  static std::atomic<uint32_t> last{0};
+  return ++last;
 }
 
-CFileLock::~CFileLock() {
-  if (m_nDescriptor >= 0) flock(m_nDescriptor, LOCK_UN);
-}
+// Whether a count that could not be raised has been told since a count last was.
+std::atomic<bool> g_countLockTold{false};
 
-CFileIdentity CFileIdentity::OfDescriptor(int descriptor) {
-  struct stat status {};
-  if (descriptor < 0 || fstat(descriptor, &status) != 0) return {};
-  return {true, status.st_dev, status.st_ino};
-}
-
-CFileIdentity CFileIdentity::AtPath(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) return {};
-  return {true, status.st_dev, status.st_ino};
-}
+}  // namespace
 
 CMappedFile::CMappedFile(CMappedFile&& other) noexcept
     : m_pAddress(std::exchange(other.m_pAddress, nullptr)),
       m_nLength(std::exchange(other.m_nLength, 0)),
       m_nLockDescriptor(std::exchange(other.m_nLockDescriptor, -1)),
       m_bWritable(std::exchange(other.m_bWritable, true)),
+      m_nSerial(std::exchange(other.m_nSerial, 0)),
+      m_path(std::exchange(other.m_path, {})),
       m_identity(std::exchange(other.m_identity, {})) {}
 
 CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
@@ -49,15 +41,18 @@ CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
     m_nLength = std::exchange(other.m_nLength, 0);
     m_nLockDescriptor = std::exchange(other.m_nLockDescriptor, -1);
     m_bWritable = std::exchange(other.m_bWritable, true);
+    m_nSerial = std::exchange(other.m_nSerial, 0);
+    m_path = std::exchange(other.m_path, {});
     m_identity = std::exchange(other.m_identity, {});
   }
   return *this;
 }
 
 void CMappedFile::Reset(unsigned char* address, int32_t length) {
-  if (m_pAddress != nullptr && m_pAddress != address) {
-    munmap(m_pAddress, static_cast<size_t>(m_nLength));
+  if (m_pAddress != address) {
+    if (m_pAddress != nullptr) munmap(m_pAddress, static_cast<size_t>(m_nLength));
     SetLockDescriptor(-1);
+    m_nSerial = address != nullptr ? NextMappingSerial() : 0;
   }
   m_pAddress = address;
   m_nLength = address ? length : 0;
@@ -73,6 +68,20 @@ void CMappedFile::Adopt(unsigned char* address, int32_t length, int descriptor, 
 void CMappedFile::SetLockDescriptor(int descriptor) {
   if (m_nLockDescriptor >= 0 && m_nLockDescriptor != descriptor) close(m_nLockDescriptor);
   m_nLockDescriptor = descriptor;
+}
+
+tavrini::os::FileLock CMappedFile::LockCounts() const {
+  namespace os = tavrini::os;
+  os::FileLock lock = os::FileLock::OnDescriptor(m_nLockDescriptor, os::LockMode::Exclusive,
+                                                 os::Clock::now() + os::kInteractiveWait);
+  if (lock.Held()) {
+    g_countLockTold = false;
+  } else if (!g_countLockTold.exchange(true)) {
+    std::fprintf(stderr,
+                 "tavrini: cannot lock %s to raise a use count (%s): picks are not counted until it can be\n",
+                 m_path.empty() ? "a dictionary" : m_path.c_str(), lock.Problem().c_str());
+  }
+  return lock;
 }
 
 int OpenDictionaryFile(const char* path, bool writable, int64_t& size, bool* refused) {
@@ -181,13 +190,13 @@ bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
     if (address != nullptr && notice.path.empty()) notice = {path, std::strerror(reason)};
   }
   if (address == nullptr) {
-    file.SetIdentity(CFileIdentity::AtPath(path));
+    file.SetOrigin(path, tavrini::os::FileIdentity::AtPath(path));
     return false;
   }
   // The lock is taken on the mapped file itself: a file opened again by
   // path may be another one by then.
   file.Adopt(address, static_cast<int32_t>(size), descriptor, writable);
-  file.SetIdentity(CFileIdentity::OfDescriptor(descriptor));
+  file.SetOrigin(path, tavrini::os::FileIdentity::OfDescriptor(descriptor));
   return true;
 }
 
@@ -197,8 +206,8 @@ std::string CBaseTable::Problem(const CMappedFile& file, uint32_t version, Dicti
   return body != nullptr ? body(file.Body()) : std::string();
 }
 
-bool CBaseTable::CheckHeader(const std::string& folder, const char* fileName, uint32_t version,
-                             CMappedFile& file, DictionaryBodyCheck body, bool strict) {
+bool CBaseTable::CheckOrRepairAndRemap(const std::string& folder, const char* fileName, uint32_t version,
+                                       CMappedFile& file, DictionaryBodyCheck body, bool strict) {
   const std::string problem = Problem(file, version, body);
   if (problem.empty()) return true;
   // A damaged file is not rejected: it is mapped again, after the installer

@@ -24,12 +24,21 @@
 #include <memory>
 #include <string>
 
+#include "os/FileIdentity.h"
+#include "os/FileLock.h"
+
 // Every dictionary file begins with this 16-byte header.
 constexpr size_t kDictHeaderSize = 16;
 // Marker at byte 0, NUL-terminated at byte 6.
 constexpr char kDictMarker[] = "__TR__";
 // Version at byte 12 of the code-table and association dictionaries.
 constexpr uint32_t kDictVersion = 20000;
+
+// The dictionary files the engine reads from its dictionary folder: an
+// installation that lacks one of them is no installation of this engine.
+// The dictionary compiler packs exactly these.
+inline constexpr const char* kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
+                                                   "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
 
 // No dictionary file is read or mapped beyond this size: the largest is a
 // few megabytes, and a larger file is damage, not data.
@@ -98,32 +107,6 @@ class CMappedView {
   size_t m_nSize = 0;
 };
 
-// Holds an exclusive lock on a file (through its descriptor; none when it is
-// negative) for as long as it lives.
-class CFileLock {
- public:
-  explicit CFileLock(int descriptor);
-  ~CFileLock();
-  CFileLock(const CFileLock&) = delete;
-  CFileLock& operator=(const CFileLock&) = delete;
-
- private:
-  int m_nDescriptor;
-};
-
-// Which file stands at a path: its device and inode, or nothing.
-struct CFileIdentity {
-  bool present = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-
-  static CFileIdentity OfDescriptor(int descriptor);
-  static CFileIdentity AtPath(const std::string& path);
-  bool operator==(const CFileIdentity& other) const {
-    return present == other.present && (!present || (device == other.device && inode == other.inode));
-  }
-};
-
 // Owns one mapping and unmaps it when destroyed or reset. Move-only.
 class CMappedFile {
  public:
@@ -135,32 +118,48 @@ class CMappedFile {
   CMappedFile& operator=(const CMappedFile&) = delete;
 
   // Takes over `address` (from CBaseTable::CreateFileMap) of `length` bytes,
-  // writable, unmapping whatever was held before. The identity stays.
+  // writable, unmapping whatever was held before. The origin stays. Without
+  // the file's descriptor there is nothing to lock, so no count is raised in it.
   void Reset(unsigned char* address = nullptr, int32_t length = 0);
   // Takes over a mapping of the file open at `descriptor`, which is kept,
   // closed with the mapping, for UpdateCount's lock.
   void Adopt(unsigned char* address, int32_t length, int descriptor, bool writable);
 
-  // What stood at the file's path when it was mapped (or refused): a file
-  // replaced at the path since is another one.
-  void SetIdentity(const CFileIdentity& identity) { m_identity = identity; }
-  bool IsFileAt(const std::string& path) const { return CFileIdentity::AtPath(path) == m_identity; }
+  // The path the file was mapped from, and what stood there when it was
+  // mapped (or refused): a file replaced at the path since is another one.
+  void SetOrigin(const std::string& path, const tavrini::os::FileIdentity& identity) {
+    m_path = path;
+    m_identity = identity;
+  }
+  bool IsFileAt(const std::string& path) const {
+    return tavrini::os::FileIdentity::AtPath(path) == m_identity;
+  }
 
-  // Replaces the little-endian count of `width` bytes (2 or 4) at `field`
-  // with next(count). Another process (the window and the console on one
-  // home) may raise the same count at the same moment: reading and writing
-  // under an exclusive lock on this file keeps a count from being written
-  // from a half-written one. The field lies in this mapping, or in one whose
-  // counts are always raised under this file's lock (the pinyin phrases of
-  // cell dictionaries). A read-only mapping raises nothing.
+  // A number that no other mapping of this process had (0 while nothing is
+  // mapped). A candidate read from a mapping keeps it beside its record
+  // pointer: when the reader has mapped its file again since (another
+  // process installed a newer set), the same address may lie in the new
+  // mapping and mean another entry, so a pick writes through the pointer
+  // only while the serials agree.
+  uint32_t Serial() const { return m_nSerial; }
+
+  // Replaces the little-endian count of `width` bytes (2 or 4) at `field`,
+  // which lies in this mapping, with next(count); true when it did. Another
+  // process (the window and the console on one home) may raise the same
+  // count at the same moment: reading and writing under an exclusive lock on
+  // this file keeps a count from being written from a half-written one. A
+  // read-only mapping raises nothing, and neither does one whose lock is not
+  // had in time (see LockCounts).
   template <typename Next>
-  void UpdateCount(unsigned char* field, size_t width, Next next) {
-    if (field == nullptr || (width != 2 && width != 4) || !m_bWritable) return;
-    CFileLock lock(m_nLockDescriptor);
+  bool UpdateCount(unsigned char* field, size_t width, Next next) {
+    if (field == nullptr || (width != 2 && width != 4) || !m_bWritable) return false;
+    const tavrini::os::FileLock lock = LockCounts();
+    if (!lock.Held()) return false;
     uint32_t count = 0;
     for (size_t k = 0; k < width; ++k) count |= static_cast<uint32_t>(field[k]) << (8 * k);
     const uint32_t raised = next(count);
     for (size_t k = 0; k < width; ++k) field[k] = static_cast<unsigned char>(raised >> (8 * k));
+    return true;
   }
 
   bool IsMapped() const { return m_pAddress != nullptr; }
@@ -179,12 +178,20 @@ class CMappedFile {
 
  private:
   void SetLockDescriptor(int descriptor);
+  // The exclusive lock on this file for one count raise. The pick that
+  // raises it runs on the keyboard's thread, so it waits for another
+  // process no longer than a pick may wait (os::kInteractiveWait, and less
+  // when the thread's budget ends sooner); a lock not had in time is told
+  // in one line naming the file, and not again until a count is raised.
+  tavrini::os::FileLock LockCounts() const;
 
   unsigned char* m_pAddress = nullptr;
   int32_t m_nLength = 0;
   int m_nLockDescriptor = -1;
   bool m_bWritable = true;
-  CFileIdentity m_identity;
+  uint32_t m_nSerial = 0;
+  std::string m_path;
+  tavrini::os::FileIdentity m_identity;
 };
 
 // How the engine meets whoever installs its dictionaries, process-wide; set
@@ -269,8 +276,8 @@ class CBaseTable {
   // used as it is, or, when `strict`, only if it passes the checks. False
   // when that second mapping fails (or fails the checks), or when the file is
   // too short to hold a header and so has no body to read.
-  bool CheckHeader(const std::string& folder, const char* fileName, uint32_t version, CMappedFile& file,
-                   DictionaryBodyCheck body = nullptr, bool strict = false);
+  bool CheckOrRepairAndRemap(const std::string& folder, const char* fileName, uint32_t version,
+                             CMappedFile& file, DictionaryBodyCheck body = nullptr, bool strict = false);
   // What the checks find wrong with a mapped file ("" for nothing).
   static std::string Problem(const CMappedFile& file, uint32_t version, DictionaryBodyCheck body);
 };

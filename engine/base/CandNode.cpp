@@ -103,6 +103,7 @@ void CCandNode::clear() {
   m_sWord.clear();
   m_sPinYin.clear();
   m_nID = 0;
+  m_nMapSerial = 0;
 }
 
 std::vector<CCandNode*>* CCandNode::Parts() const {
@@ -132,8 +133,10 @@ void CCandNode::Copy(const CCandNode* source, bool deep) {
   m_bPart = source->m_bPart;
   m_cMark = source->m_cMark;
 
+  m_nMapSerial = 0;
   if (m_nType != MB_PY_SENTENCE) {
     m_pData = source->m_pData;
+    m_nMapSerial = source->m_nMapSerial;
   } else if (!deep) {
     m_pData = nullptr;
   } else if (const auto* sourceParts = source->Parts()) {

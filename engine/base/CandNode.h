@@ -76,6 +76,11 @@ class CCandNode {
   std::string m_sPinYin;
   std::string m_sDictText;
   int32_t m_nID;
+  // The serial of the mapping m_pData points into (CMappedFile::Serial), 0
+  // for none. A reader that mapped its file again since (a newer set was
+  // installed) writes nothing through m_pData, which may then lie in the new
+  // mapping at another entry: it finds the entry again by code and word.
+  uint32_t m_nMapSerial;
 };
 
 using CandList = std::vector<CCandNode*>;

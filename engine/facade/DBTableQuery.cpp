@@ -131,13 +131,9 @@ void CDBTableQuery::MapInstalledDictionaries() {
     return;
   }
   table->Init((dict + "py.s.dat").c_str());
-  single->RetireMappings();
   single->Init(dict.c_str());
-  phrases->RetireMappings();
   phrases->Init(dict.c_str());
-  wubi->RetireMappings();
   wubi->Init(dict.c_str());
-  english->RetireMappings();
   english->Init(dict.c_str());
   association->Init(dict.c_str());
   ReportReadOnlyDictionaries();

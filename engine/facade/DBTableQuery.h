@@ -49,11 +49,6 @@ struct finder_t {
   bool m_bFullMatch;
 };
 
-// The dictionary files the engine reads from its dictionary folder: an
-// installation that lacks one of them is no installation of this engine.
-inline constexpr const char* kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
-                                                   "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
-
 class CDBTableQuery {
  public:
   CDBTableQuery();
@@ -75,8 +70,10 @@ class CDBTableQuery {
   // Maps the dictionaries of the folder given to Init again when a file there
   // is no longer the one read (another process installed a newer set, or a
   // damaged file again): the whole set, so that the character table and the
-  // trees that index it agree. What earlier candidates point into stays
-  // mapped. Called before a use count is raised, under the installer's lock.
+  // trees that index it agree. The set read before is let go at once:
+  // candidates read from it keep their texts, and a pick of one finds its
+  // entry again in the installed files (CCandNode::m_nMapSerial). Called
+  // before a use count is raised, under the installer's lock.
   void MapInstalledDictionaries();
 
   // The split callback installed by Init, and what it records.

@@ -38,9 +38,10 @@ CodeTableEntry ReadEntry(const CMappedView& entries, size_t index) {
 }
 
 // A candidate for one entry: its frequencies, position and the address of
-// its frequency pair in the mapping, through which a pick raises the count.
-CCandNode* NewEntryCandidate(const CMappedView& entries, const CodeTableEntry& entry, const std::string& code,
-                             int32_t type, uint8_t matchFlag) {
+// its frequency pair in the mapping (whose serial is `mapSerial`), through
+// which a pick raises the count.
+CCandNode* NewEntryCandidate(const CMappedView& entries, const CodeTableEntry& entry, uint32_t mapSerial,
+                             const std::string& code, int32_t type, uint8_t matchFlag) {
   auto* node = new CCandNode();
   node->m_cMark = 255;
   node->m_bPart = matchFlag;
@@ -50,6 +51,7 @@ CCandNode* NewEntryCandidate(const CMappedView& entries, const CodeTableEntry& e
   node->m_nFreq = entry.usageFreq;
   node->m_nTotalFreq = entry.Total();
   node->m_pData = const_cast<unsigned char*>(entries.data() + entry.at + 4);
+  node->m_nMapSerial = mapSerial;
   node->m_sCode = code;
   node->m_sPinYin = code;
   return node;
@@ -126,8 +128,8 @@ int CBaseDataManager::InitFiles(const char* folder, const char* idxName, const c
   m_szDatPath = directory + datName;
   m_nCandType = candType;
   if (!Init()) return 0;
-  if (!CheckHeader(directory, idxName, kDictVersion, m_idx, IndexProblem)) return 0;
-  if (!CheckHeader(directory, datName, kDictVersion, m_dat)) return 0;
+  if (!CheckOrRepairAndRemap(directory, idxName, kDictVersion, m_idx, IndexProblem)) return 0;
+  if (!CheckOrRepairAndRemap(directory, datName, kDictVersion, m_dat)) return 0;
   m_bLoaded = true;
   return 1;
 }
@@ -142,13 +144,6 @@ bool CBaseDataManager::OpenAsIs(const std::string& folder, const char* idxName, 
 bool CBaseDataManager::MapsInstalledFiles() const {
   // The .dat file is mapped only after the .idx file.
   return m_idx.IsFileAt(m_szIdxPath) && (!m_idx.IsMapped() || m_dat.IsFileAt(m_szDatPath));
-}
-
-void CBaseDataManager::RetireMappings() {
-  // Candidates of earlier queries still point into them.
-  m_retired.push_back(std::move(m_idx));
-  m_retired.push_back(std::move(m_dat));
-  m_bLoaded = false;
 }
 
 int CBaseDataManager::QueryData(const char* code, CandList* exact, CandList* partial) {
@@ -340,7 +335,7 @@ void CBaseDataManager::FillWubiCandidates(const CMappedView& entries, const std:
     const CodeTableEntry entry = ReadEntry(entries, i);
     if (!ReadWordUnits(entry.wordOffset, units) || units.empty()) continue;
 
-    CCandNode* node = NewEntryCandidate(entries, entry, code, m_nCandType, matchFlag);
+    CCandNode* node = NewEntryCandidate(entries, entry, m_idx.Serial(), code, m_nCandType, matchFlag);
     CommonUtil::Ucs2LEToUtf8(units, node->m_sWord);
     (units.size() == 2 ? single : longer)->push_back(node);
   }
@@ -357,7 +352,7 @@ void CBaseDataManager::FillEnglishCandidate(const CMappedView& entries, const st
     if (!ReadWordUnits(entry.wordOffset, units) || units.empty()) continue;
 
     if (node == nullptr) {
-      node = NewEntryCandidate(entries, entry, code, MB_EN_DICT, matchFlag);
+      node = NewEntryCandidate(entries, entry, m_idx.Serial(), code, MB_EN_DICT, matchFlag);
       node->m_sWord = code;
       target->push_back(node);
     } else if (entry.baseFreq >= 1) {
@@ -379,21 +374,17 @@ int CBaseDataManager::RaiseUsage(const CCandNode* node, int32_t limit) {
   if (!raise.Allowed() || !m_bLoaded) return 0;
   const unsigned char* data = static_cast<const unsigned char*>(node->m_pData);
   const CMappedView idx = m_idx.View();
-  if (!idx.Contains(data, 8)) {
-    // Only a pointer to an entry's frequency pair inside a mapping of this
-    // reader is written through; one into files replaced since stands for
-    // the same entry of the installed files.
-    const bool retired = std::any_of(m_retired.begin(), m_retired.end(),
-                                     [&](const CMappedFile& file) { return file.View().Contains(data, 8); });
-    data = retired ? FindInstalledEntry(*node) : nullptr;
-    if (data == nullptr) return 0;
-  }
+  // Only a pointer read from this very mapping is written through; a
+  // candidate of files replaced since stands for the same entry of the
+  // installed files, wherever that lies now.
+  if (node->m_nMapSerial != m_idx.Serial() || !idx.Contains(data, 8)) data = FindInstalledEntry(*node);
+  if (data == nullptr) return 0;
   const size_t offset = data - idx.data();
-  m_idx.UpdateCount(m_idx.Address() + offset + 4, 4, [limit](uint32_t count) {
+  const bool raised = m_idx.UpdateCount(m_idx.Address() + offset + 4, 4, [limit](uint32_t count) {
     const auto usage = static_cast<int32_t>(count);
     return usage > limit ? count : static_cast<uint32_t>(usage + 1);
   });
-  return 1;
+  return raised ? 1 : 0;
 }
 
 const unsigned char* CBaseDataManager::FindInstalledEntry(const CCandNode& node) {

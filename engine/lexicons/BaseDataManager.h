@@ -71,10 +71,6 @@ class CBaseDataManager : public CBaseTable {
   // True while the mapped files are the ones at their paths (or, for a file
   // that could not be mapped, what stood there then still does).
   bool MapsInstalledFiles() const;
-  // Keeps the current mappings alive, for the candidates that point into
-  // them, and leaves the reader unmapped for the subclass's Init to map the
-  // installed files.
-  void RetireMappings();
 
   // Raises the usage count of every entry of the dictionary `idxName` and
   // `datName` in `freshFolder` to the count of the entry with the same code
@@ -113,8 +109,10 @@ class CBaseDataManager : public CBaseTable {
                CandList* longer, uint8_t matchFlag);
 
   // Raises the usage count behind `node`'s record pointer while it is at most
-  // `limit`, under a CCountRaise; false when the pointer is not an entry of
-  // this reader's mappings or the entry is gone from the installed files.
+  // `limit`, under a CCountRaise; a candidate read from files replaced since
+  // raises the entry of the same code and word in the installed ones. 0 when
+  // no entry is raised: none has the candidate's code and word, or the
+  // count's lock was not had.
   int RaiseUsage(const CCandNode* node, int32_t limit);
 
   // The entry's word as UCS-2LE bytes; false for a word that runs off the
@@ -136,11 +134,9 @@ class CBaseDataManager : public CBaseTable {
   // Maps both files for reading counts and checks them, without the repair
   // of the engine's start: a damaged file is simply not used.
   bool OpenAsIs(const std::string& folder, const char* idxName, const char* datName);
-  // The entry of the current mapping with the code and word of `node`, whose
-  // record lies in a retired mapping; null when the installed files lack it.
+  // The entry of the current mapping with the code and word of `node`, which
+  // was read from files replaced since; null when the installed files lack it.
   const unsigned char* FindInstalledEntry(const CCandNode& node);
-
-  std::vector<CMappedFile> m_retired;  // mappings of files replaced since
 
   // Hands every entry of the subtree to `visit` with its node's code, the
   // node's entries and the entry's index; `code` is restored on return.

@@ -139,15 +139,15 @@ CBasePinYinManager::PhraseText CBasePinYinManager::SpellPhrase(const unsigned ch
   return word.empty() ? PhraseText::kNothing : PhraseText::kWord;
 }
 
-void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, unsigned char* entry,
-                                             const ErgodicPath& path, const std::string& word,
-                                             const std::string& pinyin) {
-  FillPhraseCandidate(candidate, entry, IndexCode(path), word, pinyin);
+void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, const PinYinTreeFile& tree,
+                                             unsigned char* entry, const ErgodicPath& path,
+                                             const std::string& word, const std::string& pinyin) {
+  FillPhraseCandidate(candidate, tree, entry, IndexCode(path), word, pinyin);
 }
 
-void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, unsigned char* entry,
-                                             const std::string& indexCode, const std::string& word,
-                                             const std::string& pinyin) {
+void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, const PinYinTreeFile& tree,
+                                             unsigned char* entry, const std::string& indexCode,
+                                             const std::string& word, const std::string& pinyin) {
   const uint32_t usage = LoadTreeU16(entry + 3);
   const uint32_t base = LoadTreeU32(entry + 5);
   candidate->m_cMark = 0xFF;
@@ -159,6 +159,7 @@ void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, unsigned char
   candidate->m_nTotalFreq = static_cast<int32_t>(base + usage);
   candidate->m_nCompFreq = static_cast<int32_t>(LoadTreeU32(entry + 9));
   candidate->m_pData = entry;
+  candidate->m_nMapSerial = tree.file.Serial();
   candidate->m_sCode = indexCode;
   candidate->m_sWord = word;
   candidate->m_sPinYin = pinyin;
@@ -203,8 +204,9 @@ bool CBasePinYinManager::MapTree(const std::string& folder, const char* fileName
                                  bool phrases, PinYinTreeFile& tree) {
   tree.Reset();
   tree.path = folder + fileName;
-  if (!MapFile(tree.path, tree.file) || !CheckHeader(folder, fileName, version, tree.file,
-                                                     phrases ? PhraseTreeProblem : SingleTreeProblem, true)) {
+  if (!MapFile(tree.path, tree.file) ||
+      !CheckOrRepairAndRemap(folder, fileName, version, tree.file,
+                             phrases ? PhraseTreeProblem : SingleTreeProblem, true)) {
     // A foreign or damaged file would be walked as if it were a tree: refused.
     tree.Reset();
     return false;
@@ -252,13 +254,9 @@ bool CBasePinYinManager::FindPathNode(const CMappedView& body, const std::string
 }
 
 unsigned char* CBasePinYinManager::CurrentEntry(const PinYinTreeFile& tree, const CCandNode& candidate,
-                                                bool phrases, bool& ours) {
-  auto* record = static_cast<unsigned char*>(candidate.m_pData);
-  const size_t size = phrases ? kPhraseEntryHead : kSingleEntrySize;
-  ours = true;
-  if (tree.View().Contains(record, size)) return record;
-  ours = tree.InRetired(record, size);
-  if (!ours) return nullptr;
+                                                bool phrases) {
+  if (unsigned char* record = tree.RecordOf(candidate, phrases ? kPhraseEntryHead : kSingleEntrySize))
+    return record;
   // Replaced since the candidate was read: the installed files may order
   // their entries otherwise, so the entry is found again by what it spells.
   PinYinTreeNode node;
@@ -284,4 +282,9 @@ unsigned char* CBasePinYinManager::CurrentEntry(const PinYinTreeFile& tree, cons
     }
   }
   return nullptr;
+}
+
+void CBasePinYinManager::RaisePhraseUse(PinYinTreeFile& tree, unsigned char* entry) {
+  tree.file.UpdateCount(entry + 3, 2,
+                        [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
 }

@@ -68,15 +68,12 @@ struct PinYinTreeNode {
   size_t EntriesOffset() const { return offset + 4; }
 };
 
-// A mapped tree file: the mapping and the window on its tree body, and the
-// mappings of files that the installed ones replaced since.
+// A mapped tree file: the mapping and the window on its tree body.
 struct PinYinTreeFile {
   std::string path;  // of the file, to see whether it is still the one mapped
   CMappedFile file;
   unsigned char* body = nullptr;  // writable, for the use counts
   size_t bodySize = 0;
-  // Candidates of earlier queries still point into these.
-  std::vector<CMappedFile> retired;
 
   CMappedView View() const { return CMappedView(body, body ? bodySize : 0); }
   void Reset() {
@@ -86,14 +83,14 @@ struct PinYinTreeFile {
   }
   // True while the mapped file is the one at its path.
   bool IsInstalled() const { return file.IsFileAt(path); }
-  // Keeps the mapping alive among the retired ones and leaves the file unmapped.
-  void Retire() {
-    retired.push_back(std::move(file));
-    Reset();
-  }
-  bool InRetired(const void* pointer, size_t count) const {
-    return std::any_of(retired.begin(), retired.end(),
-                       [&](const CMappedFile& old) { return old.View().Contains(pointer, count); });
+  // The record of `candidate` in this mapping, `size` bytes long: only a
+  // candidate read from this very mapping has one; null for any other.
+  unsigned char* RecordOf(const CCandNode& candidate, size_t size) const {
+    auto* record = static_cast<unsigned char*>(candidate.m_pData);
+    return candidate.m_nMapSerial != 0 && candidate.m_nMapSerial == file.Serial() &&
+                   View().Contains(record, size)
+               ? record
+               : nullptr;
   }
 };
 
@@ -189,19 +186,22 @@ class CBasePinYinManager : public CBaseTable {
   static bool FindPathNode(const CMappedView& body, const std::string& indexCode, bool phrases,
                            PinYinTreeNode& node, ErgodicPath& path);
   // Where a pick raises `candidate`'s count in `tree`: its own record when it
-  // lies in the current mapping; when it lies in a retired one, the entry of
-  // the same syllables and text in the current one, or null when the
-  // installed files lack it. `ours` tells whether the record lies in a
-  // mapping of `tree` at all.
-  static unsigned char* CurrentEntry(const PinYinTreeFile& tree, const CCandNode& candidate, bool phrases,
-                                     bool& ours);
+  // was read from the current mapping; when it was read from a file
+  // replaced since, the entry of the same syllables and text in the current
+  // one, or null when the installed files lack it.
+  static unsigned char* CurrentEntry(const PinYinTreeFile& tree, const CCandNode& candidate, bool phrases);
+  // Raises the use count of the phrase entry at `entry` in `tree` (u16 at
+  // byte 3) by one, up to kMaxUseCount.
+  static void RaisePhraseUse(PinYinTreeFile& tree, unsigned char* entry);
 
-  // Fills a phrase candidate (type 2) from an entry and its path.
-  static void FillPhraseCandidate(CCandNode* candidate, unsigned char* entry, const ErgodicPath& path,
-                                  const std::string& word, const std::string& pinyin);
+  // Fills a phrase candidate (type 2) from an entry of `tree` and its path.
+  static void FillPhraseCandidate(CCandNode* candidate, const PinYinTreeFile& tree, unsigned char* entry,
+                                  const ErgodicPath& path, const std::string& word,
+                                  const std::string& pinyin);
   // The same with the path's IndexCode already made.
-  static void FillPhraseCandidate(CCandNode* candidate, unsigned char* entry, const std::string& indexCode,
-                                  const std::string& word, const std::string& pinyin);
+  static void FillPhraseCandidate(CCandNode* candidate, const PinYinTreeFile& tree, unsigned char* entry,
+                                  const std::string& indexCode, const std::string& word,
+                                  const std::string& pinyin);
 
  private:
   bool Agrees(const CSplitPinYin& typed, const CErgodicPinYin& element, bool acceptPartial) const;

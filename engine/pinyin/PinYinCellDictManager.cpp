@@ -83,15 +83,22 @@ int CPinYinCellDictDataManager::ReadCand(unsigned char* node, const ErgodicPath&
     if (SpellPhrase(entry, path, false, word, pinyin) == PhraseText::kWord) {
       if (list->empty()) {
         auto* candidate = new CCandNode();
-        FillPhraseCandidate(candidate, entry, path, word, pinyin);
+        FillPhraseCandidate(candidate, m_tree, entry, path, word, pinyin);
         list->push_back(candidate);
       } else if (list->front()->m_nBaseFreq < static_cast<int32_t>(LoadTreeU32(entry + 5))) {
-        FillPhraseCandidate(list->front(), entry, path, word, pinyin);
+        FillPhraseCandidate(list->front(), m_tree, entry, path, word, pinyin);
       }
     }
     entry += size;
   }
   return 1;
+}
+
+bool CPinYinCellDictDataManager::SelectData(const CCandNode& candidate) {
+  unsigned char* entry = m_tree.RecordOf(candidate, kPhraseEntryHead);
+  if (entry == nullptr) return false;
+  RaisePhraseUse(m_tree, entry);
+  return true;
 }
 
 CPinYinCellDictManager::~CPinYinCellDictManager() {
@@ -148,4 +155,12 @@ void CPinYinCellDictManager::DoQueryPYCellDictionary(const SplitPinYinVector& sp
 
 void CPinYinCellDictManager::ClearResult() {
   if (m_pResult) ClearVectorObject2(m_pResult.get());
+}
+
+bool CPinYinCellDictManager::SelectData(const CCandNode& candidate) const {
+  if (!m_pCellMap) return false;
+  for (const auto& [name, reader] : *m_pCellMap) {
+    if (reader->SelectData(candidate)) return true;
+  }
+  return false;
 }

@@ -26,6 +26,9 @@ class CPinYinCellDictDataManager : public CBasePinYinManager {
                   const ErgodicPath& parentPath, CandList* exact, CandList* longer, size_t depth);
   // Keeps only the best entry of the node (by base frequency) in the list's first slot.
   int ReadCand(unsigned char* node, const ErgodicPath& path, uint16_t count, CandList* list);
+  // Raises the use count of `candidate` when it was read from this file as
+  // it is mapped now; false when it was not.
+  bool SelectData(const CCandNode& candidate);
 
   const std::string& GetName() const { return m_sName; }
 
@@ -49,6 +52,9 @@ class CPinYinCellDictManager {
   // longer one to `longer` (owned by the caller). Either may be null.
   void DoQueryPYCellDictionary(const SplitPinYinVector& split, CandList* output, CandList* longer);
   void ClearResult();
+  // Raises the use count of `candidate` in the cell file it was read from,
+  // when that file is still loaded; false when it is none of theirs.
+  bool SelectData(const CCandNode& candidate) const;
 
   size_t GetCellCount() const { return m_pCellMap ? m_pCellMap->size() : 0; }
 

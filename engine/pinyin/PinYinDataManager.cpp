@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "engine/base/SolSingleton.h"
+#include "engine/pinyin/PinYinCellDictManager.h"
+
 int CPinYinDataManager::Init(const char* folder) {
   return MapTree(folder ? folder : "", kPhraseDictName, kPhraseDictVersion, true, m_tree) ? 1 : 0;
 }
@@ -109,13 +112,13 @@ int CPinYinDataManager::ReadInto(unsigned char* node, const ErgodicPath& path, u
       ++sink.read;
       bool wanted = true;
       if (sink.boundary != nullptr) {
-        FillPhraseCandidate(&m_probe, entry, std::string(), std::string(), std::string());
+        FillPhraseCandidate(&m_probe, m_tree, entry, std::string(), std::string(), std::string());
         wanted = MatchPinYinCandNodeOrder(&m_probe, sink.boundary);
       }
       if (wanted) {
         if (code.empty()) code = IndexCode(path);
         auto* candidate = new CCandNode();
-        FillPhraseCandidate(candidate, entry, code, m_word, m_pinyin);
+        FillPhraseCandidate(candidate, m_tree, entry, code, m_word, m_pinyin);
         sink.list->push_back(candidate);
         if (sink.words != 0 && sink.list->size() > kCutAfterWords * sink.words) {
           CandList unreachable =
@@ -139,11 +142,8 @@ void CPinYinDataManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || candidate->m_pData == nullptr) return;
   const CCountRaise raise;  // may map the installed files anew
   if (!raise.Allowed()) return;
-  bool ours = false;
-  unsigned char* entry = CurrentEntry(m_tree, *candidate, true, ours);
-  // A record of no mapping of ours is a cell dictionary's, raised where it is.
-  if (!ours) entry = static_cast<unsigned char*>(candidate->m_pData);
-  if (entry == nullptr) return;
-  m_tree.file.UpdateCount(entry + 3, 2,
-                          [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
+  // A cell dictionary's phrase is raised in its own file.
+  const CPinYinCellDictManager* cells = SolSingleton<CPinYinCellDictManager>::Peek();
+  if (cells != nullptr && cells->SelectData(*candidate)) return;
+  if (unsigned char* entry = CurrentEntry(m_tree, *candidate, true)) RaisePhraseUse(m_tree, entry);
 }

@@ -25,9 +25,9 @@ class CPinYinDataManager : public CBasePinYinManager {
   int Init(const char* folder);
   // True while the mapped file is the one at its path.
   bool MapsInstalledFiles() const { return m_tree.IsInstalled(); }
-  // Keeps the mapping alive for the candidates that point into it and leaves
-  // the reader unmapped, for Init to map the installed file.
-  void RetireMappings() { m_tree.Retire(); }
+  // The serial of the mapped file (CMappedFile::Serial): it changes when the
+  // file is mapped again.
+  uint32_t MappingSerial() const { return m_tree.file.Serial(); }
 
   // Either list may be null; entries meant for a null list are not read.
   // With `partialWords` set, the partial list keeps only what a list of that
@@ -45,8 +45,8 @@ class CPinYinDataManager : public CBasePinYinManager {
 
   // Raises the chosen phrase's use count (u16) in its file, up to kMaxUseCount,
   // under a CCountRaise; a phrase read from a file replaced since is found
-  // again in the installed one. Serves the cell dictionaries' candidates too:
-  // their entries are alike.
+  // again in the installed one. Serves the cell dictionaries' candidates too,
+  // raised in their own files. The pick commits whether or not it does.
   void SelectData(CCandNode* candidate);
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
   int32_t GetQueryMaxSize() const { return m_nQueryMaxSize; }

@@ -170,15 +170,31 @@ int32_t CPinYinMultipleManager::Init(const char*) {
 }
 
 void CPinYinMultipleManager::SelectData() {
-  ClearVectorObject(m_pSentenceCache);
-  ClearVectorObject(m_pLookupCache);
-  m_sentenceIndex = CacheIndex();
-  m_lookupIndex = CacheIndex();
+  DropRecords();
   m_inputFrames.clear();
   m_composed.clear();
 }
 
+void CPinYinMultipleManager::DropRecords() {
+  ClearVectorObject(m_pSentenceCache);
+  ClearVectorObject(m_pLookupCache);
+  m_sentenceIndex = CacheIndex();
+  m_lookupIndex = CacheIndex();
+}
+
+std::pair<uint32_t, uint32_t> CPinYinMultipleManager::DictionariesMapped() {
+  return {SolSingleton<CPinYinSingleManager>::Singleton()->MappingSerial(),
+          SolSingleton<CPinYinDataManager>::Singleton()->MappingSerial()};
+}
+
 void CPinYinMultipleManager::LimitCaches() {
+  // Once the installed files are mapped, a sentence that a longer split
+  // builds on is composed again from them.
+  const std::pair<uint32_t, uint32_t> mapped = DictionariesMapped();
+  if (mapped != m_recordsReadFrom) {
+    DropRecords();
+    m_recordsReadFrom = mapped;
+  }
   Trim(m_pSentenceCache, m_sentenceIndex, m_nSentenceBudget);
   Trim(m_pLookupCache, m_lookupIndex, m_nLookupBudget);
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/CandNode.h"
@@ -109,9 +110,11 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   void QueryDictionary(SplitPinYinVector& split, CandList* results, CandList* partials, bool wholeOnly);
   // Frees every record of both caches.
   void SelectData();
-  // Gives up the oldest records of each cache until it fits its budget. Only
-  // call it while no list borrows candidates of the sentence cache (at the
-  // start of a query).
+  // Gives up the oldest records of each cache until it fits its budget, and
+  // every record when the dictionaries were mapped again since they were
+  // read (another process installed a newer set): those answer as the
+  // replaced files did. Only call it while no list borrows candidates of the
+  // sentence cache (at the start of a query).
   void LimitCaches();
   // Budgets in bytes (the defaults are kSentenceCacheBudget and kLookupCacheBudget).
   void SetCacheBudgets(size_t sentenceBytes, size_t lookupBytes);
@@ -204,6 +207,11 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   // partial matches, so none of those can reach the list; on the nine-key
   // pad they were tens of thousands per keystroke.
   static void KeepReachable(CandList& partials, int32_t words);
+  // Frees every record of both caches; what the current input composed stays known.
+  void DropRecords();
+  // The serials of the mapped single-character and phrase trees.
+  static std::pair<uint32_t, uint32_t> DictionariesMapped();
+
   // A candidate that stands for a syllable with no reading: its letters.
   static CCandNode* NewLettersCandidate(const CSplitPinYin& syllable);
   static bool IsTone(const char* text);
@@ -214,6 +222,8 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   // whose whole-split answers are what that would give).
   CacheIndex m_sentenceIndex;
   CacheIndex m_lookupIndex;
+  // DictionariesMapped() when the records of the caches were read.
+  std::pair<uint32_t, uint32_t> m_recordsReadFrom;
   size_t m_nSentenceBudget = kSentenceCacheBudget;
   size_t m_nLookupBudget = kLookupCacheBudget;
   // Distinct partial words a record keeps (0: all): the shown limit, twice

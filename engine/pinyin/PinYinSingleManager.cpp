@@ -186,6 +186,7 @@ int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path,
     candidate->m_nFreq = static_cast<int32_t>(LoadTreeU32(entry + 8));
     candidate->m_nTotalFreq = static_cast<int32_t>(LoadTreeU32(entry + 4) + LoadTreeU32(entry + 8));
     candidate->m_pData = entry;
+    candidate->m_nMapSerial = m_tree.file.Serial();
     candidate->m_sCode = pair;
     candidate->m_sWord = word->GetWordString();
     candidate->m_sPinYin = words->GetPinYinString();
@@ -198,8 +199,7 @@ void CPinYinSingleManager::SelectData(CCandNode* candidate) {
   if (candidate == nullptr || candidate->m_pData == nullptr) return;
   const CCountRaise raise;  // may map the installed files anew
   if (!raise.Allowed()) return;
-  bool ours = false;
-  unsigned char* entry = CurrentEntry(m_tree, *candidate, false, ours);
+  unsigned char* entry = CurrentEntry(m_tree, *candidate, false);
   if (entry == nullptr) return;
   m_tree.file.UpdateCount(entry + 8, 4,
                           [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });

@@ -29,9 +29,9 @@ class CPinYinSingleManager : public CBasePinYinManager {
   int Init(const char* folder);
   // True while the mapped file is the one at its path.
   bool MapsInstalledFiles() const { return m_tree.IsInstalled(); }
-  // Keeps the mapping alive for the candidates that point into it and leaves
-  // the reader unmapped, for Init to map the installed file.
-  void RetireMappings() { m_tree.Retire(); }
+  // The serial of the mapped file (CMappedFile::Serial): it changes when the
+  // file is mapped again.
+  uint32_t MappingSerial() const { return m_tree.file.Serial(); }
 
   // Characters of the split's first syllable into `same` (one syllable) or
   // `match` (more), then the split callback.
@@ -47,7 +47,7 @@ class CPinYinSingleManager : public CBasePinYinManager {
 
   // Raises the chosen character's use count in the file, up to kMaxUseCount,
   // under a CCountRaise; a character read from a file replaced since is
-  // found again in the installed one.
+  // found again in the installed one. The pick commits whether or not it does.
   void SelectData(CCandNode* candidate);
   void SetQueryMaxSize(int size) { m_nQueryMaxSize = size; }
   int32_t GetQueryMaxSize() const { return m_nQueryMaxSize; }

@@ -49,20 +49,24 @@ int CSingleWordManager::Init(const char* path) {
 }
 
 void CSingleWordManager::ClearTable() {
-  // The lists themselves stay: candidates and walks of earlier queries may
-  // still hold their characters.
+  // No candidate points into the lists (a candidate keeps its own texts), and
+  // a walk holds them only while it runs: a table read again (a newer set
+  // installed) lets the old one go at once.
+  m_vLists.clear();
   m_mPinYin.clear();
   m_vPairRows.clear();
   m_vDefaultRows.clear();
   m_vWordIndex.clear();
 }
 
-bool CSingleWordManager::ReadTable(const char* path, std::string& bytes, CFileIdentity* identity) {
+bool CSingleWordManager::ReadTable(const char* path, std::string& bytes,
+                                   tavrini::os::FileIdentity* identity) {
   int64_t size = 0;
   bool refused = false;
   const int descriptor = OpenDictionaryFile(path, false, size, &refused);
   if (identity != nullptr)
-    *identity = descriptor >= 0 ? CFileIdentity::OfDescriptor(descriptor) : CFileIdentity::AtPath(path);
+    *identity = descriptor >= 0 ? tavrini::os::FileIdentity::OfDescriptor(descriptor)
+                                : tavrini::os::FileIdentity::AtPath(path);
   if (descriptor < 0) {
     // A file that is there but refused has been reported already; a missing
     // one is the installer's to tell (it names the archive that lacks it).
@@ -121,7 +125,7 @@ std::string CSingleWordManager::LoadLines(const std::string& bytes) {
 }
 
 bool CSingleWordManager::IsTableAt(const std::string& path) const {
-  return CFileIdentity::AtPath(path) == m_identity;
+  return tavrini::os::FileIdentity::AtPath(path) == m_identity;
 }
 
 bool CSingleWordManager::PackWord(const char* bytes, size_t length, uint64_t& key) {

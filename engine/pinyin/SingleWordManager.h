@@ -12,6 +12,7 @@
 
 #include "engine/base/BaseTable.h"
 #include "engine/pinyin/PinYinRecords.h"
+#include "os/FileIdentity.h"
 
 class CSingleWordManager {
  public:
@@ -31,7 +32,7 @@ class CSingleWordManager {
   // The whole table file; false when it cannot be opened (reported unless it
   // is missing) or is no regular file of a sane size (reported). `identity`
   // receives what stands at `path`.
-  static bool ReadTable(const char* path, std::string& bytes, CFileIdentity* identity = nullptr);
+  static bool ReadTable(const char* path, std::string& bytes, tavrini::os::FileIdentity* identity = nullptr);
   // True while the loaded table is the file at `path`.
   bool IsTableAt(const std::string& path) const;
   // The list of the letter "i", "u" or "v" alone, unless the file gave one.
@@ -57,7 +58,7 @@ class CSingleWordManager {
   static bool PackWord(const char* bytes, size_t length, uint64_t& key);
   // Loads every line; the problem the table's checks find ("" for none).
   std::string LoadLines(const std::string& bytes);
-  // Forgets what was loaded.
+  // Forgets what was loaded, the lists and their characters with it.
   void ClearTable();
   // Loads one line; false (and nothing changed) for a line that cannot be loaded.
   bool LoadLine(const char* line, size_t length);
@@ -70,9 +71,9 @@ class CSingleWordManager {
   void SealWordIndex();
 
   bool m_bReady = false;
-  CFileIdentity m_identity;  // what stood at the table's path when it was read
+  tavrini::os::FileIdentity m_identity;  // what stood at the table's path when it was read
   std::map<std::string, CPinYinWordList*> m_mPinYin;
-  // Every list created, which owns its character records.
+  // Every list of the loaded table, which owns its character records.
   std::vector<std::unique_ptr<CPinYinWordList>> m_vLists;
   // Row per initial byte, column per final byte: the list of each index pair.
   std::vector<std::array<CPinYinWordList*, 256>> m_vPairRows;

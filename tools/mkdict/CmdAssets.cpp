@@ -1,8 +1,9 @@
 // `assets`: packs the dictionary folder into the archive that the keyboard
 // extracts on first start: "assets/dict/" with every dictionary file of the
-// engine, an empty "assets/user/MB/" for the user database, and the list of
-// the archive's files with their sizes ("assets/files.lst", one "SIZE NAME"
-// line each), against which the keyboard checks the archive before it installs it.
+// engine (kDictionaryFiles, the engine's own list), an empty
+// "assets/user/MB/" for the user database, and the list of the archive's
+// files with their sizes ("assets/files.lst", one "SIZE NAME" line each),
+// against which the keyboard checks the archive before it installs it.
 #include <unistd.h>
 #include <zip.h>
 
@@ -10,14 +11,13 @@
 #include <ctime>
 #include <filesystem>
 
+#include "engine/base/BaseTable.h"
 #include "platform/foundation/Zip.h"
 #include "tools/mkdict/Commands.h"
 #include "tools/mkdict/Output.h"
 
 namespace {
 
-const char* const kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
-                                        "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
 const char* const kFolders[] = {"assets/", "assets/dict/", "assets/user/", "assets/user/MB/"};
 using tavrini::platform::kArchiveListName;
 

@@ -17,6 +17,7 @@
 #include "engine/pinyin/PinYinManager.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mkdict/CodeTableWriter.h"
+#include "tools/mkdict/Commands.h"
 #include "tools/mkdict/PinyinDict.h"
 
 namespace facadetest {
@@ -59,16 +60,24 @@ inline std::u16string Utf16(const std::string& utf8) {
   return out;
 }
 
+// What the small dictionaries hold; a test may write others.
+struct SmallDictionaries {
+  std::vector<CharReading> readings = kReadings;
+  std::vector<PhraseEntry> phrases = kPhrases;
+  std::vector<WubiWord> wubi = kWubi;
+};
+
 // Writes the small pinyin, Wubi and association dictionaries into `folder`.
-inline void WriteSmallDictionaries(const std::filesystem::path& folder) {
+inline void WriteSmallDictionaries(const std::filesystem::path& folder,
+                                   const SmallDictionaries& content = SmallDictionaries()) {
   std::filesystem::create_directories(folder);
-  const PinyinDictFiles pinyin = BuildPinyinDicts(kReadings, kPhrases);
+  const PinyinDictFiles pinyin = BuildPinyinDicts(content.readings, content.phrases);
   tavrini::test::WriteFile(folder / "py.s.dat", pinyin.charTable);
   tavrini::test::WriteFile(folder / "py.s.idx", pinyin.singleTree);
   tavrini::test::WriteFile(folder / "py.u.v1.idx", pinyin.phraseTree);
 
   std::vector<CodeTableEntry> wubi;
-  for (const WubiWord& entry : kWubi) wubi.push_back({entry.code, Utf16(entry.word), entry.freq});
+  for (const WubiWord& entry : content.wubi) wubi.push_back({entry.code, Utf16(entry.word), entry.freq});
   CodeTableFiles wubiFiles;
   std::string error;
   ASSERT_TRUE(BuildCodeTable(wubi, false, wubiFiles, error)) << error;
@@ -80,6 +89,60 @@ inline void WriteSmallDictionaries(const std::filesystem::path& folder) {
                                association, error))
       << error;
   tavrini::test::WriteFile(folder / "lx.dat", association.bytes);
+}
+
+// The English dictionary of `words`, which an archive of every dictionary
+// needs beside the others.
+inline void WriteSmallEnglish(const std::filesystem::path& folder,
+                              const std::vector<std::string>& words = {"hello", "good", "home"}) {
+  std::vector<CodeTableEntry> entries;
+  for (const std::string& word : words)
+    entries.push_back({word, std::u16string(word.begin(), word.end()), 100});
+  CodeTableFiles files;
+  std::string error;
+  ASSERT_TRUE(BuildCodeTable(entries, true, files, error)) << error;
+  tavrini::test::WriteFile(folder / "yy.idx", files.idx);
+  tavrini::test::WriteFile(folder / "yy.dat", files.dat);
+}
+
+// Packs `dictFolder` into `archive` with the compiler's own `assets` command.
+inline void PackAssets(const std::filesystem::path& dictFolder, const std::filesystem::path& archive) {
+  std::filesystem::create_directories(archive.parent_path());
+  for (const MkdictCommand& command : MkdictCommands()) {
+    if (std::string(command.name) == "assets") {
+      ASSERT_EQ(command.run({dictFolder.string(), archive.string()}), 0);
+      return;
+    }
+  }
+  FAIL() << "the dictionary compiler has no assets command";
+}
+
+// A dictionary entry as the keyboard reaches it: the input method, the code
+// typed, and the word and kind of the candidate listed for it.
+struct ListedEntry {
+  long method;
+  const char* code;
+  const char* word;
+  int32_t type;
+};
+
+// Types the entry's code (digits on the nine-key pad) afresh; the words shown.
+inline std::vector<std::string> TypeCode(const ListedEntry& entry) {
+  CLexiconWrapper::setInputMethod(entry.method);
+  return entry.method == PY_9G ? CLexiconWrapper::querySelect("", entry.code)
+                               : CLexiconWrapper::queryNormal(entry.code);
+}
+
+// Types the entry's code and returns its candidate, the one with the highest
+// count should the word stand more than once; null when it is not listed.
+inline CCandNode* FindListed(const ListedEntry& entry) {
+  TypeCode(entry);
+  CCandNode* found = nullptr;
+  for (CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
+    if (node->m_sWord != entry.word || node->m_nType != entry.type) continue;
+    if (found == nullptr || node->m_nFreq > found->m_nFreq) found = node;
+  }
+  return found;
 }
 
 class EngineTest : public ::testing::Test {

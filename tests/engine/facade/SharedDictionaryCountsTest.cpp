@@ -1,44 +1,35 @@
 // Two processes on one home raise use counts in the same mapped dictionary
 // files (the keyboard window and the console): no count may be written from
-// a half-written one.
+// a half-written one, and a file that another process keeps locked holds no
+// pick back.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "engine/lexicons/WuBiDataManager.h"
 #include "engine/pinyin/PinYinDataManager.h"
 #include "engine/pinyin/PinYinSingleManager.h"
+#include "os/WaitBudget.h"
 #include "tests/engine/facade/EngineFixture.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
 using facadetest::EngineTest;
-
-struct Counted {
-  long method;
-  const char* code;
-  const char* word;
-  int32_t type;
-};
+using Counted = facadetest::ListedEntry;
 
 // A character of the single-character tree (four-byte count), a phrase of the
-// phrase tree (two bytes) and a Wubi word (four bytes).
+// phrase tree (two bytes) and a Wubi word (four bytes), and their files.
 const Counted kCounted[] = {
     {PY_26, "ni", "你", MB_PY_SINGLE},
     {PY_26, "nihao", "你好", MB_PY_PHRASE},
     {WB_26, "wq", "你", MB_WB_DICT},
 };
-
-// The entry with the highest count, should the word stand more than once.
-CCandNode* Find(const Counted& counted) {
-  CLexiconWrapper::setInputMethod(counted.method);
-  CLexiconWrapper::queryNormal(counted.code);
-  CCandNode* found = nullptr;
-  for (CCandNode* node : *SolSingleton<CDBTableQuery>::Singleton()->GetVectorCandNode()) {
-    if (node->m_sWord != counted.word || node->m_nType != counted.type) continue;
-    if (found == nullptr || node->m_nFreq > found->m_nFreq) found = node;
-  }
-  return found;
-}
+const char* const kCountedFiles[] = {"py.s.idx", "py.u.v1.idx", "wb.idx"};
 
 void Raise(const Counted& counted, CCandNode* node) {
   if (counted.type == MB_PY_SINGLE) SolSingleton<CPinYinSingleManager>::Singleton()->SelectData(node);
@@ -50,7 +41,7 @@ TEST_F(EngineTest, TwoProcessesRaisingCountsAtOnceLoseNone) {
   constexpr int kRaises = 30000;
   std::vector<int32_t> before;
   for (const Counted& counted : kCounted) {
-    CCandNode* node = Find(counted);
+    CCandNode* node = facadetest::FindListed(counted);
     ASSERT_NE(node, nullptr) << counted.word;
     before.push_back(node->m_nFreq);
   }
@@ -70,10 +61,9 @@ TEST_F(EngineTest, TwoProcessesRaisingCountsAtOnceLoseNone) {
       // raises a count through (the record in the mapping).
       CCandNode picks[std::size(kCounted)];
       for (size_t n = 0; n < std::size(kCounted); ++n) {
-        const CCandNode* found = Find(kCounted[n]);
+        const CCandNode* found = facadetest::FindListed(kCounted[n]);
         if (found == nullptr) _exit(1);
-        picks[n].m_nType = found->m_nType;
-        picks[n].m_pData = found->m_pData;
+        picks[n].Copy(found, false);
       }
       char byte = 0;
       if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) _exit(2);
@@ -97,9 +87,67 @@ TEST_F(EngineTest, TwoProcessesRaisingCountsAtOnceLoseNone) {
 
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
   for (size_t i = 0; i < std::size(kCounted); ++i) {
-    CCandNode* node = Find(kCounted[i]);
+    CCandNode* node = facadetest::FindListed(kCounted[i]);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->m_nFreq, before[i] + 2 * kRaises) << kCounted[i].word;
+  }
+}
+
+TEST_F(EngineTest, APickCommitsUncountedWhileAnotherProcessHoldsTheFile) {
+  for (size_t n = 0; n < std::size(kCounted); ++n) {
+    const Counted& counted = kCounted[n];
+    const std::string file = DictFolder() + kCountedFiles[n];
+    ASSERT_NE(facadetest::FindListed(counted), nullptr);
+    ASSERT_TRUE(CLexiconWrapper::selectCand(counted.word, {}, ""));
+    const int32_t before = facadetest::FindListed(counted)->m_nFreq;
+
+    // Another process locks the file as a count raise does and keeps it
+    // (ten seconds at most, so that a pick that waited for it would end).
+    int locked[2], release[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
+    std::string lines;
+    tavrini::test::RunProcesses(
+        1,
+        [&](int) {
+          const int descriptor = open(file.c_str(), O_RDONLY);
+          char byte = 0;
+          if (descriptor < 0 || flock(descriptor, LOCK_EX) != 0 || write(locked[1], &byte, 1) != 1) _exit(2);
+          pollfd until{release[0], POLLIN, 0};
+          poll(&until, 1, 10000);
+        },
+        dir_.path() / "scratch",
+        [&] {
+          char byte = 0;
+          ASSERT_EQ(read(locked[0], &byte, 1), 1);
+          testing::internal::CaptureStderr();
+          // Within the operation's own wait (os::kInteractiveWait) or a
+          // shorter budget: the pick commits, its count is not raised.
+          for (const int budget : {0, 50}) {
+            facadetest::FindListed(counted);
+            std::optional<tavrini::os::WaitBudget> wait;
+            if (budget != 0) wait.emplace(std::chrono::milliseconds(budget));
+            EXPECT_TRUE(CLexiconWrapper::selectCand(counted.word, {}, "")) << counted.word;
+          }
+          lines = testing::internal::GetCapturedStderr();
+          // The picks ended while the other process still held the file.
+          const int probe = open(file.c_str(), O_RDONLY);
+          EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0) << counted.word;
+          close(probe);
+          EXPECT_EQ(facadetest::FindListed(counted)->m_nFreq, before) << counted.word;
+          ASSERT_EQ(write(release[1], &byte, 1), 1);
+        });
+    for (int descriptor : {locked[0], locked[1], release[0], release[1]}) close(descriptor);
+    // One line, naming the file, for both picks.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+    EXPECT_NE(lines.find(file), std::string::npos) << lines;
+
+    // Free again: the next pick counts, and says nothing.
+    testing::internal::CaptureStderr();
+    facadetest::FindListed(counted);
+    EXPECT_TRUE(CLexiconWrapper::selectCand(counted.word, {}, ""));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(facadetest::FindListed(counted)->m_nFreq, before + 1) << counted.word;
   }
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 class Reader : public CBaseTable {
  public:
-  using CBaseTable::CheckHeader;
+  using CBaseTable::CheckOrRepairAndRemap;
   using CBaseTable::MapFile;
 };
 
@@ -75,7 +75,7 @@ TEST(BaseTable, HeaderMismatchIsMappedAgainAndUsed) {
     CMappedFile file;
     ASSERT_TRUE(reader.MapFile(dir.file("x.dat"), file));
     EXPECT_EQ(CBaseTable::IsHeaderMatching(file.View(), kDictVersion), c.matches);
-    ASSERT_TRUE(reader.CheckHeader(dir.path().string() + "/", "x.dat", kDictVersion, file));
+    ASSERT_TRUE(reader.CheckOrRepairAndRemap(dir.path().string() + "/", "x.dat", kDictVersion, file));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.Body().data()), file.Body().size()), "body");
   }
   // Too short to hold a header: nothing to read.
@@ -84,7 +84,7 @@ TEST(BaseTable, HeaderMismatchIsMappedAgainAndUsed) {
   Reader reader;
   CMappedFile file;
   ASSERT_TRUE(reader.MapFile(dir.file("short"), file));
-  EXPECT_FALSE(reader.CheckHeader(dir.path().string() + "/", "short", kDictVersion, file));
+  EXPECT_FALSE(reader.CheckOrRepairAndRemap(dir.path().string() + "/", "short", kDictVersion, file));
 }
 
 TEST(BaseTable, ViewRefusesReadsOutsideItsWindow) {

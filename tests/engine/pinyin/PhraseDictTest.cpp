@@ -224,4 +224,23 @@ TEST_F(CellDict, BestExactAndLongerPhrase) {
   cells->ClearResult();
 }
 
+TEST_F(CellDict, APickOfACellPhraseCountsInItsCellFile) {
+  CPinYinDataManager* reader = Reader(Header(20002) + PhraseBody());
+  Put("a.gcel", CellFile(PhraseBody()));
+  CPinYinCellDictManager* cells = Cells();
+  for (const unsigned expected : {0u, 1u}) {
+    CandList output;
+    cells->DoQueryPYCellDictionary(Input({"ni", "hao"}), &output, nullptr);
+    ASSERT_EQ(output.size(), 1u);
+    EXPECT_EQ(output[0]->m_nFreq, static_cast<int32_t>(expected));
+    reader->SelectData(output[0]);
+    cells->ClearResult();
+  }
+  // Not in the phrase dictionary, which holds the same phrase.
+  Candidates exact;
+  reader->GetWord(Input({"ni", "hao"}), &exact.list, nullptr);
+  ASSERT_FALSE(exact.list.empty());
+  EXPECT_EQ(exact.list[0]->m_nFreq, 0);
+}
+
 }  // namespace

@@ -32,31 +32,8 @@ using tavrini::keyboard::IMEModel;
 using Method = tavrini::keyboard::InputMethod;
 using Words = std::vector<std::string>;
 
-// Packs `dictFolder` into `archive` with the compiler's own `assets` command.
-inline void PackAssets(const fs::path& dictFolder, const fs::path& archive) {
-  fs::create_directories(archive.parent_path());
-  for (const MkdictCommand& command : MkdictCommands()) {
-    if (std::string(command.name) == "assets") {
-      ASSERT_EQ(command.run({dictFolder.string(), archive.string()}), 0);
-      return;
-    }
-  }
-  FAIL() << "the dictionary compiler has no assets command";
-}
-
-// The archive carries every dictionary, so the English one is there too.
-inline void WriteSmallEnglish(const fs::path& folder) {
-  std::vector<CodeTableEntry> entries;
-  for (const char* word : {"hello", "good", "home"}) {
-    const std::string text(word);
-    entries.push_back({text, std::u16string(text.begin(), text.end()), 100});
-  }
-  CodeTableFiles files;
-  std::string error;
-  ASSERT_TRUE(BuildCodeTable(entries, true, files, error)) << error;
-  tavrini::test::WriteFile(folder / "yy.idx", files.idx);
-  tavrini::test::WriteFile(folder / "yy.dat", files.dat);
-}
+using facadetest::PackAssets;
+using facadetest::WriteSmallEnglish;
 
 inline bool Contains(const Words& words, const std::string& word) {
   return std::find(words.begin(), words.end(), word) != words.end();
