@@ -22,9 +22,10 @@
 #include <filesystem>
 #include <iterator>
 #include <limits>
-#include <optional>
 #include <thread>
 #include <vector>
+
+#include "os/WaitBudget.h"
 
 namespace {
 
@@ -47,8 +48,6 @@ SQLiteConnection* g_connection = nullptr;
 std::vector<SQLiteConnection*> g_connections;
 SQLiteCommand* g_command = nullptr;
 SQLiteDataReader* g_reader = nullptr;
-// The end of the wait of the engine operation under way (SqlWaitBudget).
-std::optional<std::chrono::steady_clock::time_point> g_budgetDeadline;
 
 template <size_t N>
 void RunSettings(sqlite3* handle, const char* const (&settings)[N]) {
@@ -139,16 +138,6 @@ void ReportStoreProblem(const std::string& message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-SqlWaitBudget::SqlWaitBudget(std::chrono::milliseconds budget) {
-  if (g_budgetDeadline) return;
-  g_budgetDeadline = std::chrono::steady_clock::now() + budget;
-  m_bOutermost = true;
-}
-
-SqlWaitBudget::~SqlWaitBudget() {
-  if (m_bOutermost) g_budgetDeadline.reset();
-}
-
 // ---------------------------------------------------------------- connection
 
 sqlite3_stmt* SQLiteConnection::AcquireStatement(const char* sql) {
@@ -219,7 +208,7 @@ void SQLiteConnection::ArmStatementWait() {
 }
 
 std::chrono::steady_clock::time_point SQLiteConnection::Deadline() const {
-  return g_budgetDeadline ? std::min(m_statementDeadline, *g_budgetDeadline) : m_statementDeadline;
+  return tavrini::os::WaitBudget::Cap(m_statementDeadline);
 }
 
 int SQLiteConnection::WaitForLock(void* connection, int attempts) {

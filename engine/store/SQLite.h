@@ -18,22 +18,6 @@
 // "tavrini: MESSAGE".
 void ReportStoreProblem(const std::string& message);
 
-// While one lives, the statements of the store wait for the locks of other
-// processes on the database no longer than `budget` from its start, all
-// together: an engine operation (a pick runs several statements) then holds
-// its caller back for about that long at most, where each statement alone
-// would wait SQLiteConnection::kBusyTimeoutMs. Nested budgets keep the outer.
-class SqlWaitBudget {
- public:
-  explicit SqlWaitBudget(std::chrono::milliseconds budget);
-  ~SqlWaitBudget();
-  SqlWaitBudget(const SqlWaitBudget&) = delete;
-  SqlWaitBudget& operator=(const SqlWaitBudget&) = delete;
-
- private:
-  bool m_bOutermost = false;
-};
-
 class SQLiteConnection : public ISqlConnection {
  public:
   SQLiteConnection();
@@ -42,7 +26,8 @@ class SQLiteConnection : public ISqlConnection {
   SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
   // How long a statement waits for a lock that another connection (another
-  // process on the same home) holds before it fails.
+  // process on the same home) holds before it fails, when no WaitBudget of
+  // the thread (tavrini::os::WaitBudget) ends its wait sooner.
   static constexpr int kBusyTimeoutMs = 5000;
 
   // Opens (creating when missing) the file at `path`, closing any database open
@@ -59,7 +44,7 @@ class SQLiteConnection : public ISqlConnection {
   const std::string& GetPath() const { return m_strPath; }
 
   // How long each statement waits for another process's lock (at most, with
-  // an SqlWaitBudget alive, what is left of that).
+  // a WaitBudget alive, what is left of that).
   void SetBusyTimeout(int milliseconds);
   // Starts the wait of a statement about to run.
   void ArmStatementWait();
