@@ -118,6 +118,7 @@ void DatabaseFileGuard::Open(const std::string& path) {
   Close();
   m_path = path;
   m_bDamaged = false;
+  m_bUnchecked = false;
   if (m_path.empty()) return;
   OpenUnderLock(LockFolder());
 }
@@ -139,6 +140,7 @@ void DatabaseFileGuard::CloseHandle() {
   if (m_handle != nullptr) sqlite3_close_v2(m_handle);
   m_handle = nullptr;
   m_openFile = {};
+  m_bUnchecked = false;
 }
 
 void DatabaseFileGuard::RetireHandle(bool holdsWriteLock) {
@@ -226,7 +228,9 @@ void DatabaseFileGuard::OpenUnderLock(const os::FileLock& lock) {
 
 bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock) {
   std::string problem;
-  if (!IsDamage(QuickCheck(m_handle, problem)) && m_pSchema != nullptr)
+  const int checked = QuickCheck(m_handle, problem);
+  m_bUnchecked = IsBusy(checked);
+  if (!IsDamage(checked) && !m_bUnchecked && m_pSchema != nullptr)
     problem = FindForeignTable(m_handle, *m_pSchema);
   if (problem.empty()) return false;
   if (!lock.Held()) {
@@ -327,6 +331,13 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
     } else if (ours && reason == GiveWayReason::Damaged) {
       changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(m_strDamage);
       if (changed) OpenUnderLock(lock);
+    } else if (ours && reason == GiveWayReason::Unchecked) {
+      changed = CheckOpenFile(lock);
+      if (!changed && !m_bUnchecked) {
+        RunSettings(m_handle, kOpenSettings);
+        // Checked at last: ready as a fresh one is.
+        changed = true;
+      }
     } else if (!ours || !DescribeUnusableFile(m_path + "-journal").empty()) {
       // Another process has put a fresh database in place of the open one,
       // or the journal cannot be used: what stands at the path now serves.
@@ -361,7 +372,11 @@ void DatabaseFileGuard::BeforeStatement(bool write) {
   // with no write lock on it, would take that journal for one left by a crash
   // and play it into the old file, deleting it under the writer. The process
   // that set the old file aside holds a write lock on it until it ends.
-  if (!IsFileAtPath()) Reopen(GiveWayReason::Moved);
+  if (!IsFileAtPath()) {
+    Reopen(GiveWayReason::Moved);
+  } else if (m_bUnchecked) {
+    Reopen(GiveWayReason::Unchecked);
+  }
 }
 
 bool DatabaseFileGuard::RecoverFrom(int result) {

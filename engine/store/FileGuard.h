@@ -21,11 +21,13 @@
 
 // Why the open database gives way to what stands at the path.
 enum class GiveWayReason {
-  Damaged,   // SQLite found the open file damaged: it is set aside, unless
-             // another process has done so already
-  Moved,     // the open file is no longer the one at the path
-  Unusable,  // the file or its journal at the path is none SQLite can use
-  Closed,    // no database is open, and the path may serve again
+  Damaged,    // SQLite found the open file damaged: it is set aside, unless
+              // another process has done so already
+  Moved,      // the open file is no longer the one at the path
+  Unusable,   // the file or its journal at the path is none SQLite can use
+  Closed,     // no database is open, and the path may serve again
+  Unchecked,  // another process held the file locked when it was opened, so
+              // that it could not be checked yet
 };
 
 class DatabaseFileGuard {
@@ -53,19 +55,24 @@ class DatabaseFileGuard {
 
   // Opens (creating when missing) the file at `path`, closing any database
   // open before, under the lock on its folder. What cannot serve as the
-  // database is set aside and a fresh one made in its place.
+  // database is set aside and a fresh one made in its place. A file that
+  // another process holds locked until the deadline is checked at the first
+  // statement that finds it free.
   void Open(const std::string& path);
   // Closes the database and lets go of the files set aside.
   void Close();
   sqlite3* Handle() const { return m_handle; }
   const std::string& Path() const { return m_path; }
+  // True while the open database could not be checked yet (Unchecked).
+  bool ChecksPending() const { return m_handle != nullptr && m_bUnchecked; }
 
   // The tables of the database: checked at every open, and made in a fresh
   // database, with the rows that still read of the one it replaces.
   void SetSchema(const UserSchema* schema) { m_pSchema = schema; }
   // Called when a database is ready for statements that was not at the open:
-  // a fresh one in place of a damaged one, or the one another process put at
-  // the path. The tables are made in it where missing.
+  // a fresh one in place of a damaged one, the one another process put at the
+  // path, or the one the open found locked, once it was checked. The tables
+  // are made in it where missing.
   void SetOnFreshDatabase(std::function<void()> callback) { m_onFreshDatabase = std::move(callback); }
 
   void SetBusyTimeout(int milliseconds) { m_nBusyTimeoutMs = milliseconds; }
@@ -74,8 +81,8 @@ class DatabaseFileGuard {
 
   // Before each statement: replaces a database found damaged since, follows
   // the path when the open file is no longer there (another process has set
-  // it aside), and before a write opens the path again when no database is
-  // open.
+  // it aside), checks a database the open found locked, and before a write
+  // opens the path again when no database is open.
   void BeforeStatement(bool write);
   // Called with the result of a failed statement. Damage (malformed, not a
   // database) sets the file aside for a fresh database; a file moved aside
@@ -100,8 +107,9 @@ class DatabaseFileGuard {
   // with SQLite's reason in `failure`, when it cannot.
   bool OpenHandle(std::string& failure);
   // Checks the open database (quick_check, our tables' columns) and sets it
-  // aside when it fails them. True when a database other than the one
-  // checked took its place.
+  // aside when it fails them. Without an answer in time (another process
+  // holds the file) it stays unchecked. True when a database other than the
+  // one checked took its place.
   bool CheckOpenFile(const tavrini::os::FileLock& lock);
   void SetAsideUnusableFiles();
   void RemoveUnfinishedFreshFiles() const;
@@ -134,6 +142,7 @@ class DatabaseFileGuard {
   std::function<void()> m_onFreshDatabase;
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
   std::chrono::steady_clock::time_point m_statementDeadline;
+  bool m_bUnchecked = false;
   bool m_bDamaged = false;
   std::string m_strDamage;
   bool m_bReplacing = false;

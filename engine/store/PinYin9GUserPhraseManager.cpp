@@ -35,11 +35,17 @@ int CPinYin9GUserPhraseManager::Init() {
   std::string oldTable =
       "PinYin9GUserPhrase" + std::string("V") + std::to_string(PIN_YIN_9G_USER_TABLE_VERSION);
   SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
-  bool exists = true;
+  bool exists = false;
   CBaseDBTable::Init("PinYin9GUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
                      oldTable.c_str());
-  if (CountTableNum(oldTable) >= 1) UpgradeOldTable(oldTable);
   return 1;
+}
+
+bool CPinYin9GUserPhraseManager::MakeIfMissing() {
+  // The rows live in the table of the letter keyboard's manager, which makes
+  // it before this runs; only the old table is this manager's.
+  if (CountTableNum(m_strTableName) >= 1) UpgradeOldTable(m_strTableName);
+  return true;
 }
 
 void CPinYin9GUserPhraseManager::UpgradeOldTable(const std::string& oldTable) {

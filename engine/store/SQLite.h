@@ -39,6 +39,7 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   sqlite3* GetSQLite3() const { return m_guard.Handle(); }
   const std::string& GetPath() const { return m_guard.Path(); }
   DatabaseFileGuard& Guard() { return m_guard; }
+  bool ChecksPending() const { return m_guard.ChecksPending(); }
 
   // How long each statement waits for another process's lock (at most, with
   // a WaitBudget alive, what is left of that).

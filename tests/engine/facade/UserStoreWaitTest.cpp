@@ -130,4 +130,31 @@ TEST_F(HeldUserStoreTest, KeystrokesPicksAndImportsGoOnWithoutTheDatabase) {
   ASSERT_TRUE(holder_->LetGo());
 }
 
+TEST_F(HeldUserStoreTest, AStartTypesOnTheDictionariesAndLearnsOnceTheDatabaseIsFree) {
+  CLexiconWrapper::release();
+  std::filesystem::remove(DatabasePath());
+  // The holder makes the file and holds it before any table is in it.
+  ASSERT_TRUE(holder_->Hold());
+  const Outcome start = Timed([&] { CLexiconWrapper::initDBSystem(DictFolder(), UserFolder()); });
+  SolSingleton<CPinYinManager>::Singleton()->GetDoubleTire()->SetDiagnosticStream(nullptr);
+  const Outcome letters = Timed([] { EXPECT_TRUE(Pick("nihaozhongguo", "你好中国")); });
+  const Outcome again = Timed([] { EXPECT_TRUE(Pick("nihaozhongguo", "你好中国")); });
+  const Outcome nineKeys = Timed([] {
+    CLexiconWrapper::setInputMethod(PY_9G);
+    EXPECT_TRUE(Contains(CLexiconWrapper::querySelect("", "64426"), "你好"));
+  });
+  ASSERT_TRUE(holder_->LetGo());
+  EXPECT_EQ(Count("select count(*) from sqlite_master"), "0");
+  const Outcome counted = Timed([] { EXPECT_TRUE(Pick("nihaozhongguo", "你好中国")); });
+
+  for (const Outcome* outcome : {&start, &letters, &again, &nineKeys, &counted}) EXPECT_TRUE(outcome->inTime);
+  EXPECT_EQ(start.errors, "");
+  EXPECT_EQ(letters.errors, LockedLine());
+  EXPECT_EQ(again.errors + nineKeys.errors + counted.errors, "");
+  // The tables the start could not make were made by the first statement
+  // that found the database free, and the pick counted in them.
+  EXPECT_EQ(Count("select count(*) from sqlite_master where type = 'table'"), "7");
+  EXPECT_EQ(Count("select count(*) from PinYinUserPhraseV2 where Word = '你好中国'"), "1");
+}
+
 }  // namespace
