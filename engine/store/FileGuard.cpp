@@ -328,6 +328,7 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
     if (!lock.Held()) {
       // Tried again at the next statement; an unchecked file stays so.
       m_bDamaged = reason == GiveWayReason::Damaged;
+      m_strLockProblem = lock.Problem();
     } else if (ours && reason == GiveWayReason::Damaged) {
       changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(m_strDamage);
       if (changed) OpenUnderLock(lock);
@@ -352,31 +353,40 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
   return changed;
 }
 
-void DatabaseFileGuard::BeforeStatement(bool write) {
-  if (m_bReplacing || m_path.empty()) return;
+bool DatabaseFileGuard::BeforeStatement(bool write) {
+  m_strRefusal.clear();
+  if (m_bReplacing || m_path.empty()) return true;
   if (m_handle == nullptr) {
     // The path may serve again (a folder set up since, space freed).
     if (write) Reopen(GiveWayReason::Closed);
-    return;
+    return true;
   }
   // Inside a transaction its own statements end it first.
-  if (!sqlite3_get_autocommit(m_handle)) return;
+  if (!sqlite3_get_autocommit(m_handle)) return true;
   if (m_bDamaged) {
     m_bDamaged = false;
     Reopen(GiveWayReason::Damaged);
-    return;
+    return true;
   }
   // A write to a file set aside would be lost. A read there would see old
   // rows, and worse: a writer of the new file keeps its journal under the
   // same name as the old file's, and SQLite, starting a read of the old file
   // with no write lock on it, would take that journal for one left by a crash
   // and play it into the old file, deleting it under the writer. The process
-  // that set the old file aside holds a write lock on it until it ends.
+  // that set the old file aside holds a write lock on it until it ends, but
+  // one that found it damaged on its own may not. So the statement runs on
+  // the file at the path, or not at all.
   if (!IsFileAtPath()) {
-    Reopen(GiveWayReason::Moved);
-  } else if (m_bUnchecked) {
-    Reopen(GiveWayReason::Unchecked);
+    if (Reopen(GiveWayReason::Moved) || m_handle == nullptr) return true;
+    if (!IsFileAtPath()) {
+      m_strRefusal = "it was moved aside, and " + FolderOf(m_path) +
+                     " cannot be locked to follow the path: " + m_strLockProblem;
+      return false;
+    }
+    return true;
   }
+  if (m_bUnchecked) Reopen(GiveWayReason::Unchecked);
+  return true;
 }
 
 bool DatabaseFileGuard::RecoverFrom(int result) {

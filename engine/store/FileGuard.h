@@ -82,8 +82,12 @@ class DatabaseFileGuard {
   // Before each statement: replaces a database found damaged since, follows
   // the path when the open file is no longer there (another process has set
   // it aside), checks a database the open found locked, and before a write
-  // opens the path again when no database is open.
-  void BeforeStatement(bool write);
+  // opens the path again when no database is open. False when the statement
+  // must not run: the open file was set aside and the one at the path cannot
+  // be had now (Refusal says why). A read there could take the journal of the
+  // new file's writer for its own (see BeforeStatement), a write would be lost.
+  bool BeforeStatement(bool write);
+  const std::string& Refusal() const { return m_strRefusal; }
   // Called with the result of a failed statement. Damage (malformed, not a
   // database) sets the file aside for a fresh database; a file moved aside
   // under the connection, or a journal that is no file, is followed or set
@@ -148,4 +152,7 @@ class DatabaseFileGuard {
   bool m_bReplacing = false;
   // Damaged databases this process tried to set aside.
   int m_nSetAsides = 0;
+  std::string m_strRefusal;
+  // Why the folder could not be locked the last time.
+  std::string m_strLockProblem;
 };

@@ -350,7 +350,11 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   if (m_pConnection == nullptr || sql == nullptr) return SQLITE_MISUSE;
   const bool write = IsWrite(sql);
   DatabaseFileGuard& guard = m_pConnection->Guard();
-  guard.BeforeStatement(write);
+  if (!guard.BeforeStatement(write)) {
+    // Refused rather than run on a file set aside: a read finds no rows.
+    if (write) m_pConnection->ReportWriteFailure(SQLITE_BUSY, guard.Refusal());
+    return SQLITE_BUSY;
+  }
   // Without a database there is nothing to say per statement: the open said it.
   if (Handle() == nullptr) return SQLITE_CANTOPEN;
   m_strError.clear();

@@ -24,6 +24,7 @@
 #include "engine/store/SQLite.h"
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
+#include "os/FileLock.h"
 #include "tests/engine/store/StoreTestSupport.h"
 #include "tests/support/Processes.h"
 
@@ -452,6 +453,70 @@ TEST_F(SharedAndDamagedFileTest, DatabaseThatCannotBeWrittenSaysSoOnce) {
   const std::vector<std::string> lines = LinesOf(errors[0]);
   ASSERT_EQ(lines.size(), 1u) << errors[0];
   EXPECT_TRUE(lines[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << lines[0];
+}
+
+// Another process that holds the lock on the database's folder while it is
+// asked to, as one setting a damaged file aside does.
+class FolderLockHolder {
+ public:
+  explicit FolderLockHolder(const std::string& folder)
+      : m_process([folder, lock = std::make_shared<os::FileLock>()](const std::string& request) {
+          if (request == "hold") {
+            *lock = os::FileLock::OnFolder(folder, os::LockMode::Exclusive, os::Clock::now());
+            return std::string(lock->Held() ? "held" : lock->Problem());
+          }
+          lock->Release();
+          return std::string("free");
+        }) {}
+  bool Hold() { return m_process.Ask("hold") == "held"; }
+  void LetGo() { m_process.Ask("let go"); }
+
+ private:
+  ServingProcess m_process;
+};
+
+TEST_F(SharedAndDamagedFileTest, AFileSetAsideIsNotReadWhileThePathCannotBeFollowed) {
+  FolderLockHolder other(Folder());
+  StartEngine();
+  English()->InsertData("before");
+  // Another process sets the open file aside for a fresh one of other rows,
+  // and holds the folder's lock meanwhile.
+  const std::string aside = DbPath() + ".damaged-elsewhere";
+  const std::string copy = ReadFile(DbPath());
+  fs::rename(DbPath(), aside);
+  WriteFile(DbPath(), copy);
+  Sql("update EnglishUserV1 set Word = 'other'");
+  ASSERT_TRUE(other.Hold());
+  testing::internal::CaptureStderr();
+  {
+    const os::WaitBudget budget(std::chrono::milliseconds(200));
+    OwnedList words;
+    English()->QueryData("", &words.list, false);
+    EXPECT_TRUE(words.list.empty());
+    English()->InsertData("during");
+  }
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << errors[0];
+
+  // Once the lock is free, the path is followed.
+  other.LetGo();
+  English()->InsertData("after");
+  OwnedList words;
+  English()->QueryData("", &words.list, false);
+  std::vector<std::string> found;
+  for (const CCandNode* node : words.list) found.push_back(node->m_sWord);
+  EXPECT_EQ(found, (std::vector<std::string>{"other", "after"}));
+  ReleaseEngine();
+  sqlite3* old = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(aside.c_str(), &old, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  char** table = nullptr;
+  int rows = 0, columns = 0;
+  ASSERT_EQ(sqlite3_get_table(old, "select Word from EnglishUserV1", &table, &rows, &columns, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(rows, 1);
+  sqlite3_free_table(table);
+  sqlite3_close(old);
 }
 
 }  // namespace
