@@ -37,6 +37,8 @@ constexpr const char* kCreateSettings[] = {
 // A process sets a damaged database aside at most this often, so that a
 // medium that damages every file cannot fill the folder.
 constexpr int kMaxSetAsides = 10;
+// Opens tried in a row when the file opened was renamed away at once.
+constexpr int kMaxOpens = 10;
 
 template <size_t N>
 void RunSettings(sqlite3* handle, const char* const (&settings)[N]) {
@@ -188,28 +190,37 @@ void DatabaseFileGuard::SetAsideUnusableFiles() {
 
 bool DatabaseFileGuard::OpenHandle(std::string& failure) {
   const char* path = m_path.c_str();
-  int result = sqlite3_open(path, &m_handle);
-  bool created = false;
-  if (result != SQLITE_OK) {
-    // sqlite3_open hands out a handle even on failure; it must be closed.
-    failure = m_handle ? sqlite3_errmsg(m_handle) : "out of memory";
-    sqlite3_close_v2(m_handle);
-    m_handle = nullptr;
-    // Again with explicit read-write and create flags.
-    ReleaseRetiredHandles();
-    result = sqlite3_open_v2(path, &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    created = true;
+  for (int attempt = 0; attempt < kMaxOpens; ++attempt) {
+    int result = sqlite3_open(path, &m_handle);
+    bool created = false;
+    if (result != SQLITE_OK) {
+      // sqlite3_open hands out a handle even on failure; it must be closed.
+      failure = m_handle ? sqlite3_errmsg(m_handle) : "out of memory";
+      sqlite3_close_v2(m_handle);
+      m_handle = nullptr;
+      // Again with explicit read-write and create flags.
+      ReleaseRetiredHandles();
+      result = sqlite3_open_v2(path, &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      created = true;
+    }
+    if (result != SQLITE_OK) {
+      sqlite3_close_v2(m_handle);
+      m_handle = nullptr;
+      return false;
+    }
+    RecordOpenFile();
+    if (m_openFile.present) {
+      sqlite3_extended_result_codes(m_handle, 1);
+      sqlite3_busy_handler(m_handle, &DatabaseFileGuard::WaitForLock, this);
+      if (created) RunSettings(m_handle, kCreateSettings);
+      return true;
+    }
+    // Renamed away between SQLite's open and the look at the path: reading
+    // it could play the journal of the file now at the path into it.
+    CloseHandle();
   }
-  if (result != SQLITE_OK) {
-    sqlite3_close_v2(m_handle);
-    m_handle = nullptr;
-    return false;
-  }
-  RecordOpenFile();
-  sqlite3_extended_result_codes(m_handle, 1);
-  sqlite3_busy_handler(m_handle, &DatabaseFileGuard::WaitForLock, this);
-  if (created) RunSettings(m_handle, kCreateSettings);
-  return true;
+  failure = "another process keeps replacing it";
+  return false;
 }
 
 void DatabaseFileGuard::OpenUnderLock(const os::FileLock& lock) {
@@ -313,6 +324,13 @@ bool DatabaseFileGuard::SetAsideDamaged(const std::string& reason) {
 
 void DatabaseFileGuard::RecordOpenFile() {
   m_openFile = os::FileIdentity::AtPath(m_path);
+  // SQLite knows which file it opened: when the path no longer leads to it
+  // (renamed over between its open and the look above), what the look found
+  // is another file.
+  int moved = 0;
+  if (sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0) {
+    m_openFile = {};
+  }
 }
 
 bool DatabaseFileGuard::IsFileAtPath() const {

@@ -134,7 +134,8 @@ class DatabaseFileGuard {
   void ReleaseRetiredHandles();
   // True while the file at m_strPath is the one open.
   bool IsFileAtPath() const;
-  // The identity of the file at the path, which SQLite has just opened.
+  // The identity of the file SQLite has open; none when the path no longer
+  // leads to it.
   void RecordOpenFile();
 
   Client& m_client;

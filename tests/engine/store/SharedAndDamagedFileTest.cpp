@@ -519,5 +519,51 @@ TEST_F(SharedAndDamagedFileTest, AFileSetAsideIsNotReadWhileThePathCannotBeFollo
   sqlite3_close(old);
 }
 
+// A file system layer that, once, renames another file over the database's
+// path right after SQLite opened the file there, as another process setting
+// it aside at that moment would. It is the default while it lives; the
+// handles opened through it need it until they close.
+struct RenamingFiles {
+  sqlite3_vfs vfs;
+  sqlite3_vfs* real;
+  std::string from;
+  std::string to;
+  bool renamed = false;
+
+  RenamingFiles(std::string fromPath, std::string toPath)
+      : real(sqlite3_vfs_find(nullptr)), from(std::move(fromPath)), to(std::move(toPath)) {
+    vfs = *real;
+    vfs.zName = "renaming";
+    vfs.xOpen = &Open;
+    sqlite3_vfs_register(&vfs, 1);
+  }
+  ~RenamingFiles() { sqlite3_vfs_unregister(&vfs); }
+
+  static int Open(sqlite3_vfs* files, const char* name, sqlite3_file* file, int flags, int* out) {
+    auto* self = reinterpret_cast<RenamingFiles*>(files);
+    const int result = self->real->xOpen(self->real, name, file, flags, out);
+    if (result == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) != 0 && !self->renamed && name != nullptr &&
+        self->to == name) {
+      self->renamed = std::rename(self->from.c_str(), self->to.c_str()) == 0;
+    }
+    return result;
+  }
+};
+
+TEST_F(SharedAndDamagedFileTest, AFileRenamedOverThePathAsItOpensIsFollowed) {
+  StartEngine();
+  English()->InsertData("before");
+  ReleaseEngine();
+  WriteFile(DbPath() + ".other", ReadFile(DbPath()));
+  RenamingFiles renaming(DbPath() + ".other", DbPath());
+  testing::internal::CaptureStderr();
+  StartEngine();
+  English()->InsertData("after");
+  ReleaseEngine();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(renaming.renamed);
+  EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "before,after");
+}
+
 }  // namespace
 }  // namespace tavrini::test
