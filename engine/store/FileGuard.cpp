@@ -198,8 +198,8 @@ bool DatabaseFileGuard::OpenHandle(std::string& failure) {
       failure = m_handle ? sqlite3_errmsg(m_handle) : "out of memory";
       sqlite3_close_v2(m_handle);
       m_handle = nullptr;
-      // Again with explicit read-write and create flags.
-      ReleaseRetiredHandles();
+      // Again with explicit read-write and create flags; the files set
+      // aside stay locked (see RetireHandle).
       result = sqlite3_open_v2(path, &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
       created = true;
     }

@@ -1,6 +1,9 @@
 // The user database on a home that another process uses at the same time,
 // and a database file that is damaged before or while the engine runs.
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -563,6 +566,70 @@ TEST_F(SharedAndDamagedFileTest, AFileRenamedOverThePathAsItOpensIsFollowed) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   ASSERT_TRUE(renaming.renamed);
   EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "before,after");
+}
+
+// Sets the immutable flag of a file or folder (as chattr +i does) while the
+// object lives, where the file system and the user allow it: what is
+// immutable can be neither renamed, linked nor written, and a folder takes
+// no new file.
+class Immutable {
+ public:
+  explicit Immutable(const fs::path& path) : m_path(path) { m_set = Set(true); }
+  ~Immutable() {
+    if (m_set) Set(false);
+  }
+  bool IsSet() const { return m_set; }
+
+ private:
+  bool Set(bool on) {
+    const int descriptor = open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    int flags = 0;
+    bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(descriptor);
+    return done;
+  }
+
+  fs::path m_path;
+  bool m_set = false;
+};
+
+// The process that set a damaged file aside keeps its write lock on it, so
+// that a process still reading the old file cannot take the journal of the
+// new file's writer for its own (see JournalOfTheNewFileIsLeftAloneByAReader-
+// OfTheOldOne): also when a later open in its folder fails.
+TEST_F(SharedAndDamagedFileTest, AFileSetAsideStaysLockedWhenALaterOpenFails) {
+  ServingProcess other([](const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int result = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return std::string(sqlite3_errstr(result));
+  });
+  StartEngine();
+  English()->InsertData("before");
+  ReleaseEngine();
+  Overwrite(DbPath(), 3 * kPage, Garbage(kPage));
+  testing::internal::CaptureStderr();
+  StartEngine();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(DamagedFiles().size(), 1u);
+  const std::string aside = DamagedFiles()[0].string();
+  EXPECT_EQ(other.Ask(aside), sqlite3_errstr(SQLITE_BUSY));
+
+  // The fresh database goes, and the folder takes no other in its place.
+  fs::remove(DbPath());
+  Immutable pinned(Folder());
+  if (!pinned.IsSet()) GTEST_SKIP() << "the file system cannot pin " << Folder();
+  testing::internal::CaptureStderr();
+  English()->InsertData("after");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(other.Ask(aside), sqlite3_errstr(SQLITE_BUSY));
 }
 
 }  // namespace
