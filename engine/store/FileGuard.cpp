@@ -301,19 +301,29 @@ bool DatabaseFileGuard::SetAsideDamaged(const std::string& reason) {
   // renamed first. Each step that fails puts back what the steps before
   // moved, so that the files stay as they were.
   const std::string aside = os::AsideName(m_path);
-  const std::string journal = m_path + "-journal";
-  struct stat status {};
-  // A journal left beside the fresh database would be played into it.
-  if (lstat(journal.c_str(), &status) == 0) std::rename(journal.c_str(), (aside + "-journal").c_str());
   const bool linked = link(m_path.c_str(), aside.c_str()) == 0;
   if (!linked && std::rename(m_path.c_str(), aside.c_str()) != 0) return giveUp(std::strerror(errno));
-  if (std::rename(fresh.c_str(), m_path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
+  auto putBackDatabase = [&] {
     if (linked) {
       std::remove(aside.c_str());
     } else {
       std::rename(aside.c_str(), m_path.c_str());
     }
+  };
+  // A journal left beside the fresh database would be played into it.
+  const std::string journal = m_path + "-journal";
+  const std::string asideJournal = aside + "-journal";
+  struct stat status {};
+  const bool withJournal = lstat(journal.c_str(), &status) == 0;
+  if (withJournal && std::rename(journal.c_str(), asideJournal.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    putBackDatabase();
+    return giveUp(why);
+  }
+  if (std::rename(fresh.c_str(), m_path.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    if (withJournal) std::rename(asideJournal.c_str(), journal.c_str());
+    putBackDatabase();
     return giveUp(why);
   }
   RetireHandle(begin == SQLITE_OK);

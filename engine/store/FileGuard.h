@@ -122,7 +122,7 @@ class DatabaseFileGuard {
   // old file keeps its content at "<path>.damaged-TIME". Other processes are
   // kept from writing into the old file meanwhile; their writes then fail as
   // written to a moved file, and they follow. False when it could not be
-  // done.
+  // done; the files are then as they were.
   bool SetAsideDamaged(const std::string& reason);
   // Under the lock: gives the open database way for `reason`. True when
   // another database is open after it.

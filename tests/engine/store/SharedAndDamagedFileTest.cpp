@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -597,6 +598,37 @@ class Immutable {
   fs::path m_path;
   bool m_set = false;
 };
+
+TEST_F(SharedAndDamagedFileTest, ADamagedFileThatCannotBeMovedAsideLeavesEveryFileAsItWas) {
+  StartEngine();
+  English()->InsertData("kept");
+  ReleaseEngine();
+  Overwrite(DbPath(), 3 * kPage, Garbage(kPage));
+  // A journal that holds nothing to play back.
+  const std::string journal(512, '\0');
+  WriteFile(DbPath() + "-journal", journal);
+  const std::string damaged = ReadFile(DbPath());
+  {
+    Immutable pinned(DbPath());
+    if (!pinned.IsSet()) GTEST_SKIP() << "the file system cannot pin " << DbPath();
+    testing::internal::CaptureStderr();
+    StartEngine();
+    ReleaseEngine();
+    const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_TRUE(errors[0].starts_with("tavrini: " + DbPath() + " is damaged (")) << errors[0];
+    EXPECT_TRUE(errors[0].ends_with(") and cannot be moved aside: " + std::string(std::strerror(EPERM))))
+        << errors[0];
+  }
+  EXPECT_EQ(ReadFile(DbPath()), damaged);
+  EXPECT_EQ(ReadFile(DbPath() + "-journal"), journal);
+  EXPECT_TRUE(DamagedFiles().empty());
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"UserData.db", "UserData.db-journal"}));
+}
 
 // The process that set a damaged file aside keeps its write lock on it, so
 // that a process still reading the old file cannot take the journal of the
