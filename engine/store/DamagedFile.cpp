@@ -149,7 +149,8 @@ int64_t CopyTable(sqlite3* damaged, sqlite3* fresh, const std::string& table, in
         problem = sqlite3_errmsg(fresh);
         return -1;
       }
-      ++copied;
+      // A row that a unique key of the fresh table already holds is skipped.
+      copied += sqlite3_changes(fresh);
       if (rowid == INT64_MAX) return copied;
       start = rowid + 1;
     }

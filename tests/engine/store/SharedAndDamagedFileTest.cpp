@@ -664,5 +664,24 @@ TEST_F(SharedAndDamagedFileTest, AFileSetAsideStaysLockedWhenALaterOpenFails) {
   EXPECT_EQ(other.Ask(aside), sqlite3_errstr(SQLITE_BUSY));
 }
 
+TEST_F(SharedAndDamagedFileTest, RowsThatAUniqueKeyHoldsTwiceAreKeptAndCountedOnce) {
+  StartEngine();
+  ReleaseEngine();
+  // An older or damaged file can lack the index that keeps the rows of one
+  // recent word unique; a table of another's columns has it set aside.
+  Sql("drop index LatelyUserPhraseV1_Index_Code;"
+      "insert into LatelyUserPhraseV1(Code, Word, Pos, Freq, ChildType) values('ab', '甲', 1, 1, 0),"
+      "('ab', '甲', 1, 2, 0), ('ab', '乙', 2, 1, 0);"
+      "drop table EnglishUserV1; create table EnglishUserV1(Word, Count);");
+  testing::internal::CaptureStderr();
+  StartEngine();
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ReleaseEngine();
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].ends_with(", 2 rows kept in a fresh database")) << errors[0];
+  EXPECT_EQ(Rows("select ID, Word from LatelyUserPhraseV1 order by ID"),
+            (std::vector<std::vector<std::string>>{{"1", "甲"}, {"3", "乙"}}));
+}
+
 }  // namespace
 }  // namespace tavrini::test
