@@ -84,6 +84,18 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
   return result;
 }
 
+// Why SQLite cannot open `path` when it is longer than SQLite takes: its
+// journal's name ("<path>-journal") must fit the longest path of the file
+// system layer too. Empty when the path is short enough.
+std::string PathLimitProblem(const std::string& path) {
+  const sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
+  if (files == nullptr) return "";
+  const size_t longest = static_cast<size_t>(files->mxPathname) - std::strlen("-journal");
+  if (path.size() <= longest) return "";
+  return "the path has " + std::to_string(path.size()) + " characters, SQLite takes at most " +
+         std::to_string(longest);
+}
+
 }  // namespace
 
 void DatabaseFileGuard::ArmWait() {
@@ -206,6 +218,8 @@ bool DatabaseFileGuard::OpenHandle(std::string& failure) {
     if (result != SQLITE_OK) {
       sqlite3_close_v2(m_handle);
       m_handle = nullptr;
+      const std::string tooLong = PathLimitProblem(m_path);
+      if (!tooLong.empty()) failure = tooLong;
       return false;
     }
     RecordOpenFile();

@@ -683,5 +683,23 @@ TEST_F(SharedAndDamagedFileTest, RowsThatAUniqueKeyHoldsTwiceAreKeptAndCountedOn
             (std::vector<std::vector<std::string>>{{"1", "甲"}, {"3", "乙"}}));
 }
 
+TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
+  // Each folder name within the file system's limit, the whole path past SQLite's.
+  fs::path folder = dir_.path();
+  while (folder.string().size() < 520) folder /= std::string(100, 'd');
+  fs::create_directories(folder);
+  const std::string path = folder.string() + "/UserData.db";
+  testing::internal::CaptureStderr();
+  StartStoreManagers(folder.string() + "/");
+  English()->InsertData("hello");
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  // The journal's name, 8 characters longer, must fit SQLite's longest path too.
+  const int longest = sqlite3_vfs_find(nullptr)->mxPathname - 8;
+  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": the path has " + std::to_string(path.size()) +
+                           " characters, SQLite takes at most " + std::to_string(longest) +
+                           "; nothing is learned");
+}
+
 }  // namespace
 }  // namespace tavrini::test
