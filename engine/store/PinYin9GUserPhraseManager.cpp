@@ -8,11 +8,13 @@
 #include "engine/base/SolSingleton.h"
 #include "engine/store/SqliteDBManager.h"
 
+// A phrase's rows are shown once, as the letter keyboard's query shows them.
 const char* const lpszQuery9GUserPhraseTableV2 =
-    "select ID,Code,GSplitCode,Word,Freq from PinYinUserPhraseV2 where GCurCode = ? ORDER BY Freq DESC;";
+    "select min(ID), Code, GSplitCode, Word, min(sum(max(ifnull(Freq, 0), 1)), 65534) as Uses from "
+    "PinYinUserPhraseV2 where GCurCode = ? group by Word, Code order by Uses desc;";
 const char* const lpszQuery9GUserPhraseTableForLXV2 =
-    "select ID,Code,GSplitCode,Word,Freq from PinYinUserPhraseV2 where GCode like ? escape '\\' ORDER BY "
-    "Freq DESC;";
+    "select min(ID), Code, GSplitCode, Word, min(sum(max(ifnull(Freq, 0), 1)), 65534) as Uses from "
+    "PinYinUserPhraseV2 where GCode like ? escape '\\' group by Word, Code order by Uses desc;";
 
 namespace {
 
@@ -104,11 +106,14 @@ int CPinYin9GUserPhraseManager::InsertData(CCandNode* candidate, const std::stri
 }
 
 void CPinYin9GUserPhraseManager::DoInsertData(CCandNode* candidate, const std::string& split) {
-  std::string initials, code, folded;
-  CovertPinYin(candidate->m_sCode, initials, code, folded);
-  Execute(lpszInsertPinYinUserPhraseTableV2,
-          {code, initials, folded, NineKeyDigits(split), NineKeyDigits(code), split,
-           MakeGJPCode(initials, folded), candidate->m_sWord});
+  _userStruct phrase;
+  CovertPinYin(candidate->m_sCode, phrase.SMCode, phrase.Code, phrase.HSMCode);
+  phrase.GCurCode = NineKeyDigits(split);
+  phrase.GCode = NineKeyDigits(phrase.Code);
+  phrase.GSplitCode = split;
+  phrase.GJPCode = MakeGJPCode(phrase.SMCode, phrase.HSMCode);
+  phrase.Word = candidate->m_sWord;
+  LearnPinYinUserPhrase(m_pCommand, phrase);
 }
 
 int CPinYin9GUserPhraseManager::SelectData(CCandNode* candidate, const std::string&) {

@@ -468,6 +468,11 @@ int SQLiteCommand::ExecuteNonQuery(const char* sql, const SqlParams& params) {
              : 0;
 }
 
+int SQLiteCommand::ExecuteQuery(const char* sql, const SqlParams& params) {
+  if (!ExecuteNonQuery(sql, params)) return 0;
+  return sqlite3_changes(Handle());
+}
+
 int SQLiteCommand::ExecuteBegin() {
   return ExecuteNonQuery("BEGIN");
 }

@@ -159,6 +159,7 @@ class SQLiteCommand : public ISqlCommand {
   void DeleteThis() override { delete this; }
 
   int ExecuteNonQuery(const char* sql, const SqlParams& params) override;
+  int ExecuteQuery(const char* sql, const SqlParams& params) override;
   ISqlDataReader* ExecuteReader(const char* sql, const SqlParams& params) override;
   int ExecuteReader(ISqlDataReader* reader, const char* sql, const SqlParams& params) override;
   int32_t ExecuteScalar(const char* sql, const SqlParams& params, int32_t defaultValue) override;
