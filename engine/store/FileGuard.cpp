@@ -405,10 +405,16 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
   }
   // Inside a transaction its own statements end it first.
   if (!sqlite3_get_autocommit(m_handle)) return true;
+  const auto refuse = [&] {
+    m_strRefusal = "it was moved aside, and " + FolderOf(m_path) +
+                   " cannot be locked to follow the path: " + m_strLockProblem;
+    return false;
+  };
   if (m_bDamaged) {
     m_bDamaged = false;
-    Reopen(GiveWayReason::Damaged);
-    return true;
+    // Another process may have set it aside meanwhile (see below).
+    if (Reopen(GiveWayReason::Damaged) || m_handle == nullptr || IsFileAtPath()) return true;
+    return refuse();
   }
   // A write to a file set aside would be lost. A read there would see old
   // rows, and worse: a writer of the new file keeps its journal under the
@@ -419,13 +425,8 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
   // one that found it damaged on its own may not. So the statement runs on
   // the file at the path, or not at all.
   if (!IsFileAtPath()) {
-    if (Reopen(GiveWayReason::Moved) || m_handle == nullptr) return true;
-    if (!IsFileAtPath()) {
-      m_strRefusal = "it was moved aside, and " + FolderOf(m_path) +
-                     " cannot be locked to follow the path: " + m_strLockProblem;
-      return false;
-    }
-    return true;
+    if (Reopen(GiveWayReason::Moved) || m_handle == nullptr || IsFileAtPath()) return true;
+    return refuse();
   }
   if (m_bUnchecked) Reopen(GiveWayReason::Unchecked);
   return true;
