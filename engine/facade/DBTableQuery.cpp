@@ -25,7 +25,6 @@
 #include "engine/store/PhoneBookManager.h"
 #include "engine/store/PinYin9GUserPhraseManager.h"
 #include "engine/store/PinYinUserPhraseManager.h"
-#include "engine/store/SQLite.h"
 #include "engine/store/SqliteDBManager.h"
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
@@ -299,7 +298,6 @@ int CDBTableQuery::ClearPhoneBook() {
 }
 
 int CDBTableQuery::DoImportPhoneBook(std::vector<std::string>* names) {
-  const SqlWaitBudget budget(kWriteWaitBudget);
   bool anyNew = false;
   return SolSingleton<CPhoneBookManager>::Singleton()->ImportNames(
              names != nullptr ? *names : std::vector<std::string>{}, anyNew)

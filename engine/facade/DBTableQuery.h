@@ -8,7 +8,6 @@
 // There is one instance, reached through SolSingleton<CDBTableQuery>.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -121,12 +120,6 @@ class CDBTableQuery {
   const CandList* GetSelectCandNodes() const { return m_pSelectCandNodes.get(); }
   PinYinQuery* GetPinYinQuery() const { return m_pPinYinQuery.get(); }
   WuBiQuery* GetWuBiQuery() const { return m_pWuBiQuery.get(); }
-
-  // How long one operation that writes to the user database (a pick, an
-  // import of contact names) may wait in all for another process's lock on
-  // it: the keyboard calls these on its main thread, and a pick runs several
-  // statements. A write still locked out then fails with its usual line.
-  static constexpr std::chrono::milliseconds kWriteWaitBudget{1000};
 
  private:
   bool IsPinYin() const { return m_eInputMethod == PY_26 || m_eInputMethod == PY_9G; }

@@ -10,7 +10,6 @@
 #include "engine/lexicons/ENQuery.h"
 #include "engine/lexicons/WuBiQuery.h"
 #include "engine/pinyin/PinYinQuery.h"
-#include "engine/store/SQLite.h"
 
 namespace {
 
@@ -134,7 +133,6 @@ void CDBTableQuery::Learn(CCandNode* candidate, const std::string& pinyin) {
 
 int CDBTableQuery::SelectCand(const std::string& word, const std::vector<std::string>* selected,
                               std::string code) {
-  const SqlWaitBudget budget(kWriteWaitBudget);
   // Picks the model no longer lists were taken back and must not be learned.
   DropTakenBackPicks(selected);
   // Each pick states its own pinyin; a commit must not store the previous one's.

@@ -4,6 +4,24 @@
 #include <cstdint>
 
 #include "engine/facade/LexiconOperation.h"
+#include "os/WaitBudget.h"
+
+namespace {
+
+// The keyboard calls the engine on its main thread: every operation that may
+// wait for another process (on the user database, its folder's lock, an
+// installer's lock) waits about a second at most in all, and then goes on
+// without what it waited for. An outer budget of the caller (the keyboard's
+// start) keeps its own deadline.
+class InteractiveWait {
+ public:
+  InteractiveWait() : m_budget(tavrini::os::kInteractiveWait) {}
+
+ private:
+  tavrini::os::WaitBudget m_budget;
+};
+
+}  // namespace
 
 void CLexiconWrapper::initDBSystem(const std::string& dictFolder, const std::string& userFolder) {
   initDBSystem(dictFolder, userFolder, Installation());
@@ -11,6 +29,7 @@ void CLexiconWrapper::initDBSystem(const std::string& dictFolder, const std::str
 
 void CLexiconWrapper::initDBSystem(const std::string& dictFolder, const std::string& userFolder,
                                    const Installation& installation) {
+  const InteractiveWait wait;
   CLexiconOperation::InitDBSystem(dictFolder, userFolder, {installation.lock, installation.repair, {}},
                                   installation.homeReported);
 }
@@ -20,6 +39,7 @@ std::vector<std::string> CLexiconWrapper::dictionaryFiles() {
 }
 
 void CLexiconWrapper::release() {
+  const InteractiveWait wait;
   CLexiconOperation::Release();
 }
 
@@ -36,16 +56,19 @@ void CLexiconWrapper::setCharacterSet(long set) {
 }
 
 std::vector<std::string> CLexiconWrapper::queryNormal(const std::string& code) {
+  const InteractiveWait wait;
   return CLexiconOperation::QueryNormal(code);
 }
 
 std::vector<std::string> CLexiconWrapper::querySelect(const std::string& fixedPinYin,
                                                       const std::string& digits) {
+  const InteractiveWait wait;
   return CLexiconOperation::QuerySelect(fixedPinYin, digits);
 }
 
 bool CLexiconWrapper::selectCand(const std::string& word, const std::vector<std::string>& pickedWords,
                                  const std::string& pickedCode) {
+  const InteractiveWait wait;
   return CLexiconOperation::SelectCand(word, pickedWords, pickedCode) == 1;
 }
 
@@ -62,6 +85,7 @@ std::vector<std::string> CLexiconWrapper::getFirst9GPyParse() {
 }
 
 std::vector<std::string> CLexiconWrapper::getThinkVectorCandNode(const std::string& text) {
+  const InteractiveWait wait;
   return CLexiconOperation::GetThinkVectorCandNode(text);
 }
 
@@ -74,10 +98,12 @@ std::string CLexiconWrapper::getSelectCandPinYin(const std::string& ignored) {
 }
 
 void CLexiconWrapper::clearPhoneBook() {
+  const InteractiveWait wait;
   CLexiconOperation::ClearPhoneBook();
 }
 
 bool CLexiconWrapper::doImportPhoneBook(const std::vector<std::string>& names) {
+  const InteractiveWait wait;
   std::vector<std::string> list = names;
   return CLexiconOperation::DoImportPhoneBook(&list) != 0;
 }

@@ -2,7 +2,11 @@
 // tools. A class of static operations over UTF-8 strings and ordered lists of
 // strings; every list it returns is a new one that belongs to the caller, and
 // empty when the engine has nothing, never absent. It holds no state and adds
-// no errors of its own.
+// no errors of its own. An operation that may wait for another process (the
+// start, the queries, a pick, a contact import or clear, the release) waits
+// about a second at most in all (tavrini::os::kInteractiveWait), or less when
+// the caller's own budget ends sooner: past it, a query answers from the
+// dictionaries alone and a pick commits without learning.
 //
 // The order of calls it relies on: initDBSystem once, then the setters, then
 // queries and picks; release at the end, after which only initDBSystem may

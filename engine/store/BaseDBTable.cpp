@@ -85,17 +85,11 @@ void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataRead
   m_pReader = reader;
   if (exists) return;
   SqliteDBManager* db = SolSingleton<SqliteDBManager>::Peek();
-  if (db != nullptr && command != nullptr && db->GetSqliteCommand() == command) db->AddTable(this);
-  if (CountTableNum(m_strTableName) >= 1) {
-    exists = true;
-    return;
-  }
-  exists = false;
-  DoCreateTable();
-  if (m_strTableName.empty()) return;
-  char last = m_strTableName.back();
-  int version = last >= '0' && last <= '9' ? last - '0' : 0;
-  if (version > MIN_VERSION) ConvertTable(version);
+  const bool shared = db != nullptr && command != nullptr && db->GetSqliteCommand() == command;
+  if (shared) db->AddTable(this);
+  // Every look would find nothing and every making fail: it is done later.
+  if (shared && !db->IsReady()) return;
+  exists = MakeIfMissing();
 }
 
 int CBaseDBTable::CreateTable() {
@@ -110,8 +104,14 @@ int CBaseDBTable::CreateTable() {
   return result;
 }
 
-void CBaseDBTable::CreateIfMissing() {
-  if (CountTableNum(m_strTableName) < 1) DoCreateTable();
+bool CBaseDBTable::MakeIfMissing() {
+  if (CountTableNum(m_strTableName) >= 1) return true;
+  DoCreateTable();
+  if (m_strTableName.empty()) return false;
+  char last = m_strTableName.back();
+  int version = last >= '0' && last <= '9' ? last - '0' : 0;
+  if (version > MIN_VERSION) ConvertTable(version);
+  return false;
 }
 
 int CBaseDBTable::Execute(const std::string& sql, const SqlParams& params) {

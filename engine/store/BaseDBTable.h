@@ -63,18 +63,22 @@ class CBaseDBTable {
   virtual int DoUpdate(CCandNode* candidate) = 0;
   virtual int DoInsertData(std::vector<std::string>* list);
 
-  // Records names, command and reader; unless `exists` comes in true, creates
-  // the table when it is missing (and converts an older version's rows for a
-  // version above 1). On return `exists` tells whether the table was there.
+  // Records names, command and reader; unless `exists` comes in true, makes
+  // the table where it is missing (MakeIfMissing). On return `exists` tells
+  // whether the table was there. On the shared database while another
+  // process holds it locked, the table is made once it is free, and `exists`
+  // is false.
   void Init(const char* baseName, ISqlCommand* command, ISqlDataReader* reader, bool& exists,
             const char* tableName);
   // Init on the shared database's command and reader, for the table
   // "<baseName>V<version>".
   void InitShared(const char* baseName, int32_t version, bool& exists);
 
-  // Creates the table when the database lacks it (a fresh database that took
-  // the place of a damaged one).
-  void CreateIfMissing();
+  // Creates the table when the database lacks it, and converts an older
+  // version's rows into it for a version above 1; true when it was there. Run
+  // at the start, and again on a database that was not ready then: a fresh
+  // one that took the place of a damaged one, or one another process held.
+  virtual bool MakeIfMissing();
   // Runs the statements that make the table and its indexes where they are
   // missing (SqliteDBManager::Schema); 1 when all succeeded.
   int CreateTable();

@@ -3,18 +3,13 @@
 // beside it for whoever wants to look at it.
 #include "engine/store/DamagedFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -154,7 +149,8 @@ int64_t CopyTable(sqlite3* damaged, sqlite3* fresh, const std::string& table, in
         problem = sqlite3_errmsg(fresh);
         return -1;
       }
-      ++copied;
+      // A row that a unique key of the fresh table already holds is skipped.
+      copied += sqlite3_changes(fresh);
       if (rowid == INT64_MAX) return copied;
       start = rowid + 1;
     }
@@ -182,46 +178,10 @@ std::string DescribeUnusableFile(const std::string& path) {
   return "a link to " + KindOf(target.st_mode);
 }
 
-std::string AsideName(const std::string& path) {
-  char stamp[32] = "";
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string aside = path + ".damaged-" + stamp;
-  struct stat status {};
-  for (int n = 2; lstat(aside.c_str(), &status) == 0; ++n) {
-    aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
-  }
-  return aside;
-}
-
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-FolderLock::FolderLock(const std::string& folder, std::chrono::steady_clock::time_point deadline) {
-  m_nDescriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (m_nDescriptor < 0) {
-    m_strProblem = std::strerror(errno);
-    return;
-  }
-  auto pause = std::chrono::milliseconds(1);
-  while (flock(m_nDescriptor, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-      m_strProblem = errno == EWOULDBLOCK ? "another process holds it" : std::strerror(errno);
-      return;
-    }
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(10));
-  }
-  m_bHeld = true;
-}
-
-FolderLock::~FolderLock() {
-  if (m_nDescriptor >= 0) close(m_nDescriptor);
 }
 
 std::string FindForeignTable(sqlite3* database, const UserSchema& schema) {

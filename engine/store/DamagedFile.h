@@ -1,13 +1,11 @@
 // What the store does with a "UserData.db" that cannot serve as it is: it
-// tells what stands at the path when that is no file, names the place a file
-// is set aside to, holds the lock under which one process at a time looks at
-// the path and replaces what is there, and fills a fresh database with the
-// rows of the old one that still read.
+// tells what stands at the path when that is no file, finds a table of ours
+// with other columns, and fills a fresh database with the rows of the old
+// one that still read.
 #pragma once
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,33 +25,8 @@ using UserSchema = std::vector<UserTableSchema>;
 // why).
 std::string DescribeUnusableFile(const std::string& path);
 
-// A free name beside `path` for a file set aside:
-// "<path>.damaged-YYYYMMDD-HHMMSS", with "-2", "-3", ... when that is taken.
-std::string AsideName(const std::string& path);
-
 // The folder of `path` ("." when it names none).
 std::string FolderOf(const std::string& path);
-
-// An exclusive lock (flock) on a folder, for processes that share the files
-// in it. The lock is on the folder itself, so no file in the folder can stand
-// in its way. Released on destruction.
-class FolderLock {
- public:
-  // Waits for the lock until `deadline`.
-  FolderLock(const std::string& folder, std::chrono::steady_clock::time_point deadline);
-  ~FolderLock();
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
-  bool Held() const { return m_bHeld; }
-  // Why the lock is not held.
-  const std::string& Problem() const { return m_strProblem; }
-
- private:
-  int m_nDescriptor = -1;
-  bool m_bHeld = false;
-  std::string m_strProblem;
-};
 
 // The first table of `schema` that `database` holds with other columns than
 // the schema gives it, or whose name it uses for something else than a table:

@@ -8,11 +8,13 @@
 #include "engine/base/SolSingleton.h"
 #include "engine/store/SqliteDBManager.h"
 
+// A phrase's rows are shown once, as the letter keyboard's query shows them.
 const char* const lpszQuery9GUserPhraseTableV2 =
-    "select ID,Code,GSplitCode,Word,Freq from PinYinUserPhraseV2 where GCurCode = ? ORDER BY Freq DESC;";
+    "select min(ID), Code, GSplitCode, Word, min(sum(max(ifnull(Freq, 0), 1)), 65534) as Uses from "
+    "PinYinUserPhraseV2 where GCurCode = ? group by Word, Code order by Uses desc;";
 const char* const lpszQuery9GUserPhraseTableForLXV2 =
-    "select ID,Code,GSplitCode,Word,Freq from PinYinUserPhraseV2 where GCode like ? escape '\\' ORDER BY "
-    "Freq DESC;";
+    "select min(ID), Code, GSplitCode, Word, min(sum(max(ifnull(Freq, 0), 1)), 65534) as Uses from "
+    "PinYinUserPhraseV2 where GCode like ? escape '\\' group by Word, Code order by Uses desc;";
 
 namespace {
 
@@ -35,11 +37,17 @@ int CPinYin9GUserPhraseManager::Init() {
   std::string oldTable =
       "PinYin9GUserPhrase" + std::string("V") + std::to_string(PIN_YIN_9G_USER_TABLE_VERSION);
   SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
-  bool exists = true;
+  bool exists = false;
   CBaseDBTable::Init("PinYin9GUserPhrase", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists,
                      oldTable.c_str());
-  if (CountTableNum(oldTable) >= 1) UpgradeOldTable(oldTable);
   return 1;
+}
+
+bool CPinYin9GUserPhraseManager::MakeIfMissing() {
+  // The rows live in the table of the letter keyboard's manager, which makes
+  // it before this runs; only the old table is this manager's.
+  if (CountTableNum(m_strTableName) >= 1) UpgradeOldTable(m_strTableName);
+  return true;
 }
 
 void CPinYin9GUserPhraseManager::UpgradeOldTable(const std::string& oldTable) {
@@ -98,11 +106,14 @@ int CPinYin9GUserPhraseManager::InsertData(CCandNode* candidate, const std::stri
 }
 
 void CPinYin9GUserPhraseManager::DoInsertData(CCandNode* candidate, const std::string& split) {
-  std::string initials, code, folded;
-  CovertPinYin(candidate->m_sCode, initials, code, folded);
-  Execute(lpszInsertPinYinUserPhraseTableV2,
-          {code, initials, folded, NineKeyDigits(split), NineKeyDigits(code), split,
-           MakeGJPCode(initials, folded), candidate->m_sWord});
+  _userStruct phrase;
+  CovertPinYin(candidate->m_sCode, phrase.SMCode, phrase.Code, phrase.HSMCode);
+  phrase.GCurCode = NineKeyDigits(split);
+  phrase.GCode = NineKeyDigits(phrase.Code);
+  phrase.GSplitCode = split;
+  phrase.GJPCode = MakeGJPCode(phrase.SMCode, phrase.HSMCode);
+  phrase.Word = candidate->m_sWord;
+  LearnPinYinUserPhrase(m_pCommand, phrase);
 }
 
 int CPinYin9GUserPhraseManager::SelectData(CCandNode* candidate, const std::string&) {

@@ -25,6 +25,7 @@ class CPinYin9GUserPhraseManager : public CBaseDBTable {
   using CBaseDBTable::DoInsertData;
   int SelectData(CCandNode* candidate, const std::string& split);
   int DoCreateTable() override { return 0; }
+  bool MakeIfMissing() override;
   int DoUpdate(CCandNode* candidate) override;
 
  private:

@@ -11,26 +11,48 @@ const char* const lpszCreatePinYinUserPhraseTableV2 =
     "TEXT, GCurCode "
     "TEXT, "
     "GCode TEXT, GSplitCode TEXT, GJPCode TEXT, Word TEXT, Freq Integer);";
+// A phrase is one row: the same word under the same pinyin and typed digits
+// is added only where the table holds none (an older database may hold
+// several, whose counts the lists add up).
 const char* const lpszInsertPinYinUserPhraseTableV2 =
-    "replace into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,GSplitCode,GJPCode,Word) values(?, "
-    "?, ?, ?, "
-    "?, ?, ?,?);";
+    "insert into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,GSplitCode,GJPCode,Word) "
+    "select ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8 where not exists (select 1 from PinYinUserPhraseV2 where Word = "
+    "?8 "
+    "and Code = ?1 and GCurCode = ?4);";
 const char* const lpszInsertPinYinUserPhraseTableV2ForUpgrade =
     "replace into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,GSplitCode,GJPCode,Word,Freq) "
     "values(?, ?, "
     "?, ?, ?, ?, ?, ?, ?);";
 const char* const lpszUpdatePinYinUserPhraseTableV2 = "update PinYinUserPhraseV2 set Freq=? where ID=?";
+// The phrase's row that the lists show (the first, when an older database
+// holds several), counted once more as the lists show it: from 1 when below.
+const char* const kRaisePinYinUserPhraseV2 =
+    "update PinYinUserPhraseV2 set Freq = min(max(ifnull(Freq, 0), 1) + 1, ?4) where ID = (select min(ID) "
+    "from PinYinUserPhraseV2 where Word = ?1 and Code = ?2 and GCurCode = ?3);";
+// Rows of one phrase (word and pinyin) are shown once, with their counts
+// added up: each row counts from 1, and the sum stops at the largest count
+// stored (kMaxStoredFreq). The shown row is the first, which a pick raises.
 const char* const lpszQueryDataBySMCodeAndCodeV2 =
-    "select ID,Code,Word,Freq from PinYinUserPhraseV2 where ID in (select ID from PinYinUserPhraseV2 where "
-    "SMCode = "
-    "?  ORDER  by Freq desc) and Code like ? ORDER  by Freq desc limit 10";
+    "select min(ID), Code, Word, min(sum(max(ifnull(Freq, 0), 1)), 65534) as Uses from PinYinUserPhraseV2 "
+    "where SMCode = ? and Code like ? group by Word, Code order by Uses desc limit 10";
 const char* const lpszQueryDataByHSMCodeAndCodeV2 =
-    "select ID,Code,Word,Freq from PinYinUserPhraseV2 where ID in (select ID from PinYinUserPhraseV2 where "
-    "SMCode = "
-    "? or HSMCode = ? ORDER  by Freq desc ) and Code like ? ORDER  by Freq desc limit 10";
+    "select min(ID), Code, Word, min(sum(max(ifnull(Freq, 0), 1)), 65534) as Uses from PinYinUserPhraseV2 "
+    "where (SMCode = ? or HSMCode = ?) and Code like ? group by Word, Code order by Uses desc limit 10";
 
 std::string MakeGJPCode(const std::string& initials, const std::string& foldedInitials) {
   return NineKeyDigits(foldedInitials.empty() ? initials : foldedInitials);
+}
+
+void LearnPinYinUserPhrase(ISqlCommand* command, const _userStruct& phrase) {
+  if (command == nullptr) return;
+  // Each statement on its own takes the write lock before it looks, so that
+  // of processes learning one phrase at once one adds the row and the others
+  // count in it. An insert that failed leaves the count to fail as well.
+  const SqlParams row{phrase.Code,  phrase.SMCode,     phrase.HSMCode, phrase.GCurCode,
+                      phrase.GCode, phrase.GSplitCode, phrase.GJPCode, phrase.Word};
+  if (command->ExecuteQuery(lpszInsertPinYinUserPhraseTableV2, row) == 1) return;
+  command->ExecuteNonQuery(kRaisePinYinUserPhraseV2,
+                           {phrase.Word, phrase.Code, phrase.GCurCode, kMaxStoredFreq});
 }
 
 bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& oldTable,
@@ -131,11 +153,14 @@ int CPinYinUserPhraseManager::InsertData(CCandNode* candidate) {
 }
 
 void CPinYinUserPhraseManager::DoInsertData(CCandNode* candidate) {
-  std::string initials, code, folded;
-  CovertPinYin(candidate->m_sCode, initials, code, folded);
-  std::string digits = NineKeyDigits(code);
-  Execute(lpszInsertPinYinUserPhraseTableV2,
-          {code, initials, folded, digits, digits, code, MakeGJPCode(initials, folded), candidate->m_sWord});
+  _userStruct phrase;
+  CovertPinYin(candidate->m_sCode, phrase.SMCode, phrase.Code, phrase.HSMCode);
+  phrase.GCode = NineKeyDigits(phrase.Code);
+  phrase.GCurCode = phrase.GCode;
+  phrase.GSplitCode = phrase.Code;
+  phrase.GJPCode = MakeGJPCode(phrase.SMCode, phrase.HSMCode);
+  phrase.Word = candidate->m_sWord;
+  LearnPinYinUserPhrase(m_pCommand, phrase);
 }
 
 int CPinYinUserPhraseManager::SelectData(CCandNode* candidate) {

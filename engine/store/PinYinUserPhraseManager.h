@@ -32,6 +32,11 @@ struct _userStruct {
 // GJPCode of a row: the digits of the folded initials when there are any, else of the initials.
 std::string MakeGJPCode(const std::string& initials, const std::string& foldedInitials);
 
+// Learns a phrase that the user composed and chose (Freq is not read): its
+// row is added where the table holds none of the same word, pinyin (Code) and
+// typed digits (GCurCode), else that row counts one more use.
+void LearnPinYinUserPhrase(ISqlCommand* command, const _userStruct& phrase);
+
 // Copies `records` into "PinYinUserPhraseV2" and drops `oldTable`, all in one
 // transaction; on any failure it rolls back, so the old table keeps its rows.
 // Refuses (false) unless every row of the old table was read.

@@ -3,41 +3,22 @@
 // statements of the few texts the user tables run, for reuse.
 //
 // Several processes on one home are normal (the keyboard window and
-// consoles): a statement waits for the others' locks, a write that still
-// fails says so on standard error, and a file that cannot serve (damaged, a
-// folder, a table of ours with other columns) is set aside by exactly one of
-// them, under a lock on the folder, for a fresh database that keeps the rows
-// that still read; the others follow the path to it.
+// consoles): a statement waits for the others' locks within its budget, a
+// write that still fails says so on standard error, and what happens to a
+// file that cannot serve is the guard's (FileGuard.cpp).
 #include "engine/store/SQLite.h"
 
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <iterator>
 #include <limits>
-#include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
-
-// The settings every open applies, each as its own statement. The page size
-// only takes effect on a file that holds no table yet.
-constexpr const char* kOpenSettings[] = {
-    "PRAGMA auto_vacuum = 0;",   "PRAGMA temp_store = MEMORY;", "PRAGMA synchronous = OFF;",
-    "PRAGMA cache_size = 8000;", "PRAGMA page_size = 32768;",
-};
-constexpr const char* kCreateSettings[] = {
-    "PRAGMA auto_vacuum = 0;",   "PRAGMA temp_store = MEMORY;", "PRAGMA synchronous = OFF;",
-    "PRAGMA cache_size = 2500;", "PRAGMA page_size = 32768;",
-};
 
 // More distinct statement texts than this are prepared afresh each time.
 constexpr size_t kMaxKeptStatements = 64;
@@ -47,14 +28,7 @@ SQLiteConnection* g_connection = nullptr;
 std::vector<SQLiteConnection*> g_connections;
 SQLiteCommand* g_command = nullptr;
 SQLiteDataReader* g_reader = nullptr;
-// The end of the wait of the engine operation under way (SqlWaitBudget).
-std::optional<std::chrono::steady_clock::time_point> g_budgetDeadline;
-
-template <size_t N>
-void RunSettings(sqlite3* handle, const char* const (&settings)[N]) {
-  if (handle == nullptr) return;
-  for (const char* setting : settings) sqlite3_exec(handle, setting, nullptr, nullptr, nullptr);
-}
+bool g_bWriteReportsMuted = false;
 
 // What the C function atoi makes of `text`, without its undefined overflow.
 int32_t TextToInt(const char* text) {
@@ -63,10 +37,6 @@ int32_t TextToInt(const char* text) {
   if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (value < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);
-}
-
-bool IsDamage(int result) {
-  return (result & 0xff) == SQLITE_CORRUPT || (result & 0xff) == SQLITE_NOTADB;
 }
 
 bool IsSuccess(int result) {
@@ -83,41 +53,9 @@ bool IsWrite(const char* sql) {
   return true;
 }
 
-// A process sets a damaged database aside at most this often, so that a
-// medium that damages every file cannot fill the folder.
-constexpr int kMaxSetAsides = 10;
-// Times a statement is run again after the file gave way to another.
-constexpr int kMaxRetries = kMaxSetAsides;
-
-// "ok", or SQLite's account of the damage in `problem` (result
-// SQLITE_CORRUPT); another failure (a lock held too long) is no damage.
-int QuickCheck(sqlite3* handle, std::string& problem) {
-  sqlite3_stmt* statement = nullptr;
-  int result = sqlite3_prepare_v2(handle, "PRAGMA quick_check;", -1, &statement, nullptr);
-  if (result == SQLITE_OK) {
-    result = sqlite3_step(statement);
-    if (result == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      if (text != nullptr && std::strcmp(text, "ok") != 0) {
-        // The account spans lines; the report is one.
-        for (const char* c = text; *c != '\0'; ++c) {
-          if (*c != '\n')
-            problem += *c;
-          else if (!problem.empty() && problem.back() != ' ')
-            problem += ' ';
-        }
-        result = SQLITE_CORRUPT;
-      } else {
-        result = SQLITE_OK;
-      }
-    } else if (result == SQLITE_DONE) {
-      result = SQLITE_OK;
-    }
-  }
-  if (IsDamage(result) && problem.empty()) problem = sqlite3_errmsg(handle);
-  sqlite3_finalize(statement);
-  return result;
-}
+// Times a statement is run again after the file gave way to another (each
+// time another file, should that be set aside too meanwhile).
+constexpr int kMaxRetries = 10;
 
 // Gives a statement back to the connection of its database, which may keep it.
 void FinishStatement(sqlite3_stmt* statement) {
@@ -139,27 +77,18 @@ void ReportStoreProblem(const std::string& message) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-SqlWaitBudget::SqlWaitBudget(std::chrono::milliseconds budget) {
-  if (g_budgetDeadline) return;
-  g_budgetDeadline = std::chrono::steady_clock::now() + budget;
-  m_bOutermost = true;
-}
-
-SqlWaitBudget::~SqlWaitBudget() {
-  if (m_bOutermost) g_budgetDeadline.reset();
-}
-
 // ---------------------------------------------------------------- connection
 
 sqlite3_stmt* SQLiteConnection::AcquireStatement(const char* sql) {
-  if (m_pHandle == nullptr || sql == nullptr) return nullptr;
+  sqlite3* handle = GetSQLite3();
+  if (handle == nullptr || sql == nullptr) return nullptr;
   auto kept = m_statements.find(sql);
   if (kept != m_statements.end() && !kept->second.inUse) {
     kept->second.inUse = true;
     return kept->second.statement;
   }
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(m_pHandle, sql, -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
+  if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) != SQLITE_OK || statement == nullptr) {
     sqlite3_finalize(statement);
     return nullptr;
   }
@@ -202,10 +131,7 @@ SQLiteConnection::~SQLiteConnection() {
 int SQLiteConnection::Open(const char* host, int32_t port, const char* user, const char* password,
                            const char* path) {
   // Re-opening must not leak the database opened before.
-  Close();
-  m_strPath = path ? path : "";
-  m_bDamaged = false;
-  if (path != nullptr) OpenFile();
+  m_guard.Open(path ? path : "");
   m_bOpened = true;
   m_strHost = host ? host : "";
   m_strUser = user ? user : "";
@@ -214,33 +140,9 @@ int SQLiteConnection::Open(const char* host, int32_t port, const char* user, con
   return 1;
 }
 
-void SQLiteConnection::ArmStatementWait() {
-  m_statementDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nBusyTimeoutMs);
-}
-
-std::chrono::steady_clock::time_point SQLiteConnection::Deadline() const {
-  return g_budgetDeadline ? std::min(m_statementDeadline, *g_budgetDeadline) : m_statementDeadline;
-}
-
-int SQLiteConnection::WaitForLock(void* connection, int attempts) {
-  auto* self = static_cast<SQLiteConnection*>(connection);
-  const auto deadline = self->Deadline();
-  const auto now = std::chrono::steady_clock::now();
-  if (now >= deadline) return 0;
-  // Short pauses: the other process holds its lock for a statement, and a
-  // long sleep lets the others overtake this one again and again.
-  constexpr int kPausesMs[] = {1, 2, 5, 10};
-  const auto pause =
-      std::chrono::milliseconds(kPausesMs[std::min<size_t>(attempts, std::size(kPausesMs) - 1)]);
-  std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
-  // A file set aside meanwhile is not worth the wait (its lock may be held
-  // for good, see BeforeStatement), nor worth another try: SQLite would start
-  // by reading it again. The statement goes to the file at the path instead.
-  return self->IsFileAtPath() ? 1 : 0;
-}
-
-void SQLiteConnection::SetBusyTimeout(int milliseconds) {
-  m_nBusyTimeoutMs = milliseconds;
+int SQLiteConnection::Close() {
+  m_guard.Close();
+  return 0;
 }
 
 void SQLiteConnection::ReportOnce(const std::string& message) {
@@ -248,10 +150,6 @@ void SQLiteConnection::ReportOnce(const std::string& message) {
   m_strLastReport = message;
   ReportStoreProblem(message);
 }
-
-namespace {
-bool g_bWriteReportsMuted = false;
-}  // namespace
 
 void SQLiteConnection::MuteWriteReports(bool muted) {
   g_bWriteReportsMuted = muted;
@@ -264,292 +162,12 @@ void SQLiteConnection::ReportWriteFailure(int result, const std::string& reason)
   const int primary = result & 0xff;
   m_bCannotWrite = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||
                    primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
-  ReportOnce("cannot write " + m_strPath + ": " + reason);
+  ReportOnce("cannot write " + GetPath() + ": " + reason);
 }
 
 void SQLiteConnection::NoteWriteSucceeded() {
   m_strLastReport.clear();
   m_bCannotWrite = false;
-}
-
-void SQLiteConnection::CloseHandle() {
-  DropStatements();
-  if (m_pHandle != nullptr) sqlite3_close_v2(m_pHandle);
-  m_pHandle = nullptr;
-}
-
-void SQLiteConnection::RetireHandle(bool holdsWriteLock) {
-  DropStatements();
-  if (!holdsWriteLock) {
-    CloseHandle();
-    return;
-  }
-  // Its pages are not read again.
-  sqlite3_db_release_memory(m_pHandle);
-  m_retiredHandles.push_back(m_pHandle);
-  m_pHandle = nullptr;
-}
-
-void SQLiteConnection::ReleaseRetiredHandles() {
-  for (sqlite3* handle : m_retiredHandles) {
-    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close_v2(handle);
-  }
-  m_retiredHandles.clear();
-}
-
-void SQLiteConnection::OpenFile() {
-  ArmStatementWait();
-  FolderLock lock(FolderOf(m_strPath), Deadline());
-  OpenUnderLock(lock);
-}
-
-void SQLiteConnection::RemoveUnfinishedFreshFiles() const {
-  // Fresh databases are made under the lock: one found while holding it was
-  // left by a process that ended before it could put it in place.
-  const std::string prefix = m_strPath.substr(m_strPath.rfind('/') + 1) + ".fresh-";
-  std::error_code error;
-  std::filesystem::directory_iterator entry(FolderOf(m_strPath), error);
-  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-    if (entry->path().filename().string().starts_with(prefix)) std::filesystem::remove(entry->path(), error);
-  }
-}
-
-void SQLiteConnection::SetAsideUnusableFiles() {
-  for (const std::string& path : {m_strPath, m_strPath + "-journal"}) {
-    const std::string what = DescribeUnusableFile(path);
-    if (what.empty()) continue;
-    const std::string aside = AsideName(path);
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
-      ReportOnce(path + " is " + what + " and cannot be moved aside: " + std::strerror(errno));
-      continue;
-    }
-    ReportStoreProblem(path + " is damaged (" + what + "): moved aside to " + aside +
-                       (path == m_strPath ? ", learning goes on in a fresh database" : ""));
-  }
-}
-
-void SQLiteConnection::OpenUnderLock(const FolderLock& lock) {
-  if (lock.Held()) {
-    RemoveUnfinishedFreshFiles();
-    SetAsideUnusableFiles();
-  }
-  const char* path = m_strPath.c_str();
-  std::string failure;
-  if (sqlite3_open(path, &m_pHandle) != SQLITE_OK) {
-    failure = m_pHandle ? sqlite3_errmsg(m_pHandle) : "out of memory";
-    // sqlite3_open hands out a handle even on failure; it must be closed.
-    sqlite3_close_v2(m_pHandle);
-    m_pHandle = nullptr;
-    CreateDB(path);
-  }
-  if (m_pHandle == nullptr) {
-    ReportOnce(std::string("cannot open ") + path + ": " + failure + "; nothing is learned");
-    return;
-  }
-  RecordOpenFile();
-  sqlite3_extended_result_codes(m_pHandle, 1);
-  sqlite3_busy_handler(m_pHandle, &SQLiteConnection::WaitForLock, this);
-  std::string problem;
-  if (!IsDamage(QuickCheck(m_pHandle, problem)) && m_pSchema != nullptr) {
-    problem = FindForeignTable(m_pHandle, *m_pSchema);
-  }
-  if (!problem.empty()) {
-    if (!lock.Held()) {
-      ReportOnce(m_strPath + " is damaged (" + problem + ") and cannot be moved aside: cannot lock " +
-                 FolderOf(m_strPath) + ": " + lock.Problem());
-    } else if (m_nSetAsides < kMaxSetAsides && SetAsideDamaged(problem)) {
-      // The fresh database is at the path now.
-      OpenUnderLock(lock);
-      return;
-    }
-  }
-  RunSettings(m_pHandle, kOpenSettings);
-}
-
-bool SQLiteConnection::SetAsideDamaged(const std::string& reason) {
-  ++m_nSetAsides;
-  auto fail = [&](const std::string& why) {
-    ReportOnce(m_strPath + " is damaged (" + reason + ") and cannot be moved aside: " + why);
-    return false;
-  };
-  // Writers of other processes wait while the rows are read, so that none of
-  // their writes lands in the old file afterwards. A file that SQLite cannot
-  // read as a database takes no write from anyone anyway.
-  ArmStatementWait();
-  const int begin = sqlite3_exec(m_pHandle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if ((begin & 0xff) == SQLITE_BUSY) return fail(sqlite3_errstr(begin));
-  auto endRead = [&] {
-    if (begin == SQLITE_OK) sqlite3_exec(m_pHandle, "ROLLBACK", nullptr, nullptr, nullptr);
-  };
-
-  const std::string fresh = m_strPath + ".fresh-" + std::to_string(getpid());
-  auto removeFresh = [&] {
-    std::remove(fresh.c_str());
-    std::remove((fresh + "-journal").c_str());
-  };
-  removeFresh();
-  std::string problem = "out of memory";
-  int64_t rows = -1;
-  sqlite3* freshHandle = nullptr;
-  if (sqlite3_open_v2(fresh.c_str(), &freshHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-      SQLITE_OK) {
-    RunSettings(freshHandle, kCreateSettings);
-    rows = m_pSchema != nullptr ? CarryRows(m_pHandle, freshHandle, *m_pSchema, problem) : 0;
-  } else if (freshHandle != nullptr) {
-    problem = sqlite3_errmsg(freshHandle);
-  }
-  sqlite3_close_v2(freshHandle);
-  if (rows < 0) {
-    removeFresh();
-    endRead();
-    return fail(problem);
-  }
-
-  // The fresh database takes the place of the damaged one in one rename, so
-  // that the path never lacks a database; the damaged one keeps its content
-  // under a second name. Where the file system has no hard links, it is
-  // renamed first.
-  const std::string aside = AsideName(m_strPath);
-  const std::string journal = m_strPath + "-journal";
-  struct stat status {};
-  // A journal left beside the fresh database would be played into it.
-  if (lstat(journal.c_str(), &status) == 0) std::rename(journal.c_str(), (aside + "-journal").c_str());
-  const bool linked = link(m_strPath.c_str(), aside.c_str()) == 0;
-  if (!linked && std::rename(m_strPath.c_str(), aside.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    removeFresh();
-    endRead();
-    return fail(why);
-  }
-  if (std::rename(fresh.c_str(), m_strPath.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    if (linked) {
-      std::remove(aside.c_str());
-    } else {
-      std::rename(aside.c_str(), m_strPath.c_str());
-    }
-    removeFresh();
-    endRead();
-    return fail(why);
-  }
-  RetireHandle(begin == SQLITE_OK);
-  ReportStoreProblem(m_strPath + " is damaged (" + reason + "): moved aside to " + aside + ", " +
-                     std::to_string(rows) + (rows == 1 ? " row" : " rows") + " kept in a fresh database");
-  return true;
-}
-
-int SQLiteConnection::CreateDB(const char* path) {
-  Close();
-  if (sqlite3_open_v2(path, &m_pHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    sqlite3_close_v2(m_pHandle);
-    m_pHandle = nullptr;
-    return 1;
-  }
-  sqlite3_busy_handler(m_pHandle, &SQLiteConnection::WaitForLock, this);
-  RunSettings(m_pHandle, kCreateSettings);
-  return 1;
-}
-
-void SQLiteConnection::RecordOpenFile() {
-  struct stat status {};
-  if (stat(m_strPath.c_str(), &status) == 0) {
-    m_fileDevice = status.st_dev;
-    m_fileInode = status.st_ino;
-  }
-}
-
-bool SQLiteConnection::IsFileAtPath() const {
-  struct stat status {};
-  return stat(m_strPath.c_str(), &status) == 0 && status.st_dev == m_fileDevice &&
-         status.st_ino == m_fileInode;
-}
-
-bool SQLiteConnection::Reopen(const std::string& damage) {
-  m_bReplacing = true;
-  bool changed = false;
-  {
-    ArmStatementWait();
-    FolderLock lock(FolderOf(m_strPath), Deadline());
-    const bool ours = m_pHandle != nullptr && IsFileAtPath();
-    if (!lock.Held()) {
-      // Tried again at the next statement.
-      m_bDamaged = !damage.empty();
-      m_strDamage = damage;
-    } else if (ours && !damage.empty()) {
-      changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(damage);
-      if (changed) OpenUnderLock(lock);
-    } else if (!ours || !DescribeUnusableFile(m_strPath + "-journal").empty()) {
-      // Another process has put a fresh database in place of the open one,
-      // or the journal cannot be used: what stands at the path now serves.
-      CloseHandle();
-      OpenUnderLock(lock);
-      changed = true;
-    }
-  }
-  changed = changed && m_pHandle != nullptr;
-  if (changed && m_onFreshDatabase) m_onFreshDatabase();
-  m_bReplacing = false;
-  return changed;
-}
-
-void SQLiteConnection::BeforeStatement(bool write) {
-  if (m_bReplacing || m_strPath.empty()) return;
-  if (m_pHandle == nullptr) {
-    // The path may serve again (a folder set up since, space freed).
-    if (write) Reopen("");
-    return;
-  }
-  // Inside a transaction its own statements end it first.
-  if (!sqlite3_get_autocommit(m_pHandle)) return;
-  if (m_bDamaged) {
-    m_bDamaged = false;
-    Reopen(m_strDamage);
-    return;
-  }
-  // A write to a file set aside would be lost. A read there would see old
-  // rows, and worse: a writer of the new file keeps its journal under the
-  // same name as the old file's, and SQLite, starting a read of the old file
-  // with no write lock on it, would take that journal for one left by a crash
-  // and play it into the old file, deleting it under the writer. The process
-  // that set the old file aside holds a write lock on it until it ends.
-  if (!IsFileAtPath()) Reopen("");
-}
-
-bool SQLiteConnection::RecoverFrom(int result) {
-  if (m_bReplacing || m_pHandle == nullptr) return false;
-  const bool damage = IsDamage(result);
-  // Written to a file moved aside, or given up waiting for a lock on it.
-  const bool moved = result == SQLITE_READONLY_DBMOVED || !IsFileAtPath();
-  const bool unusable =
-      ((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) &&
-      (!DescribeUnusableFile(m_strPath).empty() || !DescribeUnusableFile(m_strPath + "-journal").empty());
-  if (!damage && !moved && !unusable) return false;
-  const std::string reason = damage ? sqlite3_errmsg(m_pHandle) : "";
-  if (!sqlite3_get_autocommit(m_pHandle)) {
-    // The caller rolls its transaction back; the file gives way before the
-    // next statement.
-    if (damage) NoteResult(result);
-    return false;
-  }
-  return Reopen(reason);
-}
-
-void SQLiteConnection::NoteResult(int result) {
-  if (!IsDamage(result) || m_pHandle == nullptr) return;
-  m_bDamaged = true;
-  m_strDamage = sqlite3_errmsg(m_pHandle);
-}
-
-int SQLiteConnection::Close() {
-  ReleaseRetiredHandles();
-  DropStatements();
-  if (m_pHandle == nullptr) return 0;
-  // close_v2 defers the close until a statement still held elsewhere is
-  // finalized, so the handle is released in every case.
-  int result = sqlite3_close_v2(m_pHandle);
-  m_pHandle = nullptr;
-  return result;
 }
 
 // -------------------------------------------------------------------- reader
@@ -574,7 +192,7 @@ int SQLiteDataReader::MoveNext() {
   if (rc == SQLITE_ROW) return 1;
   if (rc != SQLITE_DONE) {
     for (SQLiteConnection* connection : g_connections) {
-      if (connection->GetSQLite3() == m_pHandle) connection->NoteResult(rc);
+      if (connection->GetSQLite3() == m_pHandle) connection->Guard().NoteResult(rc);
     }
     // A failed step ends the reading; the rows read before stay with the caller.
     if (m_bOwnsStatement) FinishStatement(m_pStatement);
@@ -731,17 +349,20 @@ template <typename Attempt>
 int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   if (m_pConnection == nullptr || sql == nullptr) return SQLITE_MISUSE;
   const bool write = IsWrite(sql);
-  m_pConnection->BeforeStatement(write);
+  DatabaseFileGuard& guard = m_pConnection->Guard();
+  if (!guard.BeforeStatement(write)) {
+    // Refused rather than run on a file set aside: a read finds no rows.
+    if (write) m_pConnection->ReportWriteFailure(SQLITE_BUSY, guard.Refusal());
+    return SQLITE_BUSY;
+  }
   // Without a database there is nothing to say per statement: the open said it.
   if (Handle() == nullptr) return SQLITE_CANTOPEN;
   m_strError.clear();
-  m_pConnection->ArmStatementWait();
+  guard.ArmWait();
   int result = attempt(Handle());
-  // Again on what took the place of a damaged or moved file; each time on
-  // another file, should that be set aside too meanwhile, within the
+  // Again on what took the place of a damaged or moved file, within the
   // statement's wait.
-  for (int retry = 0; retry < kMaxRetries && !IsSuccess(result) && m_pConnection->RecoverFrom(result);
-       ++retry) {
+  for (int retry = 0; retry < kMaxRetries && !IsSuccess(result) && guard.RecoverFrom(result); ++retry) {
     m_strError.clear();
     result = attempt(Handle());
   }
@@ -845,6 +466,11 @@ int SQLiteCommand::ExecuteNonQuery(const char* sql, const SqlParams& params) {
              }) == SQLITE_OK
              ? 1
              : 0;
+}
+
+int SQLiteCommand::ExecuteQuery(const char* sql, const SqlParams& params) {
+  if (!ExecuteNonQuery(sql, params)) return 0;
+  return sqlite3_changes(Handle());
 }
 
 int SQLiteCommand::ExecuteBegin() {

@@ -3,86 +3,50 @@
 #pragma once
 
 #include <sqlite3.h>
-#include <sys/types.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "engine/store/DamagedFile.h"
+#include "engine/store/FileGuard.h"
 #include "engine/store/SqlInterfaces.h"
 
 // Every line the store prints on standard error goes through here, as
 // "tavrini: MESSAGE".
 void ReportStoreProblem(const std::string& message);
 
-// While one lives, the statements of the store wait for the locks of other
-// processes on the database no longer than `budget` from its start, all
-// together: an engine operation (a pick runs several statements) then holds
-// its caller back for about that long at most, where each statement alone
-// would wait SQLiteConnection::kBusyTimeoutMs. Nested budgets keep the outer.
-class SqlWaitBudget {
- public:
-  explicit SqlWaitBudget(std::chrono::milliseconds budget);
-  ~SqlWaitBudget();
-  SqlWaitBudget(const SqlWaitBudget&) = delete;
-  SqlWaitBudget& operator=(const SqlWaitBudget&) = delete;
-
- private:
-  bool m_bOutermost = false;
-};
-
-class SQLiteConnection : public ISqlConnection {
+// The connection to "UserData.db": the handle (which its guard opens,
+// watches and replaces), the prepared statements kept for reuse, and the
+// lines that say a write failed. Every wait for another process ends by
+// the thread's tavrini::os::WaitBudget, else after
+// DatabaseFileGuard::kBusyTimeoutMs per statement.
+class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Client {
  public:
   SQLiteConnection();
   ~SQLiteConnection() override;
   SQLiteConnection(const SQLiteConnection&) = delete;
   SQLiteConnection& operator=(const SQLiteConnection&) = delete;
 
-  // How long a statement waits for a lock that another connection (another
-  // process on the same home) holds before it fails.
-  static constexpr int kBusyTimeoutMs = 5000;
-
   // Opens (creating when missing) the file at `path`, closing any database open
   // before, and applies the engine's settings. What cannot serve as the
-  // database is set aside (see SetAsideDamaged) and a fresh one made in its
+  // database is set aside (see DatabaseFileGuard) and a fresh one made in its
   // place. Always 1; GetSQLite3 tells whether a database is open.
   int Open(const char* host, int32_t port, const char* user, const char* password, const char* path) override;
   int Close() override;
   void DeleteThis() override { delete this; }
 
-  // Fallback open with explicit read-write and create flags.
-  int CreateDB(const char* path);
-  sqlite3* GetSQLite3() const { return m_pHandle; }
-  const std::string& GetPath() const { return m_strPath; }
+  sqlite3* GetSQLite3() const { return m_guard.Handle(); }
+  const std::string& GetPath() const { return m_guard.Path(); }
+  DatabaseFileGuard& Guard() { return m_guard; }
+  bool ChecksPending() const { return m_guard.ChecksPending(); }
 
   // How long each statement waits for another process's lock (at most, with
-  // an SqlWaitBudget alive, what is left of that).
-  void SetBusyTimeout(int milliseconds);
-  // Starts the wait of a statement about to run.
-  void ArmStatementWait();
-  // The tables of the database: checked at every open, and made in a fresh
-  // database, with the rows that still read of the one it replaces.
-  void SetSchema(const UserSchema* schema) { m_pSchema = schema; }
-  // Called after a fresh database took the place of the open one, so that the
-  // tables are made in it.
-  void SetOnFreshDatabase(std::function<void()> callback) { m_onFreshDatabase = std::move(callback); }
+  // a WaitBudget alive, what is left of that).
+  void SetBusyTimeout(int milliseconds) { m_guard.SetBusyTimeout(milliseconds); }
+  void SetSchema(const UserSchema* schema) { m_guard.SetSchema(schema); }
+  void SetOnFreshDatabase(std::function<void()> callback) { m_guard.SetOnFreshDatabase(std::move(callback)); }
 
-  // Called by the command before each statement: replaces a database found
-  // damaged since, follows the path when the open file is no longer there
-  // (another process has set it aside), and before a write opens the path
-  // again when no database is open.
-  void BeforeStatement(bool write);
-  // Called with the result of a failed statement. Damage (malformed, not a
-  // database) sets the file aside for a fresh database; a file moved aside
-  // under the connection, or a journal that is no file, is followed or set
-  // aside. True when the statement may be run again on what is open now.
-  bool RecoverFrom(int result);
-  // Damage seen where no statement can be run again (a step of a read in
-  // progress): the database is replaced before the next statement.
-  void NoteResult(int result);
   // One line on standard error for a write that failed, with SQLite's
   // reason. Until a write succeeds again, the same line is not printed twice,
   // and after a lasting failure (a full disk, a file that may not be written)
@@ -109,64 +73,20 @@ class SQLiteConnection : public ISqlConnection {
   };
   // Finalizes the kept statements; one still in use is no longer kept and is
   // finalized when its user releases it.
-  void DropStatements();
-  void CloseHandle();
-  // The handle of a file just set aside is kept with its write lock until the
-  // connection closes (without one it is only closed); see BeforeStatement.
-  void RetireHandle(bool holdsWriteLock);
-  void ReleaseRetiredHandles();
-  // Busy handler: waits a little more unless the statement's deadline passed.
-  static int WaitForLock(void* connection, int attempts);
-  std::chrono::steady_clock::time_point Deadline() const;
+  void DropStatements() override;
   // Prints `message` unless it is the last line printed and no write has
   // succeeded since.
-  void ReportOnce(const std::string& message);
-  // Opens m_strPath under the lock on its folder.
-  void OpenFile();
-  // Opens m_strPath. With `lock` held, what stands at the path or its journal
-  // that is no file, and a database that is damaged or holds a table of ours
-  // with other columns, are set aside first.
-  void OpenUnderLock(const FolderLock& lock);
-  void SetAsideUnusableFiles();
-  void RemoveUnfinishedFreshFiles() const;
-  // Under the lock, with the damaged database open: reads its rows into a
-  // fresh database, which takes its place at the path by rename while the
-  // old file keeps its content at "<path>.damaged-TIME". Other processes are
-  // kept from writing into the old file meanwhile; their writes then fail as
-  // written to a moved file, and they follow. False when it could not be done.
-  bool SetAsideDamaged(const std::string& reason);
-  // Under the lock: sets the open file aside when `damage` is given and it is
-  // still the file at the path (else another process has done it already), or
-  // opens whatever is at the path now. True when another database is open
-  // after it.
-  bool Reopen(const std::string& damage);
-  // True while the file at m_strPath is the one open.
-  bool IsFileAtPath() const;
-  void RecordOpenFile();
+  void ReportOnce(const std::string& message) override;
 
   std::unordered_map<std::string, KeptStatement> m_statements;
-  std::function<void()> m_onFreshDatabase;
-  const UserSchema* m_pSchema = nullptr;
-  int m_nBusyTimeoutMs = kBusyTimeoutMs;
-  std::chrono::steady_clock::time_point m_statementDeadline;
-  std::vector<sqlite3*> m_retiredHandles;
-  // The open file, to tell when another process has moved it aside.
-  dev_t m_fileDevice = 0;
-  ino_t m_fileInode = 0;
-  bool m_bDamaged = false;
-  std::string m_strDamage;
-  bool m_bReplacing = false;
-  // Damaged databases this process tried to set aside.
-  int m_nSetAsides = 0;
   std::string m_strLastReport;
   bool m_bCannotWrite = false;
-  sqlite3* m_pHandle = nullptr;
+  DatabaseFileGuard m_guard{*this};
   bool m_bOpened = false;
   std::string m_strHost;
   int32_t m_nPort = 0;
   std::string m_strUser;
   std::string m_strPassword;
-  std::string m_strPath;
 };
 
 class SQLiteDataReader : public ISqlDataReader {
@@ -239,6 +159,7 @@ class SQLiteCommand : public ISqlCommand {
   void DeleteThis() override { delete this; }
 
   int ExecuteNonQuery(const char* sql, const SqlParams& params) override;
+  int ExecuteQuery(const char* sql, const SqlParams& params) override;
   ISqlDataReader* ExecuteReader(const char* sql, const SqlParams& params) override;
   int ExecuteReader(ISqlDataReader* reader, const char* sql, const SqlParams& params) override;
   int32_t ExecuteScalar(const char* sql, const SqlParams& params, int32_t defaultValue) override;

@@ -77,6 +77,8 @@ class ISqlCommand {
   // The same operations for one statement with "?" placeholders and their
   // values, in order. The number of values must match the placeholders.
   virtual int ExecuteNonQuery(const char* sql, const SqlParams& params) = 0;
+  // As ExecuteNonQuery; on success the number of rows the statement changed, else 0.
+  virtual int ExecuteQuery(const char* sql, const SqlParams& params) = 0;
   virtual ISqlDataReader* ExecuteReader(const char* sql, const SqlParams& params) = 0;
   virtual int ExecuteReader(ISqlDataReader* reader, const char* sql, const SqlParams& params) = 0;
   virtual int32_t ExecuteScalar(const char* sql, const SqlParams& params, int32_t defaultValue) = 0;

@@ -66,9 +66,15 @@ int SqliteDBManager::Init(const char* folder) {
   std::string path = std::string(folder) + "UserData.db";
   if (!m_pConnection->Open("localhost", 3306, "kx", "kx", path.c_str())) return 0;
   m_pCommand->SetSqlConnection(m_pConnection);
+  if (!IsReady()) return 1;
 
   // A file that is not a database opens without complaint; reading the schema tells.
   return m_pCommand->ExecuteNonQuery("SELECT count(*) FROM sqlite_master;") ? 1 : 0;
+}
+
+bool SqliteDBManager::IsReady() const {
+  const auto* connection = dynamic_cast<const SQLiteConnection*>(m_pConnection);
+  return connection == nullptr || !connection->ChecksPending();
 }
 
 void SqliteDBManager::AddTable(CBaseDBTable* table) {
@@ -80,5 +86,5 @@ void SqliteDBManager::RemoveTable(CBaseDBTable* table) {
 }
 
 void SqliteDBManager::CreateMissingTables() {
-  for (CBaseDBTable* table : m_tables) table->CreateIfMissing();
+  for (CBaseDBTable* table : m_tables) table->MakeIfMissing();
 }

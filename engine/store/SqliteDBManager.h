@@ -17,11 +17,16 @@ class SqliteDBManager {
   SqliteDBManager& operator=(const SqliteDBManager&) = delete;
 
   // Opens "UserData.db" in `folder` (joined directly, so the folder ends with
-  // "/") and binds the shared command to it. 1 when the database is open; 0
-  // when it could not be opened (the tables then learn nothing) or a shared
-  // object is missing. Calling it again re-opens the file on the same objects,
-  // so the command and reader the tables hold stay valid.
+  // "/") and binds the shared command to it. 1 when the database is open
+  // (also when another process holds it locked: see IsReady); 0 when it could
+  // not be opened (the tables then learn nothing) or a shared object is
+  // missing. Calling it again re-opens the file on the same objects, so the
+  // command and reader the tables hold stay valid.
   int Init(const char* folder);
+  // False while another process has held the database locked since the open:
+  // it could not be checked nor its tables made yet. The tables added are
+  // made at the first statement that finds it free.
+  bool IsReady() const;
 
   // The tables of the user database and the statements that make them.
   static const UserSchema& Schema();

@@ -52,4 +52,61 @@ std::vector<std::string> RunProcesses(int count, const std::function<void(int in
   return errors;
 }
 
+namespace {
+
+// One line from `descriptor`, without its newline; false at its end.
+bool ReadLine(int descriptor, std::string& line) {
+  line.clear();
+  for (char c = 0; read(descriptor, &c, 1) == 1;) {
+    if (c == '\n') return true;
+    line += c;
+  }
+  return false;
+}
+
+bool WriteLine(int descriptor, const std::string& text) {
+  const std::string line = text + "\n";
+  return write(descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+}
+
+}  // namespace
+
+ServingProcess::ServingProcess(const std::function<std::string(const std::string& request)>& serve) {
+  int requests[2], answers[2];
+  if (pipe(requests) != 0 || pipe(answers) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return;
+  }
+  m_child = fork();
+  if (m_child == 0) {
+    close(requests[1]);
+    close(answers[0]);
+    for (std::string request; ReadLine(requests[0], request);) {
+      if (!WriteLine(answers[1], serve(request))) break;
+    }
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  close(requests[0]);
+  close(answers[1]);
+  if (m_child < 0) ADD_FAILURE() << "fork failed";
+  m_requests = requests[1];
+  m_answers = answers[0];
+}
+
+ServingProcess::~ServingProcess() {
+  // The child's end of the requests closes, and it ends.
+  close(m_requests);
+  close(m_answers);
+  if (m_child <= 0) return;
+  int status = 0;
+  waitpid(m_child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the serving process ended with " << status;
+}
+
+std::string ServingProcess::Ask(const std::string& request) {
+  std::string answer;
+  if (!WriteLine(m_requests, request) || !ReadLine(m_answers, answer)) return "";
+  return answer;
+}
+
 }  // namespace tavrini::test

@@ -3,6 +3,8 @@
 // with its standard error kept for the test to read.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,5 +21,27 @@ namespace tavrini::test {
 std::vector<std::string> RunProcesses(int count, const std::function<void(int index)>& body,
                                       const std::filesystem::path& scratch,
                                       const std::function<void()>& meanwhile = {});
+
+// Another process that does what the test asks of it, one request at a time:
+// `serve` runs in the child for each request and its text is the answer. The
+// child is forked when the object is made, so a test makes it before it
+// starts what it examines: the child then shares none of its state (SQLite,
+// for one, keeps a record of the locks its process holds, which a child
+// forked later would take for its own). The child ends with the object.
+class ServingProcess {
+ public:
+  explicit ServingProcess(const std::function<std::string(const std::string& request)>& serve);
+  ~ServingProcess();
+  ServingProcess(const ServingProcess&) = delete;
+  ServingProcess& operator=(const ServingProcess&) = delete;
+
+  // The child's answer; empty when it is gone. A request holds no newline.
+  std::string Ask(const std::string& request);
+
+ private:
+  pid_t m_child = -1;
+  int m_requests = -1;
+  int m_answers = -1;
+};
 
 }  // namespace tavrini::test

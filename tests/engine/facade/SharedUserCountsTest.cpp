@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "tests/engine/facade/EngineFixture.h"
+#include "os/WaitBudget.h"
 #include "tests/support/Processes.h"
 
 namespace {
@@ -62,6 +63,10 @@ TEST_F(EngineTest, PicksOfLearnedWordsFromManyProcessesAllCount) {
   const std::vector<std::string> errors = tavrini::test::RunProcesses(
       kProcesses,
       [&](int) {
+        // Counts adding up is what is tested here, not the keyboard's bound
+        // on a wait: an outer budget lets every operation wait its turn
+        // however loaded the machine is (the bridge's budgets keep it).
+        const tavrini::os::WaitBudget patient(std::chrono::seconds(60));
         CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
         SolSingleton<CPinYinManager>::Singleton()->GetDoubleTire()->SetDiagnosticStream(nullptr);
         for (int i = 0; i < kPicks; ++i) {

@@ -182,6 +182,51 @@ TEST_F(ManyProcessesTest, CountsRaisedByManyProcessesAddUp) {
   }
 }
 
+// Processes that learn one new sentence at once, on both pads, each then
+// choosing it again from its list a few times: one row counts every pick.
+TEST_F(ManyProcessesTest, ANewSentenceLearnedByManyProcessesAtOnceIsOneRow) {
+  constexpr int kProcesses = 8;
+  constexpr int kPicks = 5;
+  for (int trial = 0; trial < 3; ++trial) {
+    SCOPED_TRACE(trial);
+    StartStoreManagers(Folder());
+    Sql("delete from PinYinUserPhraseV2");
+    ReleaseStoreManagers();
+    const std::vector<std::string> errors = RunProcesses(
+        kProcesses,
+        [&](int index) {
+          StartStoreManagers(Folder());
+          CCandNode sentence;
+          sentence.m_sCode = IndexOf("zhong'guo");
+          sentence.m_sWord = "中国";
+          sentence.m_nType = MB_PY_SENTENCE;
+          const bool nineKey = index % 2 == 1;
+          if (nineKey) {
+            Get<CPinYin9GUserPhraseManager>()->InsertData(&sentence, "zhong'guo");
+          } else {
+            Get<CPinYinUserPhraseManager>()->InsertData(&sentence);
+          }
+          for (int i = 0; i < kPicks; ++i) {
+            OwnedList shown;
+            if (nineKey) {
+              Get<CPinYin9GUserPhraseManager>()->QueryData("94664486", &shown.list);
+              CCandNode* node = Find(shown.list, "中国");
+              EXPECT_TRUE(node != nullptr &&
+                          Get<CPinYin9GUserPhraseManager>()->SelectData(node, "zhong'guo"));
+            } else {
+              Get<CPinYinUserPhraseManager>()->QueryData("z'g", &shown.list);
+              EXPECT_TRUE(Choose<CPinYinUserPhraseManager>(shown.list, "中国"));
+            }
+          }
+          ReleaseStoreManagers();
+        },
+        dir_.path() / "processes");
+    for (const std::string& error : errors) EXPECT_EQ(error, "");
+    EXPECT_EQ(Rows("select Freq from PinYinUserPhraseV2 where Word = '中国'"),
+              (std::vector<std::vector<std::string>>{{std::to_string(kProcesses * (1 + kPicks))}}));
+  }
+}
+
 namespace fs = std::filesystem;
 
 ino_t InodeOf(const std::string& path) {

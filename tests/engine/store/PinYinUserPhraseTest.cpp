@@ -1,5 +1,8 @@
 // Pinyin user phrases of both pads: learning round trips, the query by
 // initials and pattern, and the two one-time upgrades.
+#include <algorithm>
+#include <functional>
+
 #include "engine/store/PinYin9GUserPhraseManager.h"
 #include "engine/store/PinYinUserPhraseManager.h"
 #include "tests/engine/store/StoreTestSupport.h"
@@ -99,19 +102,21 @@ TEST_F(PinYinUserPhraseTest, RefusalsAndOddWords) {
   EXPECT_EQ(latin->m_nFreq, 0);
   EXPECT_EQ(Scalar("select count(*) from PinYinUserPhraseV2"), "0");
 
-  // Capitals are accepted; an apostrophe in a word is stored as itself; the same phrase twice is two rows.
+  // Capitals are accepted; an apostrophe in a word is stored as itself; the
+  // same phrase learned twice is one row that counts both.
   EXPECT_EQ(letters_.InsertData(Composed("ni'hao", "NI好").get()), 1);
   EXPECT_EQ(letters_.InsertData(Composed("ni'hao", "你'); DROP TABLE X; --").get()), 1);
   EXPECT_EQ(letters_.InsertData(Composed("ni'hao", "你好").get()), 1);
   EXPECT_EQ(letters_.InsertData(Composed("ni'hao", "你好").get()), 1);
-  EXPECT_EQ(Scalar("select count(*) from PinYinUserPhraseV2"), "4");
-  EXPECT_EQ(Words("n'h").size(), 4u);
+  EXPECT_EQ(Scalar("select count(*) from PinYinUserPhraseV2"), "3");
+  EXPECT_EQ(Scalar("select Freq from PinYinUserPhraseV2 where Word = '你好'"), "2");
+  EXPECT_EQ(Words("n'h").size(), 3u);
 
   // A candidate without a row is counted in memory only.
   auto unstored = Composed("ni'hao", "你好");
   EXPECT_EQ(letters_.SelectData(unstored.get()), 1);
   EXPECT_EQ(unstored->m_nFreq, 1);
-  EXPECT_EQ(Scalar("select count(*) from PinYinUserPhraseV2 where Freq is not null"), "0");
+  EXPECT_EQ(Scalar("select count(*) from PinYinUserPhraseV2 where Freq is not null"), "1");
 }
 
 TEST_F(PinYinUserPhraseTest, LetterCountStopsBelowTheSkipValue) {
@@ -186,6 +191,50 @@ TEST_F(PinYinUserPhraseTest, NineKeyAssociationTakesTheMostUsedContinuation) {
   OwnedList none;
   nineKey_.QueryDataForLX("9466%_", &none.list);
   EXPECT_TRUE(none.list.empty());
+}
+
+// A database written before a phrase was one row can hold several rows of
+// it: each pad shows it once with their counts added up, and a pick counts in
+// the row it shows.
+TEST_F(PinYinUserPhraseTest, RowsOfOnePhraseShowOnceWithTheirSum) {
+  letters_.Init(Folder().c_str());
+  nineKey_.Init();
+  for (const char* freq : {"NULL", "4", "2"}) {
+    Sql(std::string(
+            "insert into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,GSplitCode,GJPCode,Word,"
+            "Freq) values('zhong''guo', 'zhg', 'zg', '94664486', '94664486', 'zhong''guo', '94', '中国', ") +
+        freq + ")");
+  }
+  letters_.InsertData(Composed("zhong'guo", "种果").get());
+  struct Pad {
+    const char* name;
+    std::function<void(CandList&)> query;
+    std::function<void(CCandNode*)> pick;
+  };
+  const Pad pads[] = {
+      {"letters", [&](CandList& list) { letters_.QueryData("z'g", &list); },
+       [&](CCandNode* node) { letters_.SelectData(node); }},
+      {"nine keys", [&](CandList& list) { nineKey_.QueryData("94664486", &list); },
+       [&](CCandNode* node) { nineKey_.SelectData(node, "zhong'guo"); }},
+      {"association", [&](CandList& list) { nineKey_.QueryDataForLX("946644", &list); },
+       [&](CCandNode* node) { nineKey_.SelectData(node, "zhong'guo"); }},
+  };
+  int picks = 0;
+  for (const Pad& pad : pads) {
+    SCOPED_TRACE(pad.name);
+    OwnedList found;
+    pad.query(found.list);
+    ASSERT_FALSE(found.list.empty());
+    EXPECT_EQ(found.list[0]->m_sWord, "中国");
+    EXPECT_EQ(found.list[0]->m_nFreq, 7 + picks);
+    EXPECT_EQ(found.list[0]->m_nID, 1);
+    EXPECT_EQ(std::count_if(found.list.begin(), found.list.end(),
+                            [](const CCandNode* node) { return node->m_sWord == "中国"; }),
+              1);
+    pad.pick(found.list[0]);
+    ++picks;
+  }
+  EXPECT_EQ(Scalar("select sum(max(ifnull(Freq, 0), 1)) from PinYinUserPhraseV2 where Word = '中国'"), "10");
 }
 
 TEST_F(PinYinUserPhraseTest, LetterUpgradeKeepsEveryRow) {

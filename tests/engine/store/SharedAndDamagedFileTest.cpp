@@ -1,6 +1,9 @@
 // The user database on a home that another process uses at the same time,
 // and a database file that is damaged before or while the engine runs.
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +28,7 @@
 #include "engine/store/SQLite.h"
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
+#include "os/FileLock.h"
 #include "tests/engine/store/StoreTestSupport.h"
 #include "tests/support/Processes.h"
 
@@ -452,6 +457,248 @@ TEST_F(SharedAndDamagedFileTest, DatabaseThatCannotBeWrittenSaysSoOnce) {
   const std::vector<std::string> lines = LinesOf(errors[0]);
   ASSERT_EQ(lines.size(), 1u) << errors[0];
   EXPECT_TRUE(lines[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << lines[0];
+}
+
+// Another process that holds the lock on the database's folder while it is
+// asked to, as one setting a damaged file aside does.
+class FolderLockHolder {
+ public:
+  explicit FolderLockHolder(const std::string& folder)
+      : m_process([folder, lock = std::make_shared<os::FileLock>()](const std::string& request) {
+          if (request == "hold") {
+            *lock = os::FileLock::OnFolder(folder, os::LockMode::Exclusive, os::Clock::now());
+            return std::string(lock->Held() ? "held" : lock->Problem());
+          }
+          lock->Release();
+          return std::string("free");
+        }) {}
+  bool Hold() { return m_process.Ask("hold") == "held"; }
+  void LetGo() { m_process.Ask("let go"); }
+
+ private:
+  ServingProcess m_process;
+};
+
+TEST_F(SharedAndDamagedFileTest, AFileSetAsideIsNotReadWhileThePathCannotBeFollowed) {
+  FolderLockHolder other(Folder());
+  StartEngine();
+  English()->InsertData("before");
+  // Another process sets the open file aside for a fresh one of other rows,
+  // and holds the folder's lock meanwhile.
+  const std::string aside = DbPath() + ".damaged-elsewhere";
+  const std::string copy = ReadFile(DbPath());
+  fs::rename(DbPath(), aside);
+  WriteFile(DbPath(), copy);
+  Sql("update EnglishUserV1 set Word = 'other'");
+  ASSERT_TRUE(other.Hold());
+  testing::internal::CaptureStderr();
+  {
+    const os::WaitBudget budget(std::chrono::milliseconds(200));
+    OwnedList words;
+    English()->QueryData("", &words.list, false);
+    EXPECT_TRUE(words.list.empty());
+    English()->InsertData("during");
+  }
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << errors[0];
+
+  // Once the lock is free, the path is followed.
+  other.LetGo();
+  English()->InsertData("after");
+  OwnedList words;
+  English()->QueryData("", &words.list, false);
+  std::vector<std::string> found;
+  for (const CCandNode* node : words.list) found.push_back(node->m_sWord);
+  EXPECT_EQ(found, (std::vector<std::string>{"other", "after"}));
+  ReleaseEngine();
+  sqlite3* old = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(aside.c_str(), &old, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  char** table = nullptr;
+  int rows = 0, columns = 0;
+  ASSERT_EQ(sqlite3_get_table(old, "select Word from EnglishUserV1", &table, &rows, &columns, nullptr),
+            SQLITE_OK);
+  EXPECT_EQ(rows, 1);
+  sqlite3_free_table(table);
+  sqlite3_close(old);
+}
+
+// A file system layer that, once, renames another file over the database's
+// path right after SQLite opened the file there, as another process setting
+// it aside at that moment would. It is the default while it lives; the
+// handles opened through it need it until they close.
+struct RenamingFiles {
+  sqlite3_vfs vfs;
+  sqlite3_vfs* real;
+  std::string from;
+  std::string to;
+  bool renamed = false;
+
+  RenamingFiles(std::string fromPath, std::string toPath)
+      : real(sqlite3_vfs_find(nullptr)), from(std::move(fromPath)), to(std::move(toPath)) {
+    vfs = *real;
+    vfs.zName = "renaming";
+    vfs.xOpen = &Open;
+    sqlite3_vfs_register(&vfs, 1);
+  }
+  ~RenamingFiles() { sqlite3_vfs_unregister(&vfs); }
+
+  static int Open(sqlite3_vfs* files, const char* name, sqlite3_file* file, int flags, int* out) {
+    auto* self = reinterpret_cast<RenamingFiles*>(files);
+    const int result = self->real->xOpen(self->real, name, file, flags, out);
+    if (result == SQLITE_OK && (flags & SQLITE_OPEN_MAIN_DB) != 0 && !self->renamed && name != nullptr &&
+        self->to == name) {
+      self->renamed = std::rename(self->from.c_str(), self->to.c_str()) == 0;
+    }
+    return result;
+  }
+};
+
+TEST_F(SharedAndDamagedFileTest, AFileRenamedOverThePathAsItOpensIsFollowed) {
+  StartEngine();
+  English()->InsertData("before");
+  ReleaseEngine();
+  WriteFile(DbPath() + ".other", ReadFile(DbPath()));
+  RenamingFiles renaming(DbPath() + ".other", DbPath());
+  testing::internal::CaptureStderr();
+  StartEngine();
+  English()->InsertData("after");
+  ReleaseEngine();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(renaming.renamed);
+  EXPECT_EQ(Scalar("select group_concat(Word) from EnglishUserV1"), "before,after");
+}
+
+// Sets the immutable flag of a file or folder (as chattr +i does) while the
+// object lives, where the file system and the user allow it: what is
+// immutable can be neither renamed, linked nor written, and a folder takes
+// no new file.
+class Immutable {
+ public:
+  explicit Immutable(const fs::path& path) : m_path(path) { m_set = Set(true); }
+  ~Immutable() {
+    if (m_set) Set(false);
+  }
+  bool IsSet() const { return m_set; }
+
+ private:
+  bool Set(bool on) {
+    const int descriptor = open(m_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    int flags = 0;
+    bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+      done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(descriptor);
+    return done;
+  }
+
+  fs::path m_path;
+  bool m_set = false;
+};
+
+TEST_F(SharedAndDamagedFileTest, ADamagedFileThatCannotBeMovedAsideLeavesEveryFileAsItWas) {
+  StartEngine();
+  English()->InsertData("kept");
+  ReleaseEngine();
+  Overwrite(DbPath(), 3 * kPage, Garbage(kPage));
+  // A journal that holds nothing to play back.
+  const std::string journal(512, '\0');
+  WriteFile(DbPath() + "-journal", journal);
+  const std::string damaged = ReadFile(DbPath());
+  {
+    Immutable pinned(DbPath());
+    if (!pinned.IsSet()) GTEST_SKIP() << "the file system cannot pin " << DbPath();
+    testing::internal::CaptureStderr();
+    StartEngine();
+    ReleaseEngine();
+    const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+    EXPECT_TRUE(errors[0].starts_with("tavrini: " + DbPath() + " is damaged (")) << errors[0];
+    EXPECT_TRUE(errors[0].ends_with(") and cannot be moved aside: " + std::string(std::strerror(EPERM))))
+        << errors[0];
+  }
+  EXPECT_EQ(ReadFile(DbPath()), damaged);
+  EXPECT_EQ(ReadFile(DbPath() + "-journal"), journal);
+  EXPECT_TRUE(DamagedFiles().empty());
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(Folder()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"UserData.db", "UserData.db-journal"}));
+}
+
+// The process that set a damaged file aside keeps its write lock on it, so
+// that a process still reading the old file cannot take the journal of the
+// new file's writer for its own (see JournalOfTheNewFileIsLeftAloneByAReader-
+// OfTheOldOne): also when a later open in its folder fails.
+TEST_F(SharedAndDamagedFileTest, AFileSetAsideStaysLockedWhenALaterOpenFails) {
+  ServingProcess other([](const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int result = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return std::string(sqlite3_errstr(result));
+  });
+  StartEngine();
+  English()->InsertData("before");
+  ReleaseEngine();
+  Overwrite(DbPath(), 3 * kPage, Garbage(kPage));
+  testing::internal::CaptureStderr();
+  StartEngine();
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(DamagedFiles().size(), 1u);
+  const std::string aside = DamagedFiles()[0].string();
+  EXPECT_EQ(other.Ask(aside), sqlite3_errstr(SQLITE_BUSY));
+
+  // The fresh database goes, and the folder takes no other in its place.
+  fs::remove(DbPath());
+  Immutable pinned(Folder());
+  if (!pinned.IsSet()) GTEST_SKIP() << "the file system cannot pin " << Folder();
+  testing::internal::CaptureStderr();
+  English()->InsertData("after");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(other.Ask(aside), sqlite3_errstr(SQLITE_BUSY));
+}
+
+TEST_F(SharedAndDamagedFileTest, RowsThatAUniqueKeyHoldsTwiceAreKeptAndCountedOnce) {
+  StartEngine();
+  ReleaseEngine();
+  // An older or damaged file can lack the index that keeps the rows of one
+  // recent word unique; a table of another's columns has it set aside.
+  Sql("drop index LatelyUserPhraseV1_Index_Code;"
+      "insert into LatelyUserPhraseV1(Code, Word, Pos, Freq, ChildType) values('ab', '甲', 1, 1, 0),"
+      "('ab', '甲', 1, 2, 0), ('ab', '乙', 2, 1, 0);"
+      "drop table EnglishUserV1; create table EnglishUserV1(Word, Count);");
+  testing::internal::CaptureStderr();
+  StartEngine();
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ReleaseEngine();
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].ends_with(", 2 rows kept in a fresh database")) << errors[0];
+  EXPECT_EQ(Rows("select ID, Word from LatelyUserPhraseV1 order by ID"),
+            (std::vector<std::vector<std::string>>{{"1", "甲"}, {"3", "乙"}}));
+}
+
+TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
+  // Each folder name within the file system's limit, the whole path past SQLite's.
+  fs::path folder = dir_.path();
+  while (folder.string().size() < 520) folder /= std::string(100, 'd');
+  fs::create_directories(folder);
+  const std::string path = folder.string() + "/UserData.db";
+  testing::internal::CaptureStderr();
+  StartStoreManagers(folder.string() + "/");
+  English()->InsertData("hello");
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  // The journal's name, 8 characters longer, must fit SQLite's longest path too.
+  const int longest = sqlite3_vfs_find(nullptr)->mxPathname - 8;
+  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": the path has " + std::to_string(path.size()) +
+                           " characters, SQLite takes at most " + std::to_string(longest) +
+                           "; nothing is learned");
 }
 
 }  // namespace

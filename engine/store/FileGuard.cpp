@@ -1,0 +1,458 @@
+// Several processes on one home are normal (the keyboard window and
+// consoles): a file that cannot serve (damaged, a folder, a table of ours
+// with other columns) is set aside by exactly one of them, under a lock on
+// the folder, for a fresh database that keeps the rows that still read; the
+// others follow the path to it. No file set aside is read or written again.
+#include "engine/store/FileGuard.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <thread>
+#include <utility>
+
+#include "engine/store/SQLite.h"
+
+namespace os = tavrini::os;
+
+namespace {
+
+// The settings every open applies, each as its own statement. The page size
+// only takes effect on a file that holds no table yet.
+constexpr const char* kOpenSettings[] = {
+    "PRAGMA auto_vacuum = 0;",   "PRAGMA temp_store = MEMORY;", "PRAGMA synchronous = OFF;",
+    "PRAGMA cache_size = 8000;", "PRAGMA page_size = 32768;",
+};
+constexpr const char* kCreateSettings[] = {
+    "PRAGMA auto_vacuum = 0;",   "PRAGMA temp_store = MEMORY;", "PRAGMA synchronous = OFF;",
+    "PRAGMA cache_size = 2500;", "PRAGMA page_size = 32768;",
+};
+
+// A process sets a damaged database aside at most this often, so that a
+// medium that damages every file cannot fill the folder.
+constexpr int kMaxSetAsides = 10;
+// Opens tried in a row when the file opened was renamed away at once.
+constexpr int kMaxOpens = 10;
+
+template <size_t N>
+void RunSettings(sqlite3* handle, const char* const (&settings)[N]) {
+  if (handle == nullptr) return;
+  for (const char* setting : settings) sqlite3_exec(handle, setting, nullptr, nullptr, nullptr);
+}
+
+bool IsDamage(int result) {
+  return (result & 0xff) == SQLITE_CORRUPT || (result & 0xff) == SQLITE_NOTADB;
+}
+
+bool IsBusy(int result) {
+  return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+}
+
+// "ok", or SQLite's account of the damage in `problem` (result
+// SQLITE_CORRUPT); another failure (a lock held too long) is no damage.
+int QuickCheck(sqlite3* handle, std::string& problem) {
+  sqlite3_stmt* statement = nullptr;
+  int result = sqlite3_prepare_v2(handle, "PRAGMA quick_check;", -1, &statement, nullptr);
+  if (result == SQLITE_OK) {
+    result = sqlite3_step(statement);
+    if (result == SQLITE_ROW) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      if (text != nullptr && std::strcmp(text, "ok") != 0) {
+        // The account spans lines; the report is one.
+        for (const char* c = text; *c != '\0'; ++c) {
+          if (*c != '\n')
+            problem += *c;
+          else if (!problem.empty() && problem.back() != ' ')
+            problem += ' ';
+        }
+        result = SQLITE_CORRUPT;
+      } else {
+        result = SQLITE_OK;
+      }
+    } else if (result == SQLITE_DONE) {
+      result = SQLITE_OK;
+    }
+  }
+  if (IsDamage(result) && problem.empty()) problem = sqlite3_errmsg(handle);
+  sqlite3_finalize(statement);
+  return result;
+}
+
+// Why SQLite cannot open `path` when it is longer than SQLite takes: its
+// journal's name ("<path>-journal") must fit the longest path of the file
+// system layer too. Empty when the path is short enough.
+std::string PathLimitProblem(const std::string& path) {
+  const sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
+  if (files == nullptr) return "";
+  const size_t longest = static_cast<size_t>(files->mxPathname) - std::strlen("-journal");
+  if (path.size() <= longest) return "";
+  return "the path has " + std::to_string(path.size()) + " characters, SQLite takes at most " +
+         std::to_string(longest);
+}
+
+}  // namespace
+
+void DatabaseFileGuard::ArmWait() {
+  m_statementDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nBusyTimeoutMs);
+}
+
+std::chrono::steady_clock::time_point DatabaseFileGuard::Deadline() const {
+  return os::WaitBudget::Cap(m_statementDeadline);
+}
+
+int DatabaseFileGuard::WaitForLock(void* guard, int attempts) {
+  auto* self = static_cast<DatabaseFileGuard*>(guard);
+  const auto deadline = self->Deadline();
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= deadline) return 0;
+  // Short pauses: the other process holds its lock for a statement, and a
+  // long sleep lets the others overtake this one again and again.
+  constexpr int kPausesMs[] = {1, 2, 5, 10};
+  const auto pause =
+      std::chrono::milliseconds(kPausesMs[std::min<size_t>(attempts, std::size(kPausesMs) - 1)]);
+  std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+  // A file set aside meanwhile is not worth the wait (its lock may be held
+  // for good, see BeforeStatement), nor worth another try: SQLite would start
+  // by reading it again. The statement goes to the file at the path instead.
+  return self->IsFileAtPath() ? 1 : 0;
+}
+
+os::FileLock DatabaseFileGuard::LockFolder() {
+  ArmWait();
+  return os::FileLock::OnFolder(FolderOf(m_path), os::LockMode::Exclusive, Deadline());
+}
+
+void DatabaseFileGuard::Open(const std::string& path) {
+  Close();
+  m_path = path;
+  m_bDamaged = false;
+  m_bUnchecked = false;
+  if (m_path.empty()) return;
+  OpenUnderLock(LockFolder());
+}
+
+DatabaseFileGuard::~DatabaseFileGuard() {
+  ReleaseRetiredHandles();
+  if (m_handle != nullptr) sqlite3_close_v2(m_handle);
+}
+
+void DatabaseFileGuard::Close() {
+  ReleaseRetiredHandles();
+  CloseHandle();
+}
+
+void DatabaseFileGuard::CloseHandle() {
+  m_client.DropStatements();
+  // close_v2 defers the close until a statement still held elsewhere is
+  // finalized, so the handle is released in every case.
+  if (m_handle != nullptr) sqlite3_close_v2(m_handle);
+  m_handle = nullptr;
+  m_openFile = {};
+  m_bUnchecked = false;
+}
+
+void DatabaseFileGuard::RetireHandle(bool holdsWriteLock) {
+  if (holdsWriteLock) {
+    m_client.DropStatements();
+    // Its pages are not read again.
+    sqlite3_db_release_memory(m_handle);
+    m_retiredHandles.push_back(std::exchange(m_handle, nullptr));
+  }
+  CloseHandle();
+}
+
+void DatabaseFileGuard::ReleaseRetiredHandles() {
+  for (sqlite3* handle : m_retiredHandles) {
+    sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(handle);
+  }
+  m_retiredHandles.clear();
+}
+
+void DatabaseFileGuard::RemoveUnfinishedFreshFiles() const {
+  // Fresh databases are made under the lock: one found while holding it was
+  // left by a process that ended before it could put it in place.
+  const std::string prefix = m_path.substr(m_path.rfind('/') + 1) + ".fresh-";
+  std::error_code error;
+  std::filesystem::directory_iterator entry(FolderOf(m_path), error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (entry->path().filename().string().starts_with(prefix)) std::filesystem::remove(entry->path(), error);
+  }
+}
+
+void DatabaseFileGuard::SetAsideUnusableFiles() {
+  for (const std::string& path : {m_path, m_path + "-journal"}) {
+    const std::string what = DescribeUnusableFile(path);
+    if (what.empty()) continue;
+    const std::string aside = os::AsideName(path);
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+      m_client.ReportOnce(path + " is " + what + " and cannot be moved aside: " + std::strerror(errno));
+      continue;
+    }
+    ReportStoreProblem(path + " is damaged (" + what + "): moved aside to " + aside +
+                       (path == m_path ? ", learning goes on in a fresh database" : ""));
+  }
+}
+
+bool DatabaseFileGuard::OpenHandle(std::string& failure) {
+  const char* path = m_path.c_str();
+  for (int attempt = 0; attempt < kMaxOpens; ++attempt) {
+    int result = sqlite3_open(path, &m_handle);
+    bool created = false;
+    if (result != SQLITE_OK) {
+      // sqlite3_open hands out a handle even on failure; it must be closed.
+      failure = m_handle ? sqlite3_errmsg(m_handle) : "out of memory";
+      sqlite3_close_v2(m_handle);
+      m_handle = nullptr;
+      // Again with explicit read-write and create flags; the files set
+      // aside stay locked (see RetireHandle).
+      result = sqlite3_open_v2(path, &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+      created = true;
+    }
+    if (result != SQLITE_OK) {
+      sqlite3_close_v2(m_handle);
+      m_handle = nullptr;
+      const std::string tooLong = PathLimitProblem(m_path);
+      if (!tooLong.empty()) failure = tooLong;
+      return false;
+    }
+    RecordOpenFile();
+    if (m_openFile.present) {
+      sqlite3_extended_result_codes(m_handle, 1);
+      sqlite3_busy_handler(m_handle, &DatabaseFileGuard::WaitForLock, this);
+      if (created) RunSettings(m_handle, kCreateSettings);
+      return true;
+    }
+    // Renamed away between SQLite's open and the look at the path: reading
+    // it could play the journal of the file now at the path into it.
+    CloseHandle();
+  }
+  failure = "another process keeps replacing it";
+  return false;
+}
+
+void DatabaseFileGuard::OpenUnderLock(const os::FileLock& lock) {
+  if (lock.Held()) {
+    RemoveUnfinishedFreshFiles();
+    SetAsideUnusableFiles();
+  }
+  std::string failure;
+  if (!OpenHandle(failure)) {
+    m_client.ReportOnce("cannot open " + m_path + ": " + failure + "; nothing is learned");
+    return;
+  }
+  if (CheckOpenFile(lock)) return;
+  RunSettings(m_handle, kOpenSettings);
+}
+
+bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock) {
+  std::string problem;
+  const int checked = QuickCheck(m_handle, problem);
+  m_bUnchecked = IsBusy(checked);
+  if (!IsDamage(checked) && !m_bUnchecked && m_pSchema != nullptr)
+    problem = FindForeignTable(m_handle, *m_pSchema);
+  if (problem.empty()) return false;
+  if (!lock.Held()) {
+    m_client.ReportOnce(m_path + " is damaged (" + problem + ") and cannot be moved aside: cannot lock " +
+                        FolderOf(m_path) + ": " + lock.Problem());
+    return false;
+  }
+  if (m_nSetAsides >= kMaxSetAsides || !SetAsideDamaged(problem)) return false;
+  // The fresh database is at the path now.
+  OpenUnderLock(lock);
+  return true;
+}
+
+bool DatabaseFileGuard::SetAsideDamaged(const std::string& reason) {
+  ++m_nSetAsides;
+  auto fail = [&](const std::string& why) {
+    m_client.ReportOnce(m_path + " is damaged (" + reason + ") and cannot be moved aside: " + why);
+    return false;
+  };
+  // Writers of other processes wait while the rows are read, so that none of
+  // their writes lands in the old file afterwards. A file that SQLite cannot
+  // read as a database takes no write from anyone anyway.
+  ArmWait();
+  const int begin = sqlite3_exec(m_handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (IsBusy(begin)) return fail(sqlite3_errstr(begin));
+  auto endRead = [&] {
+    if (begin == SQLITE_OK) sqlite3_exec(m_handle, "ROLLBACK", nullptr, nullptr, nullptr);
+  };
+
+  const std::string fresh = m_path + ".fresh-" + std::to_string(getpid());
+  auto removeFresh = [&] {
+    std::remove(fresh.c_str());
+    std::remove((fresh + "-journal").c_str());
+  };
+  removeFresh();
+  std::string problem = "out of memory";
+  int64_t rows = -1;
+  sqlite3* freshHandle = nullptr;
+  if (sqlite3_open_v2(fresh.c_str(), &freshHandle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+      SQLITE_OK) {
+    RunSettings(freshHandle, kCreateSettings);
+    rows = m_pSchema != nullptr ? CarryRows(m_handle, freshHandle, *m_pSchema, problem) : 0;
+  } else if (freshHandle != nullptr) {
+    problem = sqlite3_errmsg(freshHandle);
+  }
+  sqlite3_close_v2(freshHandle);
+  auto giveUp = [&](const std::string& why) {
+    removeFresh();
+    endRead();
+    return fail(why);
+  };
+  if (rows < 0) return giveUp(problem);
+
+  // The fresh database takes the place of the damaged one in one rename, so
+  // that the path never lacks a database; the damaged one keeps its content
+  // under a second name. Where the file system has no hard links, it is
+  // renamed first. Each step that fails puts back what the steps before
+  // moved, so that the files stay as they were.
+  const std::string aside = os::AsideName(m_path);
+  const bool linked = link(m_path.c_str(), aside.c_str()) == 0;
+  if (!linked && std::rename(m_path.c_str(), aside.c_str()) != 0) return giveUp(std::strerror(errno));
+  auto putBackDatabase = [&] {
+    if (linked) {
+      std::remove(aside.c_str());
+    } else {
+      std::rename(aside.c_str(), m_path.c_str());
+    }
+  };
+  // A journal left beside the fresh database would be played into it.
+  const std::string journal = m_path + "-journal";
+  const std::string asideJournal = aside + "-journal";
+  struct stat status {};
+  const bool withJournal = lstat(journal.c_str(), &status) == 0;
+  if (withJournal && std::rename(journal.c_str(), asideJournal.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    putBackDatabase();
+    return giveUp(why);
+  }
+  if (std::rename(fresh.c_str(), m_path.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    if (withJournal) std::rename(asideJournal.c_str(), journal.c_str());
+    putBackDatabase();
+    return giveUp(why);
+  }
+  RetireHandle(begin == SQLITE_OK);
+  ReportStoreProblem(m_path + " is damaged (" + reason + "): moved aside to " + aside + ", " +
+                     std::to_string(rows) + (rows == 1 ? " row" : " rows") + " kept in a fresh database");
+  return true;
+}
+
+void DatabaseFileGuard::RecordOpenFile() {
+  m_openFile = os::FileIdentity::AtPath(m_path);
+  // SQLite knows which file it opened: when the path no longer leads to it
+  // (renamed over between its open and the look above), what the look found
+  // is another file.
+  int moved = 0;
+  if (sqlite3_file_control(m_handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved != 0) {
+    m_openFile = {};
+  }
+}
+
+bool DatabaseFileGuard::IsFileAtPath() const {
+  return m_openFile.present && os::FileIdentity::AtPath(m_path) == m_openFile;
+}
+
+bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
+  m_bReplacing = true;
+  bool changed = false;
+  {
+    const os::FileLock lock = LockFolder();
+    const bool ours = m_handle != nullptr && IsFileAtPath();
+    if (!lock.Held()) {
+      // Tried again at the next statement; an unchecked file stays so.
+      m_bDamaged = reason == GiveWayReason::Damaged;
+      m_strLockProblem = lock.Problem();
+    } else if (ours && reason == GiveWayReason::Damaged) {
+      changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(m_strDamage);
+      if (changed) OpenUnderLock(lock);
+    } else if (ours && reason == GiveWayReason::Unchecked) {
+      changed = CheckOpenFile(lock);
+      if (!changed && !m_bUnchecked) {
+        RunSettings(m_handle, kOpenSettings);
+        // Checked at last: ready as a fresh one is.
+        changed = true;
+      }
+    } else if (!ours || !DescribeUnusableFile(m_path + "-journal").empty()) {
+      // Another process has put a fresh database in place of the open one,
+      // or the journal cannot be used: what stands at the path now serves.
+      CloseHandle();
+      OpenUnderLock(lock);
+      changed = true;
+    }
+  }
+  changed = changed && m_handle != nullptr;
+  if (changed && m_onFreshDatabase) m_onFreshDatabase();
+  m_bReplacing = false;
+  return changed;
+}
+
+bool DatabaseFileGuard::BeforeStatement(bool write) {
+  m_strRefusal.clear();
+  if (m_bReplacing || m_path.empty()) return true;
+  if (m_handle == nullptr) {
+    // The path may serve again (a folder set up since, space freed).
+    if (write) Reopen(GiveWayReason::Closed);
+    return true;
+  }
+  // Inside a transaction its own statements end it first.
+  if (!sqlite3_get_autocommit(m_handle)) return true;
+  const auto refuse = [&] {
+    m_strRefusal = "it was moved aside, and " + FolderOf(m_path) +
+                   " cannot be locked to follow the path: " + m_strLockProblem;
+    return false;
+  };
+  if (m_bDamaged) {
+    m_bDamaged = false;
+    // Another process may have set it aside meanwhile (see below).
+    if (Reopen(GiveWayReason::Damaged) || m_handle == nullptr || IsFileAtPath()) return true;
+    return refuse();
+  }
+  // A write to a file set aside would be lost. A read there would see old
+  // rows, and worse: a writer of the new file keeps its journal under the
+  // same name as the old file's, and SQLite, starting a read of the old file
+  // with no write lock on it, would take that journal for one left by a crash
+  // and play it into the old file, deleting it under the writer. The process
+  // that set the old file aside holds a write lock on it until it ends, but
+  // one that found it damaged on its own may not. So the statement runs on
+  // the file at the path, or not at all.
+  if (!IsFileAtPath()) {
+    if (Reopen(GiveWayReason::Moved) || m_handle == nullptr || IsFileAtPath()) return true;
+    return refuse();
+  }
+  if (m_bUnchecked) Reopen(GiveWayReason::Unchecked);
+  return true;
+}
+
+bool DatabaseFileGuard::RecoverFrom(int result) {
+  if (m_bReplacing || m_handle == nullptr) return false;
+  const bool damage = IsDamage(result);
+  // Written to a file moved aside, or given up waiting for a lock on it.
+  const bool moved = result == SQLITE_READONLY_DBMOVED || !IsFileAtPath();
+  const bool unusable =
+      ((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) &&
+      (!DescribeUnusableFile(m_path).empty() || !DescribeUnusableFile(m_path + "-journal").empty());
+  if (!damage && !moved && !unusable) return false;
+  if (!sqlite3_get_autocommit(m_handle)) {
+    // The caller rolls its transaction back; the file gives way before the
+    // next statement.
+    if (damage) NoteResult(result);
+    return false;
+  }
+  if (damage) m_strDamage = sqlite3_errmsg(m_handle);
+  return Reopen(damage ? GiveWayReason::Damaged : moved ? GiveWayReason::Moved : GiveWayReason::Unusable);
+}
+
+void DatabaseFileGuard::NoteResult(int result) {
+  if (!IsDamage(result) || m_handle == nullptr) return;
+  m_bDamaged = true;
+  m_strDamage = sqlite3_errmsg(m_handle);
+}

@@ -1,0 +1,159 @@
+// The guard of "UserData.db" among processes that share it: it opens the file
+// at the path and checks it, watches that the file open is still the one at
+// the path, sets a damaged or unusable file aside for a fresh database under
+// the lock on its folder (so that one process does it), and follows the path
+// to what another process put there. Every wait for another process (the
+// folder's lock, SQLite's busy wait) ends by the statement's deadline, cut to
+// the thread's tavrini::os::WaitBudget.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/store/DamagedFile.h"
+#include "os/FileIdentity.h"
+#include "os/FileLock.h"
+#include "os/WaitBudget.h"
+
+// Why the open database gives way to what stands at the path.
+enum class GiveWayReason {
+  Damaged,    // SQLite found the open file damaged: it is set aside, unless
+              // another process has done so already
+  Moved,      // the open file is no longer the one at the path
+  Unusable,   // the file or its journal at the path is none SQLite can use
+  Closed,     // no database is open, and the path may serve again
+  Unchecked,  // another process held the file locked when it was opened, so
+              // that it could not be checked yet
+};
+
+class DatabaseFileGuard {
+ public:
+  // What the guard asks of the connection it serves.
+  class Client {
+   public:
+    virtual ~Client() = default;
+    // Before the handle closes or is retired: no statement of it may stay.
+    virtual void DropStatements() = 0;
+    // One line on standard error, unless it is the last one printed.
+    virtual void ReportOnce(const std::string& message) = 0;
+  };
+
+  explicit DatabaseFileGuard(Client& client) : m_client(client) {}
+  // The client closes the guard first (Close), while its statements can
+  // still be dropped; this only lets go of what is left.
+  ~DatabaseFileGuard();
+  DatabaseFileGuard(const DatabaseFileGuard&) = delete;
+  DatabaseFileGuard& operator=(const DatabaseFileGuard&) = delete;
+
+  // How long a statement waits for a lock that another process holds, when
+  // no WaitBudget of the thread ends its wait sooner.
+  static constexpr int kBusyTimeoutMs = 5000;
+
+  // Opens (creating when missing) the file at `path`, closing any database
+  // open before, under the lock on its folder. What cannot serve as the
+  // database is set aside and a fresh one made in its place. A file that
+  // another process holds locked until the deadline is checked at the first
+  // statement that finds it free.
+  void Open(const std::string& path);
+  // Closes the database and lets go of the files set aside.
+  void Close();
+  sqlite3* Handle() const { return m_handle; }
+  const std::string& Path() const { return m_path; }
+  // True while the open database could not be checked yet (Unchecked).
+  bool ChecksPending() const { return m_handle != nullptr && m_bUnchecked; }
+
+  // The tables of the database: checked at every open, and made in a fresh
+  // database, with the rows that still read of the one it replaces.
+  void SetSchema(const UserSchema* schema) { m_pSchema = schema; }
+  // Called when a database is ready for statements that was not at the open:
+  // a fresh one in place of a damaged one, the one another process put at the
+  // path, or the one the open found locked, once it was checked. The tables
+  // are made in it where missing.
+  void SetOnFreshDatabase(std::function<void()> callback) { m_onFreshDatabase = std::move(callback); }
+
+  void SetBusyTimeout(int milliseconds) { m_nBusyTimeoutMs = milliseconds; }
+  // Starts the wait of a statement about to run.
+  void ArmWait();
+
+  // Before each statement: replaces a database found damaged since, follows
+  // the path when the open file is no longer there (another process has set
+  // it aside), checks a database the open found locked, and before a write
+  // opens the path again when no database is open. False when the statement
+  // must not run: the open file was set aside and the one at the path cannot
+  // be had now (Refusal says why). A read there could take the journal of the
+  // new file's writer for its own (see BeforeStatement), a write would be lost.
+  bool BeforeStatement(bool write);
+  const std::string& Refusal() const { return m_strRefusal; }
+  // Called with the result of a failed statement. Damage (malformed, not a
+  // database) sets the file aside for a fresh database; a file moved aside
+  // under the connection, or a journal that is no file, is followed or set
+  // aside. True when the statement may be run again on what is open now.
+  bool RecoverFrom(int result);
+  // Damage seen where no statement can be run again (a step of a read in
+  // progress): the database is replaced before the next statement.
+  void NoteResult(int result);
+
+ private:
+  // The end of the current statement's wait.
+  std::chrono::steady_clock::time_point Deadline() const;
+  // Busy handler: waits a little more unless the statement's deadline passed.
+  static int WaitForLock(void* guard, int attempts);
+  tavrini::os::FileLock LockFolder();
+  // Opens m_strPath. With `lock` held, what stands at the path or its journal
+  // that is no file, and a database that is damaged or holds a table of ours
+  // with other columns, are set aside first.
+  void OpenUnderLock(const tavrini::os::FileLock& lock);
+  // Opens the handle on m_strPath, creating the file when missing; false,
+  // with SQLite's reason in `failure`, when it cannot.
+  bool OpenHandle(std::string& failure);
+  // Checks the open database (quick_check, our tables' columns) and sets it
+  // aside when it fails them. Without an answer in time (another process
+  // holds the file) it stays unchecked. True when a database other than the
+  // one checked took its place.
+  bool CheckOpenFile(const tavrini::os::FileLock& lock);
+  void SetAsideUnusableFiles();
+  void RemoveUnfinishedFreshFiles() const;
+  // Under the lock, with the damaged database open: reads its rows into a
+  // fresh database, which takes its place at the path by rename while the
+  // old file keeps its content at "<path>.damaged-TIME". Other processes are
+  // kept from writing into the old file meanwhile; their writes then fail as
+  // written to a moved file, and they follow. False when it could not be
+  // done; the files are then as they were.
+  bool SetAsideDamaged(const std::string& reason);
+  // Under the lock: gives the open database way for `reason`. True when
+  // another database is open after it.
+  bool Reopen(GiveWayReason reason);
+  void CloseHandle();
+  // The handle of a file just set aside is kept with its write lock until the
+  // guard closes (without one it is only closed); see BeforeStatement.
+  void RetireHandle(bool holdsWriteLock);
+  void ReleaseRetiredHandles();
+  // True while the file at m_strPath is the one open.
+  bool IsFileAtPath() const;
+  // The identity of the file SQLite has open; none when the path no longer
+  // leads to it.
+  void RecordOpenFile();
+
+  Client& m_client;
+  std::string m_path;
+  sqlite3* m_handle = nullptr;
+  tavrini::os::FileIdentity m_openFile;
+  std::vector<sqlite3*> m_retiredHandles;
+  const UserSchema* m_pSchema = nullptr;
+  std::function<void()> m_onFreshDatabase;
+  int m_nBusyTimeoutMs = kBusyTimeoutMs;
+  std::chrono::steady_clock::time_point m_statementDeadline;
+  bool m_bUnchecked = false;
+  bool m_bDamaged = false;
+  std::string m_strDamage;
+  bool m_bReplacing = false;
+  // Damaged databases this process tried to set aside.
+  int m_nSetAsides = 0;
+  std::string m_strRefusal;
+  // Why the folder could not be locked the last time.
+  std::string m_strLockProblem;
+};
