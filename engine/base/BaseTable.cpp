@@ -20,9 +20,6 @@ uint32_t NextMappingSerial() {
   return ++last;
 }
 
-// Whether a count that could not be raised has been told since a count last was.
-std::atomic<bool> g_countLockTold{false};
-
 }  // namespace
 
 CMappedFile::CMappedFile(CMappedFile&& other) noexcept
@@ -32,7 +29,8 @@ CMappedFile::CMappedFile(CMappedFile&& other) noexcept
       m_bWritable(std::exchange(other.m_bWritable, true)),
       m_nSerial(std::exchange(other.m_nSerial, 0)),
       m_path(std::exchange(other.m_path, {})),
-      m_identity(std::exchange(other.m_identity, {})) {}
+      m_identity(std::exchange(other.m_identity, {})),
+      m_countLock(std::exchange(other.m_countLock, {})) {}
 
 CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
   if (this != &other) {
@@ -44,6 +42,7 @@ CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
     m_nSerial = std::exchange(other.m_nSerial, 0);
     m_path = std::exchange(other.m_path, {});
     m_identity = std::exchange(other.m_identity, {});
+    m_countLock = std::exchange(other.m_countLock, {});
   }
   return *this;
 }
@@ -72,11 +71,10 @@ void CMappedFile::SetLockDescriptor(int descriptor) {
 
 tavrini::os::FileLock CMappedFile::LockCounts() const {
   namespace os = tavrini::os;
-  os::FileLock lock = os::FileLock::OnDescriptor(m_nLockDescriptor, os::LockMode::Exclusive,
-                                                 os::Clock::now() + os::kInteractiveWait);
-  if (lock.Held()) {
-    g_countLockTold = false;
-  } else if (!g_countLockTold.exchange(true)) {
+  os::FileLock lock =
+      os::FileLock::OnDescriptor(m_nLockDescriptor, os::LockMode::Exclusive,
+                                 m_countLock.Deadline(os::Clock::now() + os::kInteractiveWait));
+  if (m_countLock.Record(lock.Held())) {
     std::fprintf(stderr,
                  "tavrini: cannot lock %s to raise a use count (%s): picks are not counted until it can be\n",
                  m_path.empty() ? "a dictionary" : m_path.c_str(), lock.Problem().c_str());

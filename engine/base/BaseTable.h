@@ -181,8 +181,9 @@ class CMappedFile {
   // The exclusive lock on this file for one count raise. The pick that
   // raises it runs on the keyboard's thread, so it waits for another
   // process no longer than a pick may wait (os::kInteractiveWait, and less
-  // when the thread's budget ends sooner); a lock not had in time is told
-  // in one line naming the file, and not again until a count is raised.
+  // when the thread's budget ends sooner, and not at all while the last
+  // wait ran out); a lock not had in time is told in one line naming the
+  // file, and not again until a count is raised.
   tavrini::os::FileLock LockCounts() const;
 
   unsigned char* m_pAddress = nullptr;
@@ -192,6 +193,7 @@ class CMappedFile {
   uint32_t m_nSerial = 0;
   std::string m_path;
   tavrini::os::FileIdentity m_identity;
+  mutable tavrini::os::HeldElsewhere m_countLock;
 };
 
 // How the engine meets whoever installs its dictionaries, process-wide; set

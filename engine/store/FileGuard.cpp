@@ -108,9 +108,12 @@ std::chrono::steady_clock::time_point DatabaseFileGuard::Deadline() const {
 
 int DatabaseFileGuard::WaitForLock(void* guard, int attempts) {
   auto* self = static_cast<DatabaseFileGuard*>(guard);
-  const auto deadline = self->Deadline();
+  const auto deadline = self->m_busy.Deadline(self->Deadline());
   const auto now = std::chrono::steady_clock::now();
-  if (now >= deadline) return 0;
+  if (now >= deadline) {
+    self->m_busy.Record(false);
+    return 0;
+  }
   // Short pauses: the other process holds its lock for a statement, and a
   // long sleep lets the others overtake this one again and again.
   constexpr int kPausesMs[] = {1, 2, 5, 10};

@@ -78,6 +78,9 @@ class DatabaseFileGuard {
   void SetBusyTimeout(int milliseconds) { m_nBusyTimeoutMs = milliseconds; }
   // Starts the wait of a statement about to run.
   void ArmWait();
+  // A statement ran: SQLite had the locks it needed, so the statements after
+  // it wait for other processes again (see m_busy).
+  void NoteStatementRan() { m_busy.Record(true); }
 
   // Before each statement: replaces a database found damaged since, follows
   // the path when the open file is no longer there (another process has set
@@ -147,6 +150,11 @@ class DatabaseFileGuard {
   std::function<void()> m_onFreshDatabase;
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
   std::chrono::steady_clock::time_point m_statementDeadline;
+  // Once a statement's whole wait for the database ran out, the statements
+  // after it do not wait until one runs: another process that keeps the
+  // database past a second (a shell holding a transaction) would otherwise
+  // hold back every keystroke for its whole budget.
+  tavrini::os::HeldElsewhere m_busy;
   bool m_bUnchecked = false;
   bool m_bDamaged = false;
   std::string m_strDamage;

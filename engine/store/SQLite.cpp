@@ -45,12 +45,22 @@ bool IsSuccess(int result) {
 
 // Statements other than queries change the file; their failure loses what
 // the user taught. Opening or abandoning a transaction writes nothing.
-bool IsWrite(const char* sql) {
+bool StartsWithWord(const char* sql, std::initializer_list<const char*> words) {
   while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r') ++sql;
-  for (const char* reader : {"select", "pragma", "begin", "rollback"}) {
-    if (strncasecmp(sql, reader, std::strlen(reader)) == 0) return false;
+  for (const char* word : words) {
+    if (strncasecmp(sql, word, std::strlen(word)) == 0) return true;
   }
-  return true;
+  return false;
+}
+
+bool IsWrite(const char* sql) {
+  return !StartsWithWord(sql, {"select", "pragma", "begin", "rollback"});
+}
+
+// Whether a statement that ran had the database's lock: a transaction opened
+// without a kind takes none until its first statement, and a rollback none.
+bool TookLock(const char* sql) {
+  return !StartsWithWord(sql, {"begin", "rollback"});
 }
 
 // Times a statement is run again after the file gave way to another (each
@@ -366,6 +376,7 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
     m_strError.clear();
     result = attempt(Handle());
   }
+  if (IsSuccess(result) && TookLock(sql)) guard.NoteStatementRan();
   if (write && IsSuccess(result)) m_pConnection->NoteWriteSucceeded();
   if (write && !IsSuccess(result)) {
     m_pConnection->ReportWriteFailure(result, m_strError.empty() ? sqlite3_errstr(result) : m_strError);

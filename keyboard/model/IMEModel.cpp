@@ -123,18 +123,17 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
   CLexiconWrapper::Installation installation;
   // Shared: picks of other processes do not wait for each other, only for an
   // installation. A pick waits within its own budget, the keyboard cannot
-  // type meanwhile; the lock not had, the pick is committed uncounted, and
-  // that is told once until a pick counts again, not at every pick.
+  // type meanwhile, and not at all while the last pick's wait ran out (an
+  // installer stopped in a terminal would cost every pick its budget); the
+  // lock not had, the pick is committed uncounted, and that is told once
+  // until a pick counts again, not at every pick.
   installation.lock = [destination = request.destination,
-                       told = std::make_shared<bool>(false)]() -> std::shared_ptr<void> {
+                       waits = std::make_shared<os::HeldElsewhere>()]() -> std::shared_ptr<void> {
     auto lock = std::make_shared<platform::InstallLock>(platform::InstallLock::Take(
-        destination, os::LockMode::Shared, os::Clock::now() + os::kInteractiveWait));
-    if (lock->Held()) {
-      *told = false;
-      return lock;
-    }
-    if (!*told) Report(lock->Problem() + "; picks are not counted in the dictionaries until it is free");
-    *told = true;
+        destination, os::LockMode::Shared, waits->Deadline(os::Clock::now() + os::kInteractiveWait)));
+    if (waits->Record(lock->Held()))
+      Report(lock->Problem() + "; picks are not counted in the dictionaries until it is free");
+    if (lock->Held()) return lock;
     return nullptr;
   };
   if (!repair) return installation;

@@ -154,6 +154,26 @@ TEST(FileLockTest, ALockGoesWithItsObjectAndNotBefore) {
   close(descriptor);
 }
 
+TEST(FileLockTest, AWaitThatRanOutMakesTheNextOnesTryOnceUntilTheLockIsHad) {
+  HeldElsewhere waits;
+  const auto later = Clock::now() + milliseconds(60000);
+  EXPECT_EQ(waits.Deadline(later), later);
+  EXPECT_TRUE(waits.Record(false));  // the first that ran out is told
+  EXPECT_LT(waits.Deadline(later), later - milliseconds(50000));
+  EXPECT_FALSE(waits.Record(false));  // and no other
+  EXPECT_FALSE(waits.Record(true));
+  EXPECT_EQ(waits.Deadline(later), later);
+  EXPECT_TRUE(waits.Record(false));  // told again after the lock was had
+
+  // A holder keeps the lock: the wait after the one that ran out returns at once.
+  test::TempDir home;
+  Holder holder(home.path().string(), LockMode::Exclusive);
+  const auto start = Clock::now();
+  FileLock lock = FileLock::OnFolder(home.path().string(), LockMode::Shared, waits.Deadline(later));
+  EXPECT_EQ(lock.GetResult(), FileLock::Result::Busy);
+  EXPECT_LT(SecondsSince(start), 10.0);
+}
+
 TEST(FileIdentityTest, AFileRenamedOverThePathIsAnotherFile) {
   test::TempDir home;
   test::WriteFile(home.path() / "a", "1");

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <optional>
 
 #include "engine/lexicons/WuBiDataManager.h"
@@ -107,6 +108,7 @@ TEST_F(EngineTest, APickCommitsUncountedWhileAnotherProcessHoldsTheFile) {
     ASSERT_EQ(pipe(locked), 0);
     ASSERT_EQ(pipe(release), 0);
     std::string lines;
+    std::chrono::steady_clock::duration lastPick{};
     tavrini::test::RunProcesses(
         1,
         [&](int) {
@@ -122,13 +124,18 @@ TEST_F(EngineTest, APickCommitsUncountedWhileAnotherProcessHoldsTheFile) {
           ASSERT_EQ(read(locked[0], &byte, 1), 1);
           testing::internal::CaptureStderr();
           // Within the operation's own wait (os::kInteractiveWait) or a
-          // shorter budget: the pick commits, its count is not raised.
-          for (const int budget : {0, 50}) {
+          // shorter budget: the pick commits, its count is not raised. Once
+          // a wait ran out, a pick after it does not wait for the holder
+          // again (a bound far under the budget it would spend).
+          for (const int budget : {0, 50, 0}) {
             facadetest::FindListed(counted);
             std::optional<tavrini::os::WaitBudget> wait;
             if (budget != 0) wait.emplace(std::chrono::milliseconds(budget));
+            const auto picked = std::chrono::steady_clock::now();
             EXPECT_TRUE(CLexiconWrapper::selectCand(counted.word, {}, "")) << counted.word;
+            lastPick = std::chrono::steady_clock::now() - picked;
           }
+          EXPECT_LT(lastPick, tavrini::os::kInteractiveWait / 2) << counted.word;
           lines = testing::internal::GetCapturedStderr();
           // The picks ended while the other process still held the file.
           const int probe = open(file.c_str(), O_RDONLY);

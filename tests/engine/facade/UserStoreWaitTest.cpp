@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 
+#include "os/WaitBudget.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/Processes.h"
 
@@ -45,6 +46,9 @@ class DatabaseHolder {
 struct Outcome {
   std::string errors;
   bool inTime = false;
+  // Returned at once, as an operation does that need not wait: a bound far
+  // under the budget it would otherwise spend.
+  bool atOnce = false;
 };
 
 Outcome Timed(const std::function<void()>& operation) {
@@ -53,6 +57,7 @@ Outcome Timed(const std::function<void()>& operation) {
   operation();
   Outcome outcome;
   outcome.inTime = Clock::now() - start < std::chrono::seconds(3);
+  outcome.atOnce = Clock::now() - start < tavrini::os::kInteractiveWait / 2;
   outcome.errors = testing::internal::GetCapturedStderr();
   return outcome;
 }
@@ -118,6 +123,9 @@ TEST_F(HeldUserStoreTest, KeystrokesPicksAndImportsGoOnWithoutTheDatabase) {
 
   for (const Outcome* outcome : {&letters, &nineKeys, &pick, &again, &import, &counted})
     EXPECT_TRUE(outcome->inTime);
+  // The first keystroke spent its budget; while the database stays held, the
+  // keystrokes and picks after it do not wait for it again.
+  for (const Outcome* outcome : {&nineKeys, &pick, &again, &import}) EXPECT_TRUE(outcome->atOnce);
   EXPECT_EQ(letters.errors + nineKeys.errors, "");
   EXPECT_EQ(pick.errors, LockedLine());
   EXPECT_EQ(again.errors + import.errors + counted.errors, "");
@@ -148,6 +156,7 @@ TEST_F(HeldUserStoreTest, AStartTypesOnTheDictionariesAndLearnsOnceTheDatabaseIs
   const Outcome counted = Timed([] { EXPECT_TRUE(Pick("nihaozhongguo", "你好中国")); });
 
   for (const Outcome* outcome : {&start, &letters, &again, &nineKeys, &counted}) EXPECT_TRUE(outcome->inTime);
+  for (const Outcome* outcome : {&letters, &again, &nineKeys}) EXPECT_TRUE(outcome->atOnce);
   EXPECT_EQ(start.errors, "");
   EXPECT_EQ(letters.errors, LockedLine());
   EXPECT_EQ(again.errors + nineKeys.errors + counted.errors, "");

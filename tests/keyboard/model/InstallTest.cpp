@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 
+#include "os/WaitBudget.h"
 #include "platform/foundation/Zip.h"
 #include "tests/keyboard/model/ModelFixture.h"
 #include "tools/mkdict/PinyinDict.h"
@@ -382,12 +383,15 @@ TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   constexpr auto kWaitBound = std::chrono::seconds(5);
   const std::string holding =
       "tavrini: another process holds the installation lock of " + Documents().string();
-  const auto pickCounted = [&](const std::string& said) {
+  // A pick that should not wait at all: a bound far under the budget it
+  // would otherwise spend.
+  constexpr auto kNoWaitBound = tavrini::os::kInteractiveWait / 2;
+  const auto pickCounted = [&](const std::string& said, Clock::duration bound) {
     testing::internal::CaptureStderr();
     NineKey("64426");
     const auto picked = Clock::now();
     EXPECT_TRUE(Model().getT9SpWord("你好").committed);
-    EXPECT_LT(Clock::now() - picked, kWaitBound);
+    EXPECT_LT(Clock::now() - picked, bound);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), said);
   };
   ASSERT_EQ(PhraseCount("64426", "你好"), 0);
@@ -399,18 +403,18 @@ TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   EXPECT_EQ(StartCapturingErrors(), holding + "; nothing is installed at this start\n");
   EXPECT_LT(Clock::now() - started, kWaitBound);
   EXPECT_EQ(NineKey("64426").front(), "你好");
-  // Two picks, one line.
+  // Two picks, one line; the second does not wait for the holder again.
   const std::string uncounted = holding + "; picks are not counted in the dictionaries until it is free\n";
-  pickCounted(uncounted);
-  pickCounted("");
+  pickCounted(uncounted, kWaitBound);
+  pickCounted("", kNoWaitBound);
   EXPECT_EQ(PhraseCount("64426", "你好"), 0);
   // Let go: the next pick counts, and a later holder is told of again.
   holder.Kill();
-  pickCounted("");
+  pickCounted("", kWaitBound);
   EXPECT_EQ(PhraseCount("64426", "你好"), 1);
   platformtest::OtherInstaller again(Documents());
   ASSERT_TRUE(again.Running());
-  pickCounted(uncounted);
+  pickCounted(uncounted, kWaitBound);
   EXPECT_EQ(PhraseCount("64426", "你好"), 1);
 }
 
