@@ -20,7 +20,7 @@ With --held, another process holds the installation lock of the home (an
 exclusive flock on the home folder, as an installer stopped half way holds
 it) for the whole run: one console starts (timed until it answers its first
 command) and types and picks N times. Prints the start, the longest
-keystroke and the longest pick, and the lines the console printed on
+keystroke, the first pick and the longest of the picks after it, and the lines the console printed on
 standard error.
 """
 import argparse
@@ -130,8 +130,9 @@ def held(build, work, picks):
     finally:
         os.close(holder)
     print("while another process holds the installation lock: start %s ms, longest keystroke %s ms, "
-          "longest pick %s ms (%d picks), %d lines on standard error:" %
-          (ms(start), ms(max(keys)), ms(max(chosen)), picks, errors.count("\n")))
+          "first pick %s ms, longest of the picks after it %s ms (%d picks), %d lines on standard error:" %
+          (ms(start), ms(max(keys)), ms(chosen[0]), ms(max(chosen[1:], default=0)), picks,
+           errors.count("\n")))
     print(errors, end="")
 
 
