@@ -64,10 +64,9 @@ int RunWubi(const Args& args) {
       "entry shares (%zu of %zu characters left without a code)\n",
       dropped.phrases, dropped.characters, charactersBefore - charactersLeft, charactersBefore);
   std::printf(
-      "  %zu characters outside GB2312 complete a prefix after everyday text; %zu words of %zu codes start "
-      "with "
-      "a use count (at most %d) to keep the source's order; %zu words are not first after two picks, and %zu "
-      "that are do not go back behind the first word of their code after one pick of it\n",
+      "  %zu characters outside GB2312 complete a prefix after everyday text; %zu words of %zu codes start\n"
+      "  with a use count (at most %d) to keep the source's order; %zu words are not first after two picks,\n"
+      "  and %zu that are do not go back behind the first word of their code after one pick of it\n",
       variants, seeds.entries, seeds.codes, seeds.highest, seeds.twoPicksBehind, seeds.notTakenBack);
   return 0;
 }

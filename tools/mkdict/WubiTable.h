@@ -38,10 +38,6 @@ struct SeedCounts {
   size_t codes = 0;     // codes with a word that starts with a use count
   size_t entries = 0;   // words that start with one
   int32_t highest = 0;  // the highest count given
-  // Codes whose GB2312 entries the engine, before any pick, does not list in
-  // the order of their weights; 0 unless a base too small to give the count
-  // back breaks a tie.
-  size_t outOfOrder = 0;
   // Words that two picks do not bring to the front of their code.
   size_t twoPicksBehind = 0;
   // Words shorter than the first of their code that, once picked twice to

@@ -1,4 +1,6 @@
-// The Wubi query over a small Wubi and English dictionary and a user database.
+// The Wubi query over a small Wubi and English dictionary and a user database,
+// over tables the compiler builds from a small Wubi source, and over the full
+// table against the weights of its source.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -351,10 +353,10 @@ TEST_F(WuBiQueryTest, FullDictionaryBringsCommonWords) {
   }
 }
 
-// Every code of the Wubi source typed through the query on the full table,
-// against the source's weights: each code lists its GB2312 entries in the
-// order of their weights, and no completion of a shorter prefix puts a
-// character outside GB2312 before a GB2312 entry.
+// Every code of the full table, and every prefix of one to three letters,
+// typed through the query and held against the source's weights: each code
+// lists its GB2312 entries in the order of their weights, and no prefix lists
+// a character outside GB2312 among its completions before a GB2312 entry.
 class WubiFullTableTest : public querytest::QueryTest {};
 
 TEST_F(WubiFullTableTest, ListsFollowTheSourceWeights) {
