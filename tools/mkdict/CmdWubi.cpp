@@ -1,6 +1,7 @@
 // `wubi`: builds "wb.idx" and "wb.dat" from a Wubi 86 code table, keeping
-// the uncommon characters from hiding the common words of their codes and a
-// rarely used character from hiding a far more used phrase.
+// the uncommon characters from hiding the common words of their codes, and
+// listing each code's words, and each prefix's completions, as the source
+// weighs them.
 // `wubi-stats`: what the lists of the built table put first.
 #include <cstdio>
 #include <set>
@@ -47,7 +48,8 @@ int RunWubi(const Args& args) {
   CodeTableCounts dropped;
   DropHidingEntries(source.filter, source.entries, dropped);
   const size_t charactersLeft = Characters(source.entries).size();
-  const size_t phraseFirst = PutFrequentPhrasesFirst(source, source.entries);
+  const size_t variants = PutVariantsLast(source, source.entries);
+  const SeedCounts seeds = SeedSourceOrder(source, source.entries);
   CodeTableFiles files;
   if (!BuildCodeTable(std::move(source.entries), false, files, error) ||
       !WriteOutput(args[1], "wb.dat", files.dat, error) ||
@@ -61,8 +63,11 @@ int RunWubi(const Args& args) {
       "  dropped %zu phrases with an uncommon character and %zu uncommon characters under codes a common "
       "entry shares (%zu of %zu characters left without a code)\n",
       dropped.phrases, dropped.characters, charactersBefore - charactersLeft, charactersBefore);
-  std::printf("  %zu codes begin with a phrase the source uses 100 times as much as their characters\n",
-              phraseFirst);
+  std::printf(
+      "  %zu characters outside GB2312 complete a prefix after everyday text; %zu words of %zu codes start\n"
+      "  with a use count (at most %d) to keep the source's order; %zu words are not first after two picks,\n"
+      "  and %zu that are do not go back behind the first word of their code after one pick of it\n",
+      variants, seeds.entries, seeds.codes, seeds.highest, seeds.twoPicksBehind, seeds.notTakenBack);
   return 0;
 }
 
@@ -80,14 +85,13 @@ int RunWubiStats(const Args& args) {
   }
   const WubiListStats stats = MeasureWubiLists(built, source);
   std::printf(
-      "wubi-stats: %zu codes; %zu lists begin with an uncommon character beside a common entry; %zu begin "
-      "with a character that a phrase of the code outnumbers 100 to 1 in the source, %zu of them a GB2312 "
-      "character\n",
-      stats.codes, stats.uncommonFirst.size(), stats.characterBeforeFrequentPhrase,
-      stats.gb2312BeforeFrequentPhrase.size());
+      "wubi-stats: %zu codes; %zu lists begin with an uncommon character beside a common entry; %zu do not "
+      "begin with their most weighted GB2312 entry, and %zu list their GB2312 entries out of the order of "
+      "their weights\n",
+      stats.codes, stats.uncommonFirst.size(), stats.notLedByWeight.size(), stats.outOfWeightOrder);
   std::printf("  %zu of the %zu codes of one to three letters begin with an uncommon character\n",
               stats.shortUncommonFirst, stats.shortCodes);
   PrintSome("uncommon first", stats.uncommonFirst, 20);
-  PrintSome("GB2312 character first", stats.gb2312BeforeFrequentPhrase, 60);
+  PrintSome("not led by weight", stats.notLedByWeight, 60);
   return 0;
 }

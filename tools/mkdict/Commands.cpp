@@ -13,7 +13,8 @@ const std::vector<MkdictCommand>& MkdictCommands() {
       {"wubi", "WUBI86_DICT_YAML OUT_DIR          write wb.idx and wb.dat", RunWubi},
       {"wubi-stats",
        "WUBI86_DICT_YAML DICT_DIR         count the Wubi lists that begin with an uncommon character,\n"
-       "                                          and with a character before a phrase 100 times as frequent",
+       "                                          or list their GB2312 words out of the order of their "
+       "weights",
        RunWubiStats},
       {"english", "WORD_LIST SCOWL_DIR OUT_DIR      write yy.idx and yy.dat", RunEnglish},
       {"assoc", "PHRASE_TABLE OUT_DIR             write lx.dat", RunAssociation},

@@ -240,6 +240,13 @@ bool SimplifiedFilter::HoldsUncommon(const std::string& word) const {
   });
 }
 
+bool SimplifiedFilter::IsGb2312Text(const std::string& word) const {
+  std::vector<std::string> characters;
+  if (!SplitCharacters(word, characters) || characters.empty()) return false;
+  return std::all_of(characters.begin(), characters.end(),
+                     [&](const std::string& character) { return InGb2312(character); });
+}
+
 bool IsChineseCharacter(const std::string& character) {
   size_t at = 0;
   const char32_t c = NextCodePoint(character, at);

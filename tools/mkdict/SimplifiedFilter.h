@@ -49,6 +49,8 @@ class SimplifiedFilter {
   bool IsTraditional(const std::string& character) const { return traditional_.count(character) != 0; }
   // Encoded by GB2312, of the characters that were classified.
   bool InGb2312(const std::string& character) const { return gb2312_.count(character) != 0; }
+  // Every character of `word` is one GB2312 encodes (false for bad UTF-8).
+  bool IsGb2312Text(const std::string& word) const;
   // Holds a Chinese character (see IsChineseCharacter) that is not common.
   bool HoldsUncommon(const std::string& word) const;
 

@@ -1,13 +1,17 @@
-// The Wubi query over a small Wubi and English dictionary and a user database.
+// The Wubi query over a small Wubi and English dictionary and a user database,
+// over tables the compiler builds from a small Wubi source, and over the full
+// table against the weights of its source.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include "engine/lexicons/WuBiQuery.h"
 #include "tests/engine/lexicons/QueryTestSupport.h"
 #include "tools/mkdict/Commands.h"
-
-int RunWubi(const Args& args);
+#include "tools/mkdict/Output.h"
+#include "tools/mkdict/WubiTable.h"
 
 using dictbytes::Entry;
 using dictbytes::Node;
@@ -15,6 +19,33 @@ using querytest::E;
 using querytest::Words;
 
 namespace {
+
+// Runs a sub-command of the dictionary compiler as its command line would.
+int RunMkdict(const std::string& name, const Args& args) {
+  for (const MkdictCommand& command : MkdictCommands()) {
+    if (name == command.name) return command.run(args);
+  }
+  ADD_FAILURE() << "the dictionary compiler has no " << name << " command";
+  return -1;
+}
+
+// A Wubi source with the source's weights.
+const char kWeightedSource[] =
+    "...\n"
+    "僵\twglg\t7870000\n"
+    "全国\twglg\t487000000\n"
+    "毓\ttxgq\t5060000\n"
+    "系列\ttxgq\t420000000\n"
+    "繁殖\ttxgq\t15800000\n"
+    "人们\twwwu\t124000000\n"
+    "价位\twwwu\t25300000\n"
+    "众\twwwu\t78000000\n"
+    "工\tqq\t500\n"
+    "啊\tqq\t100\n"
+    "工\ta\t100\n"
+    "或者\takfa\t300000\n"
+    "节前\tabue\t1000\n"
+    "區\taqqq\t90000000\n";  // outside GB2312, alone under its code
 
 // a(啊) { ab { abc(工 式 地区 区) { abcd(戈 工), abce(花园 34) } } }
 std::vector<Node> SmallWubi() {
@@ -78,6 +109,15 @@ class WuBiQueryTest : public querytest::QueryTest {
       ClearVectorObject2(&list);
     }
     return usage;
+  }
+
+  // Builds the Wubi table of kWeightedSource into `name` under the test's
+  // folder with the compiler's own command; the folder, or "" on failure.
+  std::string BuildWubi(const std::string& name) {
+    tavrini::test::WriteFile(Folder() + "source.yaml", kWeightedSource);
+    const std::string built = Folder() + name;
+    std::filesystem::create_directories(built);
+    return RunMkdict("wubi", {Folder() + "source.yaml", built}) == 0 ? built : "";
   }
 
   WuBiQuery query_;
@@ -207,46 +247,84 @@ TEST_F(WuBiQueryTest, AutoMadePhrasesAreOfferedAndStoredWhenPicked) {
   EXPECT_GE(query_.GetCandNodeByCandWord("12")->m_nID, 1);
 }
 
-// A table built from a source whose weights make a phrase at least 100 times
-// as used as every character of its code: the phrase comes first, until the
-// typist's own picks say otherwise.
-TEST_F(WuBiQueryTest, BuiltTablePutsAFarMoreUsedPhraseBeforeTheCharacter) {
-  tavrini::test::WriteFile(Folder() + "source.yaml",
-                           "...\n"
-                           "第一\ttxgg\t445000000\n"
-                           "第五\ttxgg\t78100000\n"  // 1,033 times 鳘: first as well
-                           "鳘\ttxgg\t75600\n"
-                           "究竟\tpwuj\t46900000\n"  // 66 times 窨: after it
-                           "空间\tpwuj\t419000000\n"
-                           "窨\tpwuj\t707000\n"
-                           "工\tqq\t500\n"  // no phrase: the characters as before
-                           "啊\tqq\t100\n");
-  const std::string built = Folder() + "built/";
-  std::filesystem::create_directories(built);
-  ASSERT_EQ(RunWubi({Folder() + "source.yaml", built}), 0);
+// A table built from a Wubi source (the weights are the source's): each code
+// lists its words by weight, whatever their length; two picks bring a word
+// to the front and a pick of the word it passed puts that one back; the
+// completions of a prefix list a character outside GB2312 last, and its own
+// code still gives it.
+TEST_F(WuBiQueryTest, BuiltTableListsBySourceWeightAndLearns) {
+  const std::string built = BuildWubi("built/");
+  ASSERT_FALSE(built.empty());
   SolSingleton<CWuBiDataManager>::Release();
   ASSERT_EQ(SolSingleton<CWuBiDataManager>::Singleton()->Init(built.c_str()), 1);
 
+  // Each step picks `pick` (when given) from the list of `code`, then lists the code again.
+  const struct {
+    const char* code;
+    const char* pick;
+    std::vector<std::string> words;
+  } steps[] = {
+      {"wglg", nullptr, {"全国", "僵"}},
+      {"wglg", "僵", {"全国", "僵"}},  // one pick is not enough
+      {"wglg", "僵", {"僵", "全国"}},
+      {"wglg", "全国", {"全国", "僵"}},
+      {"txgq", nullptr, {"系列", "繁殖", "毓"}},
+      {"txgq", "毓", {"系列", "毓", "繁殖"}},  // past the phrase it ties with
+      {"txgq", "毓", {"毓", "系列", "繁殖"}},
+      {"txgq", "系列", {"系列", "毓", "繁殖"}},
+      {"wwwu", nullptr, {"人们", "众", "价位"}},
+      {"wwwu", "价位", {"人们", "价位", "众"}},
+      {"wwwu", "价位", {"价位", "人们", "众"}},
+      {"qq", nullptr, {"工", "啊"}},  // no phrase: the characters as the engine puts them
+      {"a", nullptr, {"工", "或者", "节前", "區"}},
+      {"aqqq", nullptr, {"區"}},
+  };
+  for (const auto& step : steps) {
+    if (step.pick != nullptr) {
+      query_.QueryData(step.code);
+      query_.SelectCand(step.pick);
+    }
+    query_.QueryData(step.code);
+    EXPECT_EQ(Words(query_.GetVectorCandNode()), step.words)
+        << step.code << " after " << (step.pick ? step.pick : "-");
+  }
+}
+
+// The use counts a table starts with are the same in every build of the same
+// source, so carrying the larger count of each word into a rebuilt table
+// keeps the picks and adds nothing to the counts nobody raised.
+TEST_F(WuBiQueryTest, PicksCarryIntoARebuiltTableOverItsStartingCounts) {
+  const std::string installed = BuildWubi("installed/");
+  const std::string fresh = BuildWubi("fresh/");
+  ASSERT_FALSE(installed.empty());
+  ASSERT_FALSE(fresh.empty());
+  SolSingleton<CWuBiDataManager>::Release();
+  ASSERT_EQ(SolSingleton<CWuBiDataManager>::Singleton()->Init(installed.c_str()), 1);
+  for (int pick = 0; pick < 2; ++pick) {
+    query_.QueryData("wglg");
+    query_.SelectCand("僵");
+  }
+  query_.ResetObject();
+  SolSingleton<CWuBiDataManager>::Release();
+
+  std::string error;
+  ASSERT_TRUE(CWuBiDataManager::CarryLearnedCounts(installed, fresh, error)) << error;
+  ASSERT_EQ(SolSingleton<CWuBiDataManager>::Singleton()->Init(fresh.c_str()), 1);
   const struct {
     const char* code;
     std::vector<std::string> words;
-  } cases[] = {
-      {"txgg", {"第一", "第五", "鳘"}},
-      {"pwuj", {"空间", "窨", "究竟"}},
-      {"qq", {"工", "啊"}},
-  };
-  for (const auto& c : cases) {
-    query_.QueryData(c.code);
-    EXPECT_EQ(Words(query_.GetVectorCandNode()), c.words) << c.code;
+  } lists[] = {{"wglg", {"僵", "全国"}}, {"txgq", {"系列", "繁殖", "毓"}}};
+  for (const auto& list : lists) {
+    query_.QueryData(list.code);
+    EXPECT_EQ(Words(query_.GetVectorCandNode()), list.words) << list.code;
   }
-  EXPECT_EQ(DictUsage("txgg", "第一"), 1);
-  EXPECT_EQ(DictUsage("txgg", "鳘"), 0);
-
-  // A pick of the character ties it with the phrases, and the shorter word leads.
-  query_.QueryData("txgg");
-  query_.SelectCand("鳘");
-  query_.QueryData("txgg");
-  EXPECT_EQ(Words(query_.GetVectorCandNode()), (std::vector<std::string>{"鳘", "第一", "第五"}));
+  EXPECT_EQ(DictUsage("wglg", "僵"), 2);
+  EXPECT_EQ(DictUsage("wglg", "全国"), 2);  // the counts the table starts with, not doubled
+  EXPECT_EQ(DictUsage("txgq", "系列"), 2);
+  query_.QueryData("wglg");
+  query_.SelectCand("全国");
+  query_.QueryData("wglg");
+  EXPECT_EQ(Words(query_.GetVectorCandNode()), (std::vector<std::string>{"全国", "僵"}));
 }
 
 TEST_F(WuBiQueryTest, FullDictionaryBringsCommonWords) {
@@ -257,13 +335,15 @@ TEST_F(WuBiQueryTest, FullDictionaryBringsCommonWords) {
   ASSERT_EQ(SolSingleton<CWuBiDataManager>::Singleton()->Init((dict.string() + "/").c_str()), 1);
   query_.SetMaxCandSize(180);
   // Full codes that rare characters of the source share with everyday words,
-  // and (from txgg on) full codes whose GB2312 character the source uses at
-  // most a hundredth as much as a phrase.
+  // and (from txgg on) full codes whose characters the source uses less than
+  // a phrase.
   const std::pair<const char*, const char*> firsts[] = {
-      {"wqvb", "你好"}, {"khlg", "中国"}, {"pywf", "社会"}, {"thnn", "自己"},
-      {"wcng", "公司"}, {"adpu", "其实"}, {"adqq", "基金"}, {"txgg", "第一"},
-      {"dmjg", "而是"}, {"pwuj", "空间"}, {"fulk", "增加"}, {"thsu", "怎样"},
-      {"dmyy", "而言"}, {"cbth", "预算"}, {"dglg", "三国"}, {"fgkh", "十足"},
+      {"wqvb", "你好"},   {"khlg", "中国"}, {"pywf", "社会"}, {"thnn", "自己"},   {"wcng", "公司"},
+      {"adpu", "其实"},   {"adqq", "基金"}, {"txgg", "第一"}, {"dmjg", "而是"},   {"pwuj", "空间"},
+      {"fulk", "增加"},   {"thsu", "怎样"}, {"dmyy", "而言"}, {"cbth", "预算"},   {"dglg", "三国"},
+      {"fgkh", "十足"},   {"wglg", "全国"}, {"wjjg", "但是"}, {"lwpg", "办公室"}, {"lgmw", "国内"},
+      {"txgq", "系列"},   {"wwwu", "人们"}, {"amyy", "英文"}, {"nhwy", "收集"},   {"rcyi", "反应"},
+      {"uyym", "北京市"},
   };
   for (const auto& [code, word] : firsts) {
     query_.QueryData(code);
@@ -271,6 +351,103 @@ TEST_F(WuBiQueryTest, FullDictionaryBringsCommonWords) {
     ASSERT_FALSE(words.empty()) << code;
     EXPECT_EQ(words.front(), word) << code;
   }
+}
+
+// Every code of the full table, and every prefix of one to three letters,
+// typed through the query and held against the source's weights: each code
+// lists its GB2312 entries in the order of their weights, and no prefix lists
+// a character outside GB2312 among its completions before a GB2312 entry.
+class WubiFullTableTest : public querytest::QueryTest {};
+
+TEST_F(WubiFullTableTest, ListsFollowTheSourceWeights) {
+  const std::filesystem::path dict = tavrini::test::FullDictDir();
+  const char sourcePath[] = "/usr/share/rime-data/wubi86.dict.yaml";
+  if (dict.empty() || !std::filesystem::exists(dict / "wb.idx") || !std::filesystem::exists(sourcePath))
+    GTEST_SKIP() << "full dictionaries not built";
+  WubiSource source;
+  std::string error;
+  ASSERT_TRUE(ReadWubiSource(sourcePath, source, error)) << error;
+  SolSingleton<CWuBiDataManager>::Release();
+  ASSERT_EQ(SolSingleton<CWuBiDataManager>::Singleton()->Init((dict.string() + "/").c_str()), 1);
+  const SimplifiedFilter& filter = source.filter;
+
+  // The GB2312 entries the table keeps, by code and word, with the source's
+  // weights, and the prefixes of one to three letters. A 'z' after the first
+  // letter is a wildcard when typed, so codes holding one are left out.
+  std::vector<CodeTableEntry> built;
+  ASSERT_TRUE(ReadCodeTable(dict.string(), "wb.idx", "wb.dat", built, error)) << error;
+  std::map<std::string, std::map<std::string, double>> everyday;
+  std::set<std::string> prefixes;
+  for (const CodeTableEntry& entry : built) {
+    const std::string& code = entry.code;
+    if (code.find('z', 1) != std::string::npos) continue;
+    const std::string word = Ucs2ToUtf8(entry.word);
+    if (filter.IsGb2312Text(word)) everyday[code][word] = source.weights.at({code, entry.word});
+    for (size_t length = 1; length <= 3 && length <= code.size(); ++length)
+      prefixes.insert(code.substr(0, length));
+  }
+  // A character outside GB2312: a traditional form or a rare variant.
+  const auto isVariant = [&](const std::string& word) {
+    std::u16string units;
+    return Utf8ToUcs2(word, units) && units.size() == 1 && IsChineseCharacter(word) && !filter.InGb2312(word);
+  };
+
+  WuBiQuery query;
+  size_t notLed = 0;
+  size_t outOfOrder = 0;
+  std::vector<std::string> notLedExamples;
+  for (const auto& [code, weights] : everyday) {
+    double top = 0;
+    for (const auto& [word, weight] : weights) top = std::max(top, weight);
+    query.QueryData(code);
+    const CandList* result = query.GetVectorCandNode();
+    if (result->empty() || weights.count(result->front()->m_sWord) == 0 ||
+        weights.at(result->front()->m_sWord) < top) {
+      ++notLed;
+      if (notLedExamples.size() < 10)
+        notLedExamples.push_back(code + " " + (result->empty() ? "-" : result->front()->m_sWord));
+    }
+    double last = top;
+    for (const CCandNode* node : *result) {
+      const auto found = weights.find(node->m_sWord);
+      if (node->m_sCode != code || found == weights.end()) continue;
+      if (found->second > last) {
+        ++outOfOrder;
+        break;
+      }
+      last = found->second;
+    }
+  }
+
+  size_t variantFirst = 0;
+  std::vector<std::string> variantExamples;
+  for (const std::string& prefix : prefixes) {
+    query.QueryData(prefix);
+    std::string variant;
+    for (const CCandNode* node : *query.GetVectorCandNode()) {
+      if (node->m_sCode.size() <= prefix.size()) continue;  // the prefix's own words come first
+      if (variant.empty() && isVariant(node->m_sWord)) {
+        variant = node->m_sWord;
+      } else if (!variant.empty() && filter.IsGb2312Text(node->m_sWord)) {
+        ++variantFirst;
+        if (variantExamples.size() < 10)
+          variantExamples.push_back(prefix + " " + variant + " " + node->m_sWord);
+        break;
+      }
+    }
+  }
+  const auto join = [](const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+  };
+  std::printf(
+      "%zu codes: %zu not led by their most weighted GB2312 entry, %zu listing those entries out of "
+      "their order; %zu prefixes: %zu listing a variant before a GB2312 completion\n",
+      everyday.size(), notLed, outOfOrder, prefixes.size(), variantFirst);
+  EXPECT_EQ(notLed, 0u) << join(notLedExamples);
+  EXPECT_EQ(outOfOrder, 0u);
+  EXPECT_EQ(variantFirst, 0u) << join(variantExamples);
 }
 
 }  // namespace

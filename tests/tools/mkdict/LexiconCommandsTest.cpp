@@ -103,7 +103,7 @@ const char kWubiRare[] =
     "小旗\tihyt\t392000\n"
     "〇\tllll\t12400000\n"  // the numeral, a symbol: outside the rule
     "田\tllll\t87400000\n"
-    "€\tzzhb\t0\n"  // symbols stay whatever GB2312 holds
+    "€\tzzhb\t0\n"  // symbols stay whatever GB2312 holds, after those it holds
     "￥\tzzhb\t0\n"
     "妳们\tvqwu\t10\n"     // a phrase with an uncommon character
     "矾\tdmyy\t2110000\n"  // a GB2312 character, kept, after a phrase 100 times as used
@@ -138,7 +138,7 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
   const std::map<std::string, std::vector<std::string>> expected = {
       {"khlg", {"中国", "跑车"}}, {"add", {"弎"}},          {"wuwn", {"们"}},   {"ywuy", {"就是"}},
       {"fjtn", {"干活", "乾"}},   {"fjbt", {"乾隆"}},       {"ihyt", {"小旗"}}, {"llll", {"田", "〇"}},
-      {"zzhb", {"€", "￥"}},      {"dmyy", {"而言", "矾"}},
+      {"zzhb", {"￥", "€"}},      {"dmyy", {"而言", "矾"}},
   };
   EXPECT_EQ(WordsByCode(dir.file("out")), expected);
 
@@ -148,16 +148,19 @@ TEST(MkdictWubi, UncommonCharactersLeaveTheCodesOfCommonEntries) {
   EXPECT_EQ(MeasureWubiLists(built, source).uncommonFirst, before.uncommonFirst);
   EXPECT_EQ(before.uncommonFirst, (std::vector<std::string>{"ihyt ⺌", "khlg 䟧", "wuwn 們", "ywuy 於"}));
   EXPECT_EQ(before.shortCodes, 1u);
-  EXPECT_EQ(before.shortUncommonFirst, 1u);             // 弎, which no common entry shares add with
-  EXPECT_EQ(before.characterBeforeFrequentPhrase, 4u);  // 䟧, ⺌, 於 and 矾
-  EXPECT_EQ(before.gb2312BeforeFrequentPhrase, (std::vector<std::string>{"dmyy 矾", "ywuy 於"}));
+  EXPECT_EQ(before.shortUncommonFirst, 1u);  // 弎, which no common entry shares add with
+  // Begun by a shorter or an uncommon word, or (zzhb) a symbol outside GB2312
+  // of the same weight.
+  EXPECT_EQ(before.notLedByWeight, (std::vector<std::string>{"dmyy 矾", "fjtn 乾", "ihyt ⺌", "khlg 䟧",
+                                                             "wuwn 們", "ywuy 於", "zzhb €"}));
+  EXPECT_EQ(before.outOfWeightOrder, 3u);  // dmyy, fjtn and ywuy
 
   ASSERT_TRUE(ReadCodeTable(dir.file("out"), "wb.idx", "wb.dat", built, error)) << error;
   const WubiListStats after = MeasureWubiLists(built, source);
   EXPECT_EQ(after.codes, expected.size());
   EXPECT_TRUE(after.uncommonFirst.empty());
-  EXPECT_EQ(after.characterBeforeFrequentPhrase, 0u);
-  EXPECT_TRUE(after.gb2312BeforeFrequentPhrase.empty());
+  EXPECT_TRUE(after.notLedByWeight.empty());
+  EXPECT_EQ(after.outOfWeightOrder, 0u);
 
   EXPECT_EQ(RunWubiStats({dir.file("rare.yaml"), dir.file("out")}), 0);
   EXPECT_NE(RunWubiStats({dir.file("rare.yaml"), dir.file("missing")}), 0);
@@ -265,10 +268,9 @@ TEST(MkdictLexicons, FullWubiTableBeginsNoListWithAnUncommonCharacter) {
   EXPECT_GT(stats.codes, 70000u);
   EXPECT_TRUE(stats.uncommonFirst.empty())
       << stats.uncommonFirst.size() << " lists, the first " << stats.uncommonFirst.front();
-  EXPECT_EQ(stats.characterBeforeFrequentPhrase, 0u);
-  EXPECT_TRUE(stats.gb2312BeforeFrequentPhrase.empty())
-      << stats.gb2312BeforeFrequentPhrase.size() << " lists, the first "
-      << stats.gb2312BeforeFrequentPhrase.front();
+  EXPECT_TRUE(stats.notLedByWeight.empty())
+      << stats.notLedByWeight.size() << " lists, the first " << stats.notLedByWeight.front();
+  EXPECT_EQ(stats.outOfWeightOrder, 0u);
 }
 
 }  // namespace
