@@ -106,7 +106,8 @@ class ReplacedDictionariesTest : public ::testing::Test {
             return;
           }
           std::string error;
-          ASSERT_TRUE(CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error))
+          ASSERT_TRUE(
+              CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error))
               << error;
           ASSERT_EQ(renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE), 0)
               << std::strerror(errno);

@@ -55,8 +55,8 @@ TEST(CharTableReadAgain, LetsTheTableReadBeforeGo) {
     const size_t oneTable = once - empty;
     for (int read = 0; read < 5; ++read) ASSERT_EQ(table.Init(path.c_str()), 1);
     const size_t after = HeapInUse();
-    EXPECT_LT(after, once + oneTable / 2) << "one table takes " << oneTable << " bytes, " << after - empty
-                                          << " are held after six reads";
+    EXPECT_LT(after, once + oneTable / 2)
+        << "one table takes " << oneTable << " bytes, " << after - empty << " are held after six reads";
     EXPECT_EQ(table.GetIndexByWord(Utf8(next - 1)).size(), 2u);
   }
   SolSingleton<CPinYinManager>::Release();

@@ -122,7 +122,9 @@ TEST_F(SetAsideTest, AStepThatFailsPutsBackWhatTheStepsBeforeMoved) {
       {"the journal cannot be moved", {"UserData.db-journal", "", false}, true},
       {"the journal cannot be moved, without hard links", {"UserData.db-journal", "", true}, true},
       {"the fresh database cannot be put in place", {"", "UserData.db.fresh-", false}, true},
-      {"the fresh database cannot be put in place, without hard links", {"", "UserData.db.fresh-", true}, true},
+      {"the fresh database cannot be put in place, without hard links",
+       {"", "UserData.db.fresh-", true},
+       true},
       {"the fresh database cannot be put in place, no journal", {"", "UserData.db.fresh-", false}, false},
       {"the fresh database cannot be put in place, no journal, without hard links",
        {"", "UserData.db.fresh-", true},
@@ -170,8 +172,8 @@ TEST_F(SetAsideTest, AFileFoundDamagedThatAnotherProcessSetAsideIsNotReadWhileTh
   // them all finds the damage after it has read rows.
   Sql("with recursive n(i) as (select 1 union all select i + 1 from n where i < 6000) "
       "insert into EnglishUserV1(Code, Word, Freq) select '9', 'w' || i, i from n");
-  const auto leaves = Rows(
-      "select pageno from dbstat where name = 'EnglishUserV1' and pagetype = 'leaf' order by path");
+  const auto leaves =
+      Rows("select pageno from dbstat where name = 'EnglishUserV1' and pagetype = 'leaf' order by path");
   ASSERT_GE(leaves.size(), 3u);
   const size_t lastLeaf = std::stoul(leaves.back()[0]);
   const std::string whole = ReadFile(DbPath());

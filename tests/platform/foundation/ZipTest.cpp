@@ -410,7 +410,8 @@ TEST_F(ZipTest, WhoDoesNotHoldTheLockIsToldSoAndInstallsNothing) {
   fs::permissions(Documents(), fs::perms::owner_all);
   // The other cases ran; the summary tells that these did not.
   if (!skipped.empty())
-    GTEST_SKIP() << "only the superuser can run a process as another user: " << testing::PrintToString(skipped);
+    GTEST_SKIP() << "only the superuser can run a process as another user: "
+                 << testing::PrintToString(skipped);
 }
 
 // Whatever stands at the path of the lock file of earlier builds, or keeps
