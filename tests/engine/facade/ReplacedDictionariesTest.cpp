@@ -3,11 +3,14 @@
 // files of one installation mapped, never those of every installation it
 // saw, and a list read before an installation still reads, and its pick
 // counts in the installed files.
+#include <fcntl.h>
+#include <stdio.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "platform/foundation/Zip.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/Processes.h"
 
@@ -57,8 +60,8 @@ class ReplacedDictionariesTest : public ::testing::Test {
   static constexpr const char* kVersions[] = {"v0", "v1"};
 
   void SetUp() override {
-    // Two archives whose entries lie in other places: the second holds
-    // more characters, phrases and words before the picked ones.
+    // Two sets whose entries lie in other places: the second holds more
+    // characters, phrases and words before the picked ones.
     facadetest::SmallDictionaries newer;
     newer.readings.push_back({"妮", "ni", 50});
     newer.phrases.insert(newer.phrases.begin(), {"你号", "ni hao", 2000});
@@ -70,9 +73,9 @@ class ReplacedDictionariesTest : public ::testing::Test {
       facadetest::WriteSmallDictionaries(source, contents[k]);
       facadetest::WriteSmallEnglish(source, english[k]);
       ASSERT_FALSE(HasFatalFailure());
-      facadetest::PackAssets(source, Archive(k));
     }
     root_ = fs::canonical(dir_.path());
+    fs::create_directories(Home() / "assets" / "user" / "MB");
     Install(0);
     CLexiconWrapper::initDBSystem((Home() / "assets" / "dict").string() + "/",
                                   (Home() / "assets" / "user").string() + "/");
@@ -86,23 +89,29 @@ class ReplacedDictionariesTest : public ::testing::Test {
   }
 
   fs::path Home() const { return dir_.path() / "home"; }
-  fs::path Archive(int k) const { return (dir_.path() / kVersions[k]).replace_extension(".zip"); }
 
-  // Installs archive `k` in another process, carrying the learned counts
-  // into it as the keyboard's start does.
+  // Installs set `k` in another process as an installer does: a copy of it
+  // beside the installed folder takes the counts learned there and then the
+  // installed folder's place, in one rename, and the folder replaced goes.
   void Install(int k) {
     const std::vector<std::string> errors = tavrini::test::RunProcesses(
         1,
         [&](int) {
-          tavrini::platform::ArchiveInstall request;
-          request.archive = Archive(k);
-          request.destination = Home();
-          request.folder = "assets/dict";
-          request.carry = [](const fs::path& installed, const fs::path& fresh, std::string& error) {
-            return CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error);
-          };
+          const fs::path installed = Home() / "assets" / "dict";
+          const fs::path fresh = Home() / "assets" / "dict.fresh";
+          fs::remove_all(fresh);
+          fs::copy(dir_.path() / kVersions[k], fresh);
+          if (!fs::exists(installed)) {
+            fs::rename(fresh, installed);
+            return;
+          }
           std::string error;
-          ASSERT_TRUE(tavrini::platform::InstallArchive(request, error)) << error;
+          ASSERT_TRUE(
+              CLexiconWrapper::carryLearnedCounts(installed.string() + "/", fresh.string() + "/", error))
+              << error;
+          ASSERT_EQ(renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, installed.c_str(), RENAME_EXCHANGE), 0)
+              << std::strerror(errno);
+          fs::remove_all(fresh);
         },
         dir_.path() / "scratch");
     EXPECT_EQ(errors, std::vector<std::string>{""});

@@ -37,35 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SharedAndDamagedFileTest : public StoreTest {
- protected:
-  void StartEngine() { StartStoreManagers(Folder()); }
-  void ReleaseEngine() { ReleaseStoreManagers(); }
-  void SetUp() override {
-    StoreTest::SetUp();
-    CloseDatabase();
-  }
-  void TearDown() override {
-    ReleaseEngine();
-    StoreTest::TearDown();
-  }
-
-  static CEnglishUserPhraseManager* English() { return SolSingleton<CEnglishUserPhraseManager>::Singleton(); }
-  int Count(const std::string& table) { return std::stoi(Scalar("select count(*) from " + table)); }
-  std::vector<fs::path> DamagedFiles() const {
-    std::vector<fs::path> found;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Folder())) {
-      if (entry.path().filename().string().starts_with("UserData.db.damaged-")) found.push_back(entry.path());
-    }
-    return found;
-  }
-  static std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-};
+class SharedAndDamagedFileTest : public SharedFileTest {};
 
 // A connection of the test's own, standing for another process on the same home.
 class OtherConnection {
@@ -146,21 +118,6 @@ struct Damage {
   // Rows of the 20 English words and the contact name that still read.
   int kept;
 };
-
-void Overwrite(const fs::path& file, size_t offset, const std::string& bytes) {
-  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
-  stream.seekp(static_cast<std::streamoff>(offset));
-  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string Garbage(size_t size) {
-  std::mt19937 random(7);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
-
-constexpr size_t kPage = 32768;
 
 const Damage kDamages[] = {
     // The tables made last (the English words, the contact names) lie in the half cut off.
@@ -458,26 +415,6 @@ TEST_F(SharedAndDamagedFileTest, DatabaseThatCannotBeWrittenSaysSoOnce) {
   ASSERT_EQ(lines.size(), 1u) << errors[0];
   EXPECT_TRUE(lines[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << lines[0];
 }
-
-// Another process that holds the lock on the database's folder while it is
-// asked to, as one setting a damaged file aside does.
-class FolderLockHolder {
- public:
-  explicit FolderLockHolder(const std::string& folder)
-      : m_process([folder, lock = std::make_shared<os::FileLock>()](const std::string& request) {
-          if (request == "hold") {
-            *lock = os::FileLock::OnFolder(folder, os::LockMode::Exclusive, os::Clock::now());
-            return std::string(lock->Held() ? "held" : lock->Problem());
-          }
-          lock->Release();
-          return std::string("free");
-        }) {}
-  bool Hold() { return m_process.Ask("hold") == "held"; }
-  void LetGo() { m_process.Ask("let go"); }
-
- private:
-  ServingProcess m_process;
-};
 
 TEST_F(SharedAndDamagedFileTest, AFileSetAsideIsNotReadWhileThePathCannotBeFollowed) {
   FolderLockHolder other(Folder());

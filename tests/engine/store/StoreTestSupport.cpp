@@ -2,6 +2,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
 
 #include "engine/store/EnglishUserPhraseManager.h"
 #include "engine/store/LatelyUserPhraseManager.h"
@@ -10,6 +14,7 @@
 #include "engine/store/PinYinUserPhraseManager.h"
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
+#include "os/FileLock.h"
 
 namespace tavrini::test {
 
@@ -181,5 +186,53 @@ void ReleaseStoreManagers() {
   SolSingleton<CPhoneBookManager>::Release();
   SolSingleton<CEnglishUserPhraseManager>::Release();
 }
+
+void SharedFileTest::SetUp() {
+  StoreTest::SetUp();
+  CloseDatabase();
+}
+
+void SharedFileTest::TearDown() {
+  ReleaseEngine();
+  StoreTest::TearDown();
+}
+
+std::vector<std::filesystem::path> SharedFileTest::DamagedFiles() const {
+  std::vector<std::filesystem::path> found;
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(Folder())) {
+    if (entry.path().filename().string().starts_with("UserData.db.damaged-")) found.push_back(entry.path());
+  }
+  return found;
+}
+
+std::vector<std::string> SharedFileTest::LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+void Overwrite(const std::filesystem::path& file, size_t offset, const std::string& bytes) {
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  stream.seekp(static_cast<std::streamoff>(offset));
+  stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string Garbage(size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
+
+FolderLockHolder::FolderLockHolder(const std::string& folder)
+    : m_process([folder, lock = std::make_shared<os::FileLock>()](const std::string& request) {
+        if (request == "hold") {
+          *lock = os::FileLock::OnFolder(folder, os::LockMode::Exclusive, os::Clock::now());
+          return std::string(lock->Held() ? "held" : lock->Problem());
+        }
+        lock->Release();
+        return std::string("free");
+      }) {}
 
 }  // namespace tavrini::test

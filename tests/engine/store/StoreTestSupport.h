@@ -1,11 +1,15 @@
 // Shared pieces of the user-store tests: a small stand-in for the pinyin
-// lexicon, and a fixture that opens "UserData.db" in a fresh folder and can
-// look at the file through a connection of its own.
+// lexicon, a fixture that opens "UserData.db" in a fresh folder and can look
+// at the file through a connection of its own, one that starts the user
+// tables as the engine does, and the means to damage the file and to stand
+// for another process on the same home.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,7 +17,9 @@
 #include "engine/base/CandNode.h"
 #include "engine/base/PinYinServices.h"
 #include "engine/base/SolSingleton.h"
+#include "engine/store/EnglishUserPhraseManager.h"
 #include "engine/store/SqliteDBManager.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavrini::test {
@@ -60,6 +66,41 @@ class StoreTest : public ::testing::Test {
 // and releases them in the facade's order.
 void StartStoreManagers(const std::string& folder);
 void ReleaseStoreManagers();
+
+// The user tables started and released as the engine does, for the tests of
+// a file that other processes share or that is damaged.
+class SharedFileTest : public StoreTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  void StartEngine() { StartStoreManagers(Folder()); }
+  void ReleaseEngine() { ReleaseStoreManagers(); }
+  static CEnglishUserPhraseManager* English() { return SolSingleton<CEnglishUserPhraseManager>::Singleton(); }
+  int Count(const std::string& table) { return std::stoi(Scalar("select count(*) from " + table)); }
+  // The files that damaged databases were set aside to.
+  std::vector<std::filesystem::path> DamagedFiles() const;
+  static std::vector<std::string> LinesOf(const std::string& text);
+};
+
+// The page size of the databases the engine makes.
+inline constexpr size_t kPage = 32768;
+// Writes `bytes` over `file` at `offset`, in place.
+void Overwrite(const std::filesystem::path& file, size_t offset, const std::string& bytes);
+// The same random bytes at every call.
+std::string Garbage(size_t size);
+
+// Another process that holds the lock on the database's folder while it is
+// asked to, as one setting a damaged file aside does.
+class FolderLockHolder {
+ public:
+  explicit FolderLockHolder(const std::string& folder);
+  bool Hold() { return m_process.Ask("hold") == "held"; }
+  void LetGo() { m_process.Ask("let go"); }
+
+ private:
+  ServingProcess m_process;
+};
 
 // Deletes the candidates of a list on scope exit.
 struct OwnedList {

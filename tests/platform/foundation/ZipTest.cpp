@@ -371,9 +371,10 @@ TEST_F(ZipTest, WhoDoesNotHoldTheLockIsToldSoAndInstallsNothing) {
   fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   OtherInstaller holder(Documents());
   ASSERT_TRUE(holder.Running());
+  std::vector<std::string> skipped;
   for (const auto& c : cases) {
     if (c.otherUser && geteuid() != 0) {
-      std::printf("skipping \"%s\": only the superuser can run a process as another user\n", c.what);
+      skipped.push_back(c.what);
       continue;
     }
     fs::permissions(Documents(), c.documents);
@@ -407,6 +408,10 @@ TEST_F(ZipTest, WhoDoesNotHoldTheLockIsToldSoAndInstallsNothing) {
     EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你\n") << c.what;
   }
   fs::permissions(Documents(), fs::perms::owner_all);
+  // The other cases ran; the summary tells that these did not.
+  if (!skipped.empty())
+    GTEST_SKIP() << "only the superuser can run a process as another user: "
+                 << testing::PrintToString(skipped);
 }
 
 // Whatever stands at the path of the lock file of earlier builds, or keeps
@@ -658,6 +663,7 @@ TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads
   MakeZip(Archive(), kGoodArchive);
   const fs::path newer = dir_.path() / "newer.zip";
   MakeZip(newer, kNewerArchive);
+  std::vector<std::string> skipped;
   for (const auto& c : cases) {
     TempDir dir;
     const fs::path documents = dir.path() / "Documents";
@@ -666,7 +672,7 @@ TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads
     if (c.otherDisk) {
       disk.emplace(elsewhere);
       if (!disk->mounted()) {
-        std::printf("skipping \"%s\": mounting a small file system is not allowed here\n", c.what);
+        skipped.push_back(c.what);
         continue;
       }
     }
@@ -714,6 +720,9 @@ TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads
     ASSERT_TRUE(installer.Run()) << c.what;
     EXPECT_EQ(carried.size(), 1u) << c.what;
   }
+  // The other cases ran; the summary tells that these did not.
+  if (!skipped.empty())
+    GTEST_SKIP() << "mounting a small file system is not allowed here: " << testing::PrintToString(skipped);
 }
 
 TEST_F(ZipTest, AFullOrReadOnlyDiskSaysWhyAndKeepsWhatIsThere) {
