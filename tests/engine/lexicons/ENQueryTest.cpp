@@ -3,6 +3,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <thread>
 
 #include "engine/lexicons/ENQuery.h"
 #include "os/WaitBudget.h"
@@ -15,6 +17,8 @@ using querytest::E;
 using querytest::Words;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // go gone good he hell hello help helps (helps is hidden: usage 65535)
 std::vector<Node> SmallEnglish() {
@@ -179,14 +183,22 @@ TEST_F(ENQueryTest, ProcessesLearningOneNewWordAtOnceKeepOneRowThatCountsEveryPi
   constexpr int kProcesses = 8;
   // Each process opens the database of its own.
   TearDown();
+  fs::create_directories(dir_.path() / "listed");
+  const auto Listed = [&] {
+    return std::distance(fs::directory_iterator(dir_.path() / "listed"), fs::directory_iterator());
+  };
   const std::vector<std::string> errors = tavrini::test::RunProcesses(
       kProcesses,
-      [&](int) {
+      [&](int index) {
         // Every pick waits its turn here, however loaded the machine is.
         const tavrini::os::WaitBudget patient(std::chrono::seconds(60));
         QueryTest::SetUp();
         ENQuery query;
         query.QueryData("tavrini");
+        // Every process lists the word as new before any picks it.
+        tavrini::test::WriteFile(dir_.path() / "listed" / std::to_string(index), "");
+        for (int waited = 0; waited < 6000 && Listed() < kProcesses; ++waited)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
         query.SelectCand("tavrini");
         query.DeleteVectorCandNode();
         QueryTest::TearDown();
