@@ -12,13 +12,13 @@ const char* const lpszCreateEnglishUserTableV1 =
 // same picks would have left in one row: each row stands for the pick that
 // stored it with 0, so the counts add up with one more for every row but the
 // first, and stop at the largest count stored (kMaxStoredFreq). A single row
-// is shown as it is stored.
+// is shown as it is stored. The words come in the order they were stored.
 const char* const lpszQueryEnglishUserTableV1 =
     "select min(ID), Code, Word, case count(*) when 1 then min(Freq) else min(sum(ifnull(Freq, 0) + 1) - 1, "
-    "65534) end from EnglishUserV1 where Word like ? escape '\\' group by Word, Code";
+    "65534) end from EnglishUserV1 where Word like ? escape '\\' group by Word, Code order by min(ID)";
 const char* const lpszQueryEnglishUserTableF9GV1 =
     "select min(ID), Code, Word, case count(*) when 1 then min(Freq) else min(sum(ifnull(Freq, 0) + 1) - 1, "
-    "65534) end from EnglishUserV1 where Code like ? escape '\\' group by Word, Code";
+    "65534) end from EnglishUserV1 where Code like ? escape '\\' group by Word, Code order by min(ID)";
 // Added only where the table holds no row of the word.
 const char* const lpszInsertEnglishUserTableV1 =
     "insert into EnglishUserV1(Code, Word, Freq) select ?1, ?2, 0 where not exists (select 1 from "
