@@ -112,8 +112,10 @@ std::string CarryBlockedBy(const std::string& path, int error) {
 }
 
 bool FlushCarriedCounts(const CMappedFile& file, const std::string& path, std::string& error) {
-  if (!file.IsMapped() || ::msync(file.Address(), static_cast<size_t>(file.Length()), MS_SYNC) == 0) return true;
-  error = "cannot write the use counts carried into " + path + " (" + std::strerror(errno) + ")" + kNotInstalled;
+  if (!file.IsMapped() || ::msync(file.Address(), static_cast<size_t>(file.Length()), MS_SYNC) == 0)
+    return true;
+  error =
+      "cannot write the use counts carried into " + path + " (" + std::strerror(errno) + ")" + kNotInstalled;
   return false;
 }
 
@@ -185,7 +187,8 @@ bool CBaseDataManager::OpenAsIs(const std::string& folder, const char* idxName, 
       return false;
     }
   }
-  m_bLoaded = Problem(m_idx, kDictVersion, IndexProblem).empty() && Problem(m_dat, kDictVersion, nullptr).empty();
+  m_bLoaded =
+      Problem(m_idx, kDictVersion, IndexProblem).empty() && Problem(m_dat, kDictVersion, nullptr).empty();
   return m_bLoaded;
 }
 
@@ -305,8 +308,9 @@ void CBaseDataManager::VisitEntries(const CMappedView& subtree, std::string& cod
 
 bool CBaseDataManager::CarryUsageCounts(const std::string& installedFolder, const std::string& freshFolder,
                                         const char* idxName, const char* datName, std::string& error) {
-  return CarryWithinMemory(installedFolder, error,
-                           [&] { return CarryUsageCountsOf(installedFolder, freshFolder, idxName, datName, error); });
+  return CarryWithinMemory(installedFolder, error, [&] {
+    return CarryUsageCountsOf(installedFolder, freshFolder, idxName, datName, error);
+  });
 }
 
 bool CBaseDataManager::CarryUsageCountsOf(const std::string& installedFolder, const std::string& freshFolder,

@@ -209,7 +209,8 @@ bool Carry(const std::string& installedFolder, const std::string& freshFolder, s
       }
       DictionaryFile newText;
       if (!newText.Open(freshFolder + "py.s.dat", 0, blocked)) {
-        error = blocked.empty() ? "cannot carry the learned use counts into " + freshFolder + "py.s.dat" : blocked;
+        error = blocked.empty() ? "cannot carry the learned use counts into " + freshFolder + "py.s.dat"
+                                : blocked;
         return false;
       }
       newTable.Load(newText.View());
@@ -251,5 +252,6 @@ bool Carry(const std::string& installedFolder, const std::string& freshFolder, s
 
 bool CarryPinYinCounts(const std::string& installedFolder, const std::string& freshFolder,
                        std::string& error) {
-  return CarryWithinMemory(installedFolder, error, [&] { return Carry(installedFolder, freshFolder, error); });
+  return CarryWithinMemory(installedFolder, error,
+                           [&] { return Carry(installedFolder, freshFolder, error); });
 }

@@ -207,7 +207,8 @@ TEST_F(ENQueryTest, ProcessesLearningOneNewWordAtOnceKeepOneRowThatCountsEveryPi
   for (const std::string& error : errors) EXPECT_EQ(error, "");
   SetUp();
   // The first pick stored the word with 0, each other one counted once.
-  EXPECT_EQ(Rows("select Code, Word, Freq from EnglishUserV1"), std::vector<std::string>{"8287464|tavrini|7"});
+  EXPECT_EQ(Rows("select Code, Word, Freq from EnglishUserV1"),
+            std::vector<std::string>{"8287464|tavrini|7"});
   EXPECT_EQ(ShownUserCount(query_, "tav", "tavrini"), kProcesses - 1);
   query_.SelectCand("tavrini");
   EXPECT_EQ(ShownUserCount(query_, "tav", "tavrini"), kProcesses);

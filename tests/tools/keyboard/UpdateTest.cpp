@@ -90,14 +90,15 @@ class UpdateTest : public ModelTest {
     // needs some too.
     auto options = [&](const char* name, const std::string& more) {
       const char* now = std::getenv(name);
-      return std::string(name) + "='" + (now != nullptr ? std::string(now) + ":" : std::string()) + more + "' ";
+      return std::string(name) + "='" + (now != nullptr ? std::string(now) + ":" : std::string()) + more +
+             "' ";
     };
     const fs::path errors = dir_.path() / "keyboard.err";
-    exampletest::RunShell(
-        "(" + limit + " && " + options("UBSAN_OPTIONS", "halt_on_error=0:print_stacktrace=0") +
-        options("ASAN_OPTIONS", "detect_leaks=0") + "TAVRINI_BUNDLE='" + Bundle().string() +
-        "' exec " TAVRINI_KEYBOARD_EXE " --home '" + Documents().string() + "' state) </dev/null >/dev/null 2>'" +
-        errors.string() + "'");
+    exampletest::RunShell("(" + limit + " && " +
+                          options("UBSAN_OPTIONS", "halt_on_error=0:print_stacktrace=0") +
+                          options("ASAN_OPTIONS", "detect_leaks=0") + "TAVRINI_BUNDLE='" + Bundle().string() +
+                          "' exec " TAVRINI_KEYBOARD_EXE " --home '" + Documents().string() +
+                          "' state) </dev/null >/dev/null 2>'" + errors.string() + "'");
     return tavrini::test::ReadFile(errors);
   }
 
@@ -114,7 +115,6 @@ class UpdateTest : public ModelTest {
     return errors.empty() ? std::string() : errors.front();
   }
 
-
   // A start under a limit, and what it is called in a failure.
   struct Limit {
     std::string what;
@@ -125,18 +125,20 @@ class UpdateTest : public ModelTest {
   // keyboard under each limit on a copy of that home, which must keep what
   // was learned whether it installs the newer set or not; where the carry
   // kept the set out, a later start without the limit installs it with
-  // what was learned.
-  void UpdateUnder(const std::vector<Limit>& limits) {
+  // what was learned. Returns what the starts under the limits wrote on
+  // standard error.
+  std::string UpdateUnder(const std::vector<Limit>& limits) {
+    std::string told;
     for (const Learned& entry : kLearned) {
       for (int pick = 0; pick < entry.picks; ++pick) {
         TypeLetters(entry.letters, entry.method);
-        ASSERT_TRUE(Model().pickWord(entry.word, false).committed) << entry.word;
+        EXPECT_TRUE(Model().pickWord(entry.word, false).committed) << entry.word;
       }
     }
     Restart(false);
     const std::map<std::string, int> learned = Read().counts;
     for (const Learned& entry : kLearned)
-      ASSERT_EQ(learned.at(std::string(entry.letters) + " " + entry.word), entry.picks) << entry.word;
+      EXPECT_EQ(learned.at(std::string(entry.letters) + " " + entry.word), entry.picks) << entry.word;
     const fs::path saved = dir_.path() / "saved";
     fs::copy(Documents(), saved, fs::copy_options::recursive);
 
@@ -153,6 +155,7 @@ class UpdateTest : public ModelTest {
       fs::remove_all(Documents());
       fs::copy(saved, Documents(), fs::copy_options::recursive);
       const std::string errors = limit.start();
+      told += errors;
       const Installed now = Read();
       EXPECT_EQ(now.counts, learned) << limit.what << (now.newer ? ", newer set installed" : "") << ": "
                                      << errors;
@@ -160,7 +163,8 @@ class UpdateTest : public ModelTest {
       EXPECT_EQ(errors.find("not a readable zip archive"), std::string::npos) << limit.what << ": " << errors;
       if (now.newer) {
         ++installed;
-      } else if (const size_t carry = errors.find("to carry the learned use counts"); carry != std::string::npos) {
+      } else if (const size_t carry = errors.find("to carry the learned use counts");
+                 carry != std::string::npos) {
         // Kept out by the carry: one line naming the file and the reason.
         const size_t start = errors.rfind('\n', carry) + 1;
         const std::string line = errors.substr(start, errors.find('\n', carry) - start);
@@ -171,7 +175,10 @@ class UpdateTest : public ModelTest {
       }
     }
     EXPECT_GT(installed, 0);
-    ASSERT_NE(keptOut, nullptr) << "no limit met the carry";
+    if (keptOut == nullptr) {
+      ADD_FAILURE() << "no limit met the carry";
+      return told;
+    }
 
     fs::remove_all(Documents());
     fs::copy(saved, Documents(), fs::copy_options::recursive);
@@ -181,6 +188,7 @@ class UpdateTest : public ModelTest {
     const Installed after = Read();
     EXPECT_TRUE(after.newer);
     EXPECT_EQ(after.counts, learned);
+    return told;
   }
 };
 
@@ -193,13 +201,10 @@ TEST_F(UpdateTest, AKeyboardShortOfDescriptorsNeverSwapsOutWhatWasLearned) {
     const std::string limit = "ulimit -n " + std::to_string(most);
     limits.push_back({limit, [this, limit] { return StartKeyboard(limit); }});
   }
-  UpdateUnder(limits);
-  // The archive that could not be opened is named with the system's reason.
-  fs::remove_all(Documents());
-  const std::string errors = StartKeyboard("ulimit -n 5");
-  EXPECT_NE(errors.find("cannot open " + (Bundle() / "assets.zip").string() + ": " + std::strerror(EMFILE)),
-            std::string::npos)
-      << errors;
+  const std::string told = UpdateUnder(limits);
+  // An archive that could not be opened is named with the system's reason.
+  EXPECT_NE(told.find("cannot open " + (Bundle() / "assets.zip").string() + ": " + std::strerror(EMFILE)),
+            std::string::npos);
 }
 
 // From no page of memory left to enough, in keyboards forked from this
