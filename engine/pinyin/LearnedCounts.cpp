@@ -4,11 +4,13 @@
 #include "engine/pinyin/LearnedCounts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/lexicons/BaseDataManager.h"
 #include "engine/pinyin/BasePinYinManager.h"
 #include "engine/pinyin/PinYinDataManager.h"
 #include "engine/pinyin/PinYinRecords.h"
@@ -21,9 +23,9 @@ namespace {
 // line of a pair wins, as in the engine's own table.
 class TextTable {
  public:
-  void Load(const std::string& path) {
-    std::string bytes;
-    if (!CSingleWordManager::ReadTable(path.c_str(), bytes)) return;
+  // Reads the table mapped as `file` (absent or damaged: none).
+  void Load(const CMappedView& file) {
+    const std::string_view bytes(reinterpret_cast<const char*>(file.data()), file.size());
     size_t start = 0;
     for (size_t end = bytes.find("\r\n"); end != std::string::npos; end = bytes.find("\r\n", start)) {
       const std::string_view line(bytes.data() + start, end - start);
@@ -155,33 +157,63 @@ void WriteCount(unsigned char* body, size_t at, Kind kind, uint32_t count) {
 // damaged file here is not installed again, it simply carries nothing.
 class DictionaryFile : public CBaseTable {
  public:
-  bool Open(const std::string& path, uint32_t version) {
-    return MapFile(path, m_file) && IsHeaderMatching(m_file.View(), version);
+  // False when the file cannot be used; `blocked` then tells when it is
+  // there whole but could not be mapped (CarryBlockedBy). A `version` of 0
+  // takes a file without a header (the text table).
+  bool Open(const std::string& path, uint32_t version, std::string& blocked) {
+    m_path = path;
+    blocked.clear();
+    // A failed mapping leaves the system's reason in errno.
+    errno = 0;
+    if (!MapFile(path, m_file)) {
+      blocked = CarryBlockedBy(path, errno);
+      return false;
+    }
+    return version == 0 || IsHeaderMatching(m_file.View(), version);
   }
   bool IsWritable() const { return m_file.IsWritable(); }
+  CMappedView View() const { return m_file.View(); }
   CMappedView Body() const { return m_file.Body(); }
   unsigned char* WritableBody() const { return m_file.Address() + kDictHeaderSize; }
+  bool Flush(std::string& error) const { return FlushCarriedCounts(m_file, m_path, error); }
 
  private:
   CMappedFile m_file;
+  std::string m_path;
 };
 
-}  // namespace
-
-bool CarryPinYinCounts(const std::string& installedFolder, const std::string& freshFolder,
-                       std::string& error) {
+bool Carry(const std::string& installedFolder, const std::string& freshFolder, std::string& error) {
   TextTable oldTable;
   TextTable newTable;
   bool tablesLoaded = false;
+  std::string blocked;
   for (const DictionaryKind& dictionary : kDictionaries) {
     DictionaryFile installed;
-    if (!installed.Open(installedFolder + dictionary.name, dictionary.version)) continue;
+    if (!installed.Open(installedFolder + dictionary.name, dictionary.version, blocked)) {
+      if (blocked.empty()) continue;
+      error = blocked;
+      return false;
+    }
     // The learned counts of the installed file, by syllables and text.
     std::unordered_map<std::string, std::unordered_map<std::string, uint32_t>> learned;
     const CMappedView oldBody = installed.Body();
     if (!tablesLoaded) {
-      oldTable.Load(installedFolder + "py.s.dat");
-      newTable.Load(freshFolder + "py.s.dat");
+      // Without the texts no entry is found again: a table that is there but
+      // cannot be read now keeps the newer set out as a count file does.
+      DictionaryFile oldText;
+      if (oldText.Open(installedFolder + "py.s.dat", 0, blocked)) {
+        oldTable.Load(oldText.View());
+      } else if (!blocked.empty()) {
+        error = blocked;
+        return false;
+      }
+      DictionaryFile newText;
+      if (!newText.Open(freshFolder + "py.s.dat", 0, blocked)) {
+        error = blocked.empty() ? "cannot carry the learned use counts into " + freshFolder + "py.s.dat"
+                                : blocked;
+        return false;
+      }
+      newTable.Load(newText.View());
       tablesLoaded = true;
     }
     TreeWalker::Walk(oldBody, dictionary.kind, [&](const ErgodicPath& path, size_t at) {
@@ -196,8 +228,8 @@ bool CarryPinYinCounts(const std::string& installedFolder, const std::string& fr
 
     DictionaryFile fresh;
     const std::string freshPath = freshFolder + dictionary.name;
-    if (!fresh.Open(freshPath, dictionary.version) || !fresh.IsWritable()) {
-      error = "cannot carry the learned use counts into " + freshPath;
+    if (!fresh.Open(freshPath, dictionary.version, blocked) || !fresh.IsWritable()) {
+      error = blocked.empty() ? "cannot carry the learned use counts into " + freshPath : blocked;
       return false;
     }
     const CMappedView newBody = fresh.Body();
@@ -211,6 +243,15 @@ bool CarryPinYinCounts(const std::string& installedFolder, const std::string& fr
         WriteCount(writable, at, dictionary.kind, it->second);
       }
     });
+    if (!fresh.Flush(error)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool CarryPinYinCounts(const std::string& installedFolder, const std::string& freshFolder,
+                       std::string& error) {
+  return CarryWithinMemory(installedFolder, error,
+                           [&] { return Carry(installedFolder, freshFolder, error); });
 }

@@ -43,6 +43,13 @@ std::string NineKeyDigits(const std::string& text) {
   return GetPinYinServices().Get9GSplitByPinYin(text);
 }
 
+void LearnInOneRow(ISqlCommand* command, const char* insertWhereMissing, const SqlParams& row,
+                   const char* raiseFirst, const SqlParams& raise) {
+  if (command == nullptr) return;
+  if (command->ExecuteQuery(insertWhereMissing, row) == 1) return;
+  command->ExecuteNonQuery(raiseFirst, raise);
+}
+
 namespace {
 
 // Texts of an index byte; empty for a byte that names no entry, so that a

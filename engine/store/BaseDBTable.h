@@ -51,6 +51,15 @@ std::string EscapeLikePattern(const std::string& text);
 // Nine-key digits of a pinyin or English text, apostrophes dropped.
 std::string NineKeyDigits(const std::string& text);
 
+// Learns one use of an entry that a table keeps in one row: `insertWhereMissing`
+// adds the row with `row` only where the table holds none of the entry, and
+// when it added none, `raiseFirst` with `raise` counts the use in the entry's
+// first row. Each statement on its own takes the write lock before it looks,
+// so that of processes learning one entry at once one adds the row and the
+// others count in it. An insert that failed leaves the count to fail as well.
+void LearnInOneRow(ISqlCommand* command, const char* insertWhereMissing, const SqlParams& row,
+                   const char* raiseFirst, const SqlParams& raise);
+
 class CBaseDBTable {
  public:
   CBaseDBTable() = default;

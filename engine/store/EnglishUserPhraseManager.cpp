@@ -7,11 +7,27 @@
 
 const char* const lpszCreateEnglishUserTableV1 =
     "create table if not exists EnglishUserV1(ID integer PRIMARY KEY, Code Text, Word Text, Freq integer)";
-const char* const lpszQueryEnglishUserTableV1 = "select * from EnglishUserV1 where Word like ? escape '\\'";
+// A word is one row (an older database may hold several of one word). The
+// rows of one word are shown once, as the first row, with the count that the
+// same picks would have left in one row: each row stands for the pick that
+// stored it with 0, so the counts add up with one more for every row but the
+// first, and stop at the largest count stored (kMaxStoredFreq). A single row
+// is shown as it is stored. The words come in the order they were stored.
+const char* const lpszQueryEnglishUserTableV1 =
+    "select min(ID), Code, Word, case count(*) when 1 then min(Freq) else min(sum(ifnull(Freq, 0) + 1) - 1, "
+    "65534) end from EnglishUserV1 where Word like ? escape '\\' group by Word, Code order by min(ID)";
 const char* const lpszQueryEnglishUserTableF9GV1 =
-    "select * from EnglishUserV1 where Code like ? escape '\\';";
-const char* const lpszInsertEnglishUserTableV1 = "insert into EnglishUserV1 values(NULL, ?, ?, 0);";
+    "select min(ID), Code, Word, case count(*) when 1 then min(Freq) else min(sum(ifnull(Freq, 0) + 1) - 1, "
+    "65534) end from EnglishUserV1 where Code like ? escape '\\' group by Word, Code order by min(ID)";
+// Added only where the table holds no row of the word.
+const char* const lpszInsertEnglishUserTableV1 =
+    "insert into EnglishUserV1(Code, Word, Freq) select ?1, ?2, 0 where not exists (select 1 from "
+    "EnglishUserV1 where Word = ?2 and Code = ?1);";
 const char* const lpszUpdateEnglishUserTableV1 = "update EnglishUserV1 set Freq=? where ID= ?;";
+// The word's row that the lists show (the first), counted once more.
+const char* const kRaiseEnglishUserWordV1 =
+    "update EnglishUserV1 set Freq = min(ifnull(Freq, 0) + 1, ?3) where ID = (select min(ID) from "
+    "EnglishUserV1 where Word = ?2 and Code = ?1);";
 
 int CEnglishUserPhraseManager::Init() {
   bool exists = false;
@@ -41,7 +57,11 @@ int CEnglishUserPhraseManager::QueryData(const char* code, CandList* list, bool 
 
 int CEnglishUserPhraseManager::InsertData(const std::string& word) {
   if (!CommonUtil::IsAllLower(word)) return 0;
-  Execute(lpszInsertEnglishUserTableV1, {NineKeyDigits(word), word});
+  // Another process may have stored the word since this one listed it: the
+  // pick then counts in that row.
+  const std::string digits = NineKeyDigits(word);
+  LearnInOneRow(m_pCommand, lpszInsertEnglishUserTableV1, {digits, word}, kRaiseEnglishUserWordV1,
+                {digits, word, kMaxStoredFreq});
   return 1;
 }
 

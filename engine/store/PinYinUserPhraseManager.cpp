@@ -44,15 +44,10 @@ std::string MakeGJPCode(const std::string& initials, const std::string& foldedIn
 }
 
 void LearnPinYinUserPhrase(ISqlCommand* command, const _userStruct& phrase) {
-  if (command == nullptr) return;
-  // Each statement on its own takes the write lock before it looks, so that
-  // of processes learning one phrase at once one adds the row and the others
-  // count in it. An insert that failed leaves the count to fail as well.
   const SqlParams row{phrase.Code,  phrase.SMCode,     phrase.HSMCode, phrase.GCurCode,
                       phrase.GCode, phrase.GSplitCode, phrase.GJPCode, phrase.Word};
-  if (command->ExecuteQuery(lpszInsertPinYinUserPhraseTableV2, row) == 1) return;
-  command->ExecuteNonQuery(kRaisePinYinUserPhraseV2,
-                           {phrase.Word, phrase.Code, phrase.GCurCode, kMaxStoredFreq});
+  LearnInOneRow(command, lpszInsertPinYinUserPhraseTableV2, row, kRaisePinYinUserPhraseV2,
+                {phrase.Word, phrase.Code, phrase.GCurCode, kMaxStoredFreq});
 }
 
 bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& oldTable,

@@ -60,22 +60,32 @@ struct ZipCloser {
 };
 using ZipHandle = std::unique_ptr<void, ZipCloser>;
 
-// minizip opens its archive by name; handed the address of a descriptor in
-// place of the name, it reads a copy of that descriptor instead, so that what
-// it reads is the file that was checked.
-voidpf ZCALLBACK OpenDescriptor(voidpf, const void* descriptor, int) {
-  const int copy = ::fcntl(*static_cast<const int*>(descriptor), F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return nullptr;
-  FILE* file = ::fdopen(copy, "rb");
-  if (file == nullptr) ::close(copy);
+// minizip opens its archive by name; handed the address of this in place of
+// the name, it reads a copy of the descriptor instead, so that what it reads
+// is the file that was checked.
+struct ZipSource {
+  int descriptor = -1;
+  // Why the copy could not be made (no descriptor or memory left): the
+  // archive itself is then not at fault.
+  int error = 0;
+};
+
+voidpf ZCALLBACK OpenDescriptor(voidpf, const void* name, int) {
+  auto* source = static_cast<ZipSource*>(const_cast<void*>(name));
+  const int copy = ::fcntl(source->descriptor, F_DUPFD_CLOEXEC, 0);
+  FILE* file = copy < 0 ? nullptr : ::fdopen(copy, "rb");
+  if (file == nullptr) {
+    source->error = errno;
+    if (copy >= 0) ::close(copy);
+  }
   return file;
 }
 
-unzFile OpenZip(int descriptor) {
+unzFile OpenZip(ZipSource& source) {
   zlib_filefunc64_def functions{};
   fill_fopen64_filefunc(&functions);
   functions.zopen64_file = OpenDescriptor;
-  return unzOpen2_64(&descriptor, &functions);
+  return unzOpen2_64(&source, &functions);
 }
 
 struct ArchiveEntry {
@@ -136,10 +146,15 @@ bool OpenArchive(const fs::path& archive, ZipHandle& zip, std::string& error) {
   }
   struct stat status {};
   const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
-  if (regular) zip.reset(OpenZip(descriptor));
+  ZipSource source{descriptor};
+  if (regular) zip.reset(OpenZip(source));
   ::close(descriptor);
   if (!regular) {
     error = "refusing " + archive.string() + ": not a regular file";
+    return false;
+  }
+  if (zip == nullptr && source.error != 0) {
+    error = "cannot open " + archive.string() + ": " + Reason(source.error);
     return false;
   }
   if (zip == nullptr) {

@@ -349,7 +349,11 @@ std::string Simulator::run(const std::string& line) {
     return "rendered\t" + escape(argument) + "\n";
   }
   if (verb == "restart" && argument.empty()) {
-    host_->restart();
+    // A new process starts its own engine: it installs what another process
+    // left in the bundle meanwhile and maps the dictionaries installed now.
+    host_->stop();
+    keyboard::IMEModel::releaseSharedInstance();
+    host_->start();
     keyboard::IMEModel::silenceEngineDiagnostics();
     settle();
     return "restarted\n";

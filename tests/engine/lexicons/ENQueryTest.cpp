@@ -1,8 +1,15 @@
 // The English query over a small English dictionary and the English user table.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "engine/lexicons/ENQuery.h"
+#include "os/WaitBudget.h"
 #include "tests/engine/lexicons/QueryTestSupport.h"
+#include "tests/support/Processes.h"
 
 using dictbytes::Entry;
 using dictbytes::Node;
@@ -10,6 +17,8 @@ using querytest::E;
 using querytest::Words;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // go gone good he hell hello help helps (helps is hidden: usage 65535)
 std::vector<Node> SmallEnglish() {
@@ -154,6 +163,79 @@ TEST_F(ENQueryTest, PickLearnsOrStoresTheWord) {
   EXPECT_EQ(DictUsage("hello"), 0);
   EXPECT_EQ(Rows("select Code, Word, Freq from EnglishUserV1 order by ID"),
             (std::vector<std::string>{"43|he|2", "4357|help|2", "44|hi|0", "999|xyz|0"}));
+}
+
+// The count a list shows for the user word `word` of `code` (letters, or
+// digits on the nine-key pad); -1 when it is not listed.
+int32_t ShownUserCount(ENQuery& query, const char* code, const std::string& word) {
+  if (std::isdigit(static_cast<unsigned char>(code[0]))) {
+    query.QuerySelect9GData("", code);
+  } else {
+    query.QueryData(code);
+  }
+  for (const CCandNode* node : *query.GetVectorCandNode()) {
+    if (node->m_sWord == word && node->m_nType == MB_EN_USER) return node->m_nFreq;
+  }
+  return -1;
+}
+
+TEST_F(ENQueryTest, ProcessesLearningOneNewWordAtOnceKeepOneRowThatCountsEveryPick) {
+  constexpr int kProcesses = 8;
+  // Each process opens the database of its own.
+  TearDown();
+  fs::create_directories(dir_.path() / "listed");
+  const auto Listed = [&] {
+    return std::distance(fs::directory_iterator(dir_.path() / "listed"), fs::directory_iterator());
+  };
+  const std::vector<std::string> errors = tavrini::test::RunProcesses(
+      kProcesses,
+      [&](int index) {
+        // Every pick waits its turn here, however loaded the machine is.
+        const tavrini::os::WaitBudget patient(std::chrono::seconds(60));
+        QueryTest::SetUp();
+        ENQuery query;
+        query.QueryData("tavrini");
+        // Every process lists the word as new before any picks it.
+        tavrini::test::WriteFile(dir_.path() / "listed" / std::to_string(index), "");
+        for (int waited = 0; waited < 6000 && Listed() < kProcesses; ++waited)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        query.SelectCand("tavrini");
+        query.DeleteVectorCandNode();
+        QueryTest::TearDown();
+      },
+      dir_.path() / "processes");
+  for (const std::string& error : errors) EXPECT_EQ(error, "");
+  SetUp();
+  // The first pick stored the word with 0, each other one counted once.
+  EXPECT_EQ(Rows("select Code, Word, Freq from EnglishUserV1"),
+            std::vector<std::string>{"8287464|tavrini|7"});
+  EXPECT_EQ(ShownUserCount(query_, "tav", "tavrini"), kProcesses - 1);
+  query_.SelectCand("tavrini");
+  EXPECT_EQ(ShownUserCount(query_, "tav", "tavrini"), kProcesses);
+}
+
+// A database written before a word was kept in one row may hold several rows
+// of it: the list shows the word once, with what the same picks would have
+// counted in one row, and a pick counts in the row it shows.
+TEST_F(ENQueryTest, RowsOfOneWordAreShownOnceWithTheirPicksAddedUp) {
+  Sql("insert into EnglishUserV1 values(NULL, '44', 'hi', 0);"
+      "insert into EnglishUserV1 values(NULL, '44', 'hi', 2);"
+      "insert into EnglishUserV1 values(NULL, '44', 'hi', NULL);"
+      "insert into EnglishUserV1 values(NULL, '4357', 'help', 65534);"
+      "insert into EnglishUserV1 values(NULL, '4357', 'help', 65534);");
+  // Three rows stored by three picks, two picks more on the second row.
+  EXPECT_EQ(ShownUserCount(query_, "hi", "hi"), 4);
+  EXPECT_EQ(ShownUserCount(query_, "44", "hi"), 4);
+  query_.QueryData("hi");
+  query_.SelectCand("hi");
+  EXPECT_EQ(ShownUserCount(query_, "hi", "hi"), 5);
+  EXPECT_EQ(Rows("select Freq from EnglishUserV1 where Word = 'hi' order by ID"),
+            (std::vector<std::string>{"1", "2", "NULL"}));
+  EXPECT_EQ(ShownUserCount(query_, "hel", "help"), kMaxStoredFreq);
+  query_.QueryData("xyz");
+  query_.SelectCand("hi");  // a pick of a stored word that the list does not show
+  EXPECT_EQ(Rows("select count(*), min(Freq) from EnglishUserV1 where Word = 'hi'"),
+            std::vector<std::string>{"3|2"});
 }
 
 TEST_F(ENQueryTest, ClearingLeavesNoViewOnFreedCandidates) {

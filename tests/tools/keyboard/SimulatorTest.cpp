@@ -173,6 +173,28 @@ TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {
   EXPECT_EQ(Text(), text + "q");
 }
 
+// A restarted keyboard is a new process: what another process installed
+// meanwhile is what it lists.
+TEST_F(ControllerTest, RestartStartsTheEngineAgainAsANewProcessWould) {
+  Simulator& simulator = Start();
+  Type("52668");
+  EXPECT_FALSE(modeltest::Contains(Strip(), "岚木"));
+  facadetest::SmallDictionaries newer;
+  newer.phrases.push_back({"岚木", "lan mu", 900});
+  newer.readings.insert(newer.readings.end(), {{"岚", "lan", 900}, {"木", "mu", 900}});
+  facadetest::WriteSmallDictionaries(dir_.path() / "newer", newer);
+  modeltest::WriteSmallEnglish(dir_.path() / "newer");
+  modeltest::PackAssets(dir_.path() / "newer", Bundle() / "assets.zip");
+  const exampletest::ShellResult other =
+      exampletest::RunShell("TAVRINI_BUNDLE='" + Bundle().string() + "' " TAVRINI_KEYBOARD_EXE " --home '" +
+                            Documents().string() + "' state 2>&1");
+  ASSERT_EQ(other.status, 0) << other.output;
+
+  EXPECT_EQ(simulator.run("restart"), "restarted\n");
+  Type("52668");
+  EXPECT_TRUE(modeltest::Contains(Strip(), "岚木"));
+}
+
 TEST_F(ControllerTest, DragMovesAFingerAcrossAndLiftsIt) {
   Simulator& simulator = Start();
   // Across the symbol panel's grid it scrolls and taps nothing; on a key it
