@@ -31,13 +31,12 @@ class GridCell : public ui::CollectionViewCell {
   void layoutSubviews() override {
     ui::CollectionViewCell::layoutSubviews();
     const double margin = borderWidth() + kTextMargin;
-    const ui::Rect inside = contentView().bounds().insetBy(margin, margin);
     ui::Size area = contentView().bounds().size;
     ui::Size text = label_->bounds().size;
-    double width = std::min(text.width, std::max(0.0, inside.width()));
+    double width = std::min(text.width, std::max(0.0, area.width - 2 * margin));
     double height = std::min(std::max(text.height, 0.0), area.height);
     label_->setFrame({(area.width - width) / 2, (area.height - height) / 2, width, height});
-    label_->setGlyphArea(inside);
+    label_->setGlyphInsets(ui::EdgeInsets{margin, margin, margin, margin});
   }
 
  private:

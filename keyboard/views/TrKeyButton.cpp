@@ -193,10 +193,9 @@ void TrKeyButton::placeLabels(bool fitGlyphs) {
   // else 0.3H; the letters label (0, 0.2H, W, 0.8H); each centres its line.
   Stack s{mainPointSize_, kLettersPointSize, (Letters.empty() ? 0.3 * H : 2) + 0.2 * H, 0.6 * H};
   // Every text of the key, however long, is drawn smaller rather than past
-  // the face's margin; the area holds for the frames layouts give the labels.
-  const ui::Rect textArea =
-      ui::Rect(kFaceLeft * W, kFaceTop * H, (kFaceRight - kFaceLeft) * W, (kFaceBottom - kFaceTop) * H)
-          .insetBy(kTextMargin, kTextMargin);
+  // the face's margin; the insets hold for the frames layouts give the labels.
+  const ui::EdgeInsets onFace{kFaceTop * H + kTextMargin, kFaceLeft * W + kTextMargin,
+                              (1 - kFaceBottom) * H + kTextMargin, (1 - kFaceRight) * W + kTextMargin};
   // Texts written after creation may have no label to place.
   if (!Letters.empty() && lblLetters) {
     if (fitGlyphs) {
@@ -205,10 +204,10 @@ void TrKeyButton::placeLabels(bool fitGlyphs) {
     }
     resize(*lblLetters, s.lettersSize);
     lblLetters->setFrame(ui::Rect(0, s.main - 0.4 * H, W, 0.8 * H));
-    lblLetters->setGlyphArea(textArea);
+    lblLetters->setGlyphInsets(onFace);
   }
   if (lblDigtal) {
-    lblDigtal->setGlyphArea(textArea);
+    lblDigtal->setGlyphInsets(onFace);
     resize(*lblDigtal, s.hintSize);
     lblDigtal->setFrame(ui::Rect(0, s.hint - 0.2 * H, W, 0.4 * H));
   }

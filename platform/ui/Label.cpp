@@ -53,17 +53,17 @@ void Label::setMinimumScaleFactor(double factor) {
   setNeedsDisplay();
 }
 
-void Label::setGlyphArea(const std::optional<Rect>& area) {
-  if (area == glyphArea_) return;
-  glyphArea_ = area;
+void Label::setGlyphInsets(const std::optional<EdgeInsets>& insets) {
+  if (insets == glyphInsets_) return;
+  glyphInsets_ = insets;
   setNeedsDisplay();
 }
 
 std::optional<Rect> Label::ownGlyphArea() const {
-  if (!glyphArea_) return std::nullopt;
-  if (superview()) return convertRectFromView(*glyphArea_, superview());
-  const Rect f = frame();
-  return glyphArea_->offsetBy(bounds().x() - f.x(), bounds().y() - f.y());
+  if (!glyphInsets_) return std::nullopt;
+  // Without a superview the label stands for it.
+  if (!superview()) return bounds().inset(*glyphInsets_);
+  return convertRectFromView(superview()->bounds().inset(*glyphInsets_), superview());
 }
 
 namespace {

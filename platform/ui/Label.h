@@ -3,10 +3,11 @@
 //
 // With `adjustsFontSizeToFitWidth`, a one-line label whose text is wider
 // than its bounds draws it in a smaller font, scaled down to fit but not
-// below `minimumScaleFactor` of the font's size (no limit when 0). Given a
-// glyph area, it also shrinks until its glyphs as drawn lie inside that
-// area, in both directions: how keys and grid cells keep every text inside
-// them with a margin, whatever its length or shape.
+// below `minimumScaleFactor` of the font's size (no limit when 0). Given
+// glyph insets, it also shrinks until its glyphs as drawn lie inside the
+// glyph area, its superview's bounds less those insets, in both directions:
+// how keys, grid cells and list rows keep every text inside them with a
+// margin, whatever its length or shape.
 // Labels take no touches by default: a touch passes to the view beneath.
 #pragma once
 
@@ -41,11 +42,12 @@ class Label : public View {
   void setAdjustsFontSizeToFitWidth(bool value);
   double minimumScaleFactor() const { return minimumScaleFactor_; }
   void setMinimumScaleFactor(double factor);
-  // Where the glyphs may show, in the superview's coordinates (a key's face,
-  // a cell, less a margin), so that it holds wherever the label's frame is
-  // put later; none by default.
-  const std::optional<Rect>& glyphArea() const { return glyphArea_; }
-  void setGlyphArea(const std::optional<Rect>& area);
+  // Where the glyphs may show: the superview's bounds less these insets (a
+  // key's face and a margin, a cell's border and a margin), so that it holds
+  // wherever the label's frame is put later and as the superview is
+  // resized; none by default.
+  const std::optional<EdgeInsets>& glyphInsets() const { return glyphInsets_; }
+  void setGlyphInsets(const std::optional<EdgeInsets>& insets);
 
   // The font the text is drawn in now: the label's font, or a smaller one
   // when it is adjusted to fit the width and the glyph area.
@@ -77,7 +79,7 @@ class Label : public View {
   LineBreakMode lineBreak_ = LineBreakMode::TruncateTail;
   bool adjustsFontSize_ = false;
   double minimumScaleFactor_ = 0;
-  std::optional<Rect> glyphArea_;
+  std::optional<EdgeInsets> glyphInsets_;
 
   // The last font fitted and what it was fitted to: labels are drawn and
   // measured again and again with nothing changed, and a fit with a glyph

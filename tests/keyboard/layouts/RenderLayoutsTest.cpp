@@ -56,11 +56,27 @@ class RenderLayoutsTest : public ::testing::Test {
     auto image = ui::renderToImage(*back);
     EXPECT_EQ(image.pixelWidth(), static_cast<int>(layout->frame().width() * 2));
     expectTextsClear(*layout, name);
+    if (auto* pad = dynamic_cast<T9KeyLayout*>(layout.get())) expectRowTextsInside(*pad->tblleft, name);
+    if (auto* pad = dynamic_cast<NumberKeyLayout*>(layout.get())) expectRowTextsInside(*pad->tblleft, name);
     // The looks that set label frames of their own hold until a key is laid
     // out again (after a rotation): then the keys place their labels.
     for (const auto& key : layout->buttons()) key->setNeedsLayout();
     layout->layoutIfNeeded();
     expectTextsClear(*layout, name + ", keys laid out again");
+  }
+
+  // Every row on screen of the list left of the keys shows its text inside
+  // the row, clear of its edges and of the separator line at its foot.
+  static void expectRowTextsInside(const ui::ListView& list, const std::string& name) {
+    int rows = 0;
+    for (std::size_t row = 0; row < list.numberOfCells(); ++row) {
+      const ui::View* content = list.contentViewForRow(row);
+      if (!content) continue;
+      ++rows;
+      test::expectTextsInside(*content, content->bounds().inset({0, 0, 1, 0}), test::kCellMargin,
+                              name + ", row " + std::to_string(row));
+    }
+    EXPECT_GT(rows, 0) << name;
   }
 
   // On every key every text lies on the key's face, clear of its edges, and
@@ -91,7 +107,7 @@ TEST_F(RenderLayoutsTest, NineKeyPadWithSyllables) {
     auto pad = std::make_shared<T9KeyLayout>(o.frame);
     pad->isLandscape = o.landscape;
     pad->setKeyboardStyle(KeyboardStyle::White);
-    pad->tbldata = {"ni", "mi", "nh", "oh", "m", "n", "o"};
+    pad->tbldata = {"ni", "zhuang", "mi", "nh", "oh", "m", "n", "o"};
     pad->bOrigin = false;
     pad->tblleft->setNumberOfCells(pad->tbldata.size());
     pad->tblleft->reloadData();
