@@ -30,6 +30,9 @@ std::shared_ptr<ui::View> makeListRowView(const ui::Rect& rect) {
   label->setBackgroundColor(listBackgroundColor());
   label->setTag(kRowLabelTag);
   label->setAdjustsFontSizeToFitWidth(true);
+  // A long reading is drawn smaller rather than up to the row's edges or
+  // onto its separator line.
+  label->setGlyphInsets(ui::EdgeInsets{kRowTextMargin, kRowTextMargin, 1 + kRowTextMargin, kRowTextMargin});
   auto line = std::make_shared<ui::ImageView>(ui::Image::named("keyboard_bg.png"));
   line->setFrame(ui::Rect(0, h - 1, w, 1));
   line->setAutoresizingMask(ui::FlexibleWidth | ui::FlexibleHeight);

@@ -18,6 +18,8 @@ namespace tavrini::keyboard {
 inline constexpr int kRowLabelTag = 888;
 inline constexpr int kRowSeparatorTag = 999;
 inline constexpr double kListRowHeight = 41;
+// Points between a row's text and its edges or separator line.
+inline constexpr double kRowTextMargin = 4;
 
 // The blue-grey of the left-hand lists and of their rows.
 ui::Color listBackgroundColor();

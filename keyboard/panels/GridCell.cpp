@@ -9,8 +9,13 @@ namespace tavrini::keyboard {
 
 namespace {
 
-// The cell keeps its label centred and never wider than itself; a text that
-// is wider still is drawn smaller by the label.
+// The least room, in points, between the inner edge of a cell's border and
+// the glyphs of its text.
+constexpr double kTextMargin = 4;
+
+// The cell keeps its label centred and never wider than itself less the
+// margins; a text that is wider or taller still is drawn smaller by the
+// label, which keeps its glyphs inside that margin.
 class GridCell : public ui::CollectionViewCell {
  public:
   GridCell() : ui::CollectionViewCell(ui::Rect(0, 0, 50, 40)) {
@@ -25,11 +30,13 @@ class GridCell : public ui::CollectionViewCell {
 
   void layoutSubviews() override {
     ui::CollectionViewCell::layoutSubviews();
-    ui::Size area = bounds().size;
+    const double margin = borderWidth() + kTextMargin;
+    ui::Size area = contentView().bounds().size;
     ui::Size text = label_->bounds().size;
-    double width = std::min(text.width, std::max(0.0, area.width - 4));
+    double width = std::min(text.width, std::max(0.0, area.width - 2 * margin));
     double height = std::min(std::max(text.height, 0.0), area.height);
     label_->setFrame({(area.width - width) / 2, (area.height - height) / 2, width, height});
+    label_->setGlyphInsets(ui::EdgeInsets{margin, margin, margin, margin});
   }
 
  private:

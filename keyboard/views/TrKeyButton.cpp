@@ -30,10 +30,14 @@ bool inSet(std::uint64_t set, std::int64_t index) {
 const ui::Color kGreyText = ui::Color::rgb255(172, 172, 172);
 const ui::Color kLettersUp = ui::Color::rgb255(133, 144, 146);
 
-// The white face of the key images covers 2/48 to 44/48 of a key's height;
-// below it lies the shadow. Texts stay on the face.
+// The white face of the key images covers 3/48 to 45/48 of a key's width
+// and 2/48 to 44/48 of its height; below it lies the shadow. Texts stay on
+// the face, kTextMargin points clear of its edges.
+constexpr double kFaceLeft = 3.0 / 48;
+constexpr double kFaceRight = 45.0 / 48;
 constexpr double kFaceTop = 2.0 / 48;
 constexpr double kFaceBottom = 44.0 / 48;
+constexpr double kTextMargin = 3;
 // The least room, in points, between the glyphs of the hint and of the main
 // text below it.
 constexpr double kGlyphGap = 2;
@@ -87,10 +91,11 @@ struct Stack {
 // Stacks the hint `h` over the letters `m` on a key `height` points tall,
 // starting from the sizes and line middles as designed. A key too short for
 // both at those sizes (landscape) shows both smaller alike; then both go on
-// the face and apart, each moving half the way where the face leaves room.
+// the face, clear of its edges, and apart, each moving half the way where
+// the face leaves room.
 // A tall key keeps them as designed.
 Stack stack(const GlyphReach& h, const GlyphReach& m, Stack s, double height) {
-  const double top = kFaceTop * height, bottom = kFaceBottom * height;
+  const double top = kFaceTop * height + kTextMargin, bottom = kFaceBottom * height - kTextMargin;
   const double fit =
       (bottom - top - kGlyphGap) / (s.hintSize * (h.above + h.below) + s.lettersSize * (m.above + m.below));
   if (fit < 1) {
@@ -180,11 +185,17 @@ TrKeyButton::TrKeyButton(const ui::Rect& frame, std::int64_t index, const std::v
 }
 
 void TrKeyButton::placeLabels(bool fitGlyphs) {
-  if (Digtal.empty()) return;
+  // A key that showed no text when made has no labels; one whose text was
+  // emptied later (the punctuation key while composing) still places them.
+  if (!lblDigtal && !lblLetters) return;
   const double W = bounds().width(), H = bounds().height();
   // As designed: the main label (0, y, W, 0.4H) with y = 2 over letters,
   // else 0.3H; the letters label (0, 0.2H, W, 0.8H); each centres its line.
   Stack s{mainPointSize_, kLettersPointSize, (Letters.empty() ? 0.3 * H : 2) + 0.2 * H, 0.6 * H};
+  // Every text of the key, however long, is drawn smaller rather than past
+  // the face's margin; the insets hold for the frames layouts give the labels.
+  const ui::EdgeInsets onFace{kFaceTop * H + kTextMargin, kFaceLeft * W + kTextMargin,
+                              (1 - kFaceBottom) * H + kTextMargin, (1 - kFaceRight) * W + kTextMargin};
   // Texts written after creation may have no label to place.
   if (!Letters.empty() && lblLetters) {
     if (fitGlyphs) {
@@ -193,8 +204,10 @@ void TrKeyButton::placeLabels(bool fitGlyphs) {
     }
     resize(*lblLetters, s.lettersSize);
     lblLetters->setFrame(ui::Rect(0, s.main - 0.4 * H, W, 0.8 * H));
+    lblLetters->setGlyphInsets(onFace);
   }
   if (lblDigtal) {
+    lblDigtal->setGlyphInsets(onFace);
     resize(*lblDigtal, s.hintSize);
     lblDigtal->setFrame(ui::Rect(0, s.hint - 0.2 * H, W, 0.4 * H));
   }

@@ -40,7 +40,8 @@ class TrKeyButton : public KeyButtonBase {
   void addGlyph(const std::string& imageName);
   // Frames and sizes of the labels for the key's current size, as designed
   // or, with `fitGlyphs`, fitted to the texts: over letters, both on the
-  // key's face and the hint's glyphs clear of the letters'.
+  // key's face and the hint's glyphs clear of the letters'. Every text keeps
+  // a margin from the face's edges, drawn smaller where it would not.
   void placeLabels(bool fitGlyphs);
 
   // The main label's point size as created; a short key shows it smaller.

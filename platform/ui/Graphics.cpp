@@ -195,19 +195,38 @@ void Graphics::drawText(const std::string& text, const Font& font, const Color& 
   cairo_restore(cr_);
 }
 
-Rect Graphics::textGlyphBounds(const std::string& text, const Font& font, const Rect& rect,
-                               const TextStyle& style) {
+namespace {
+
+// The glyphs' box as drawn (before the clip) and the clip.
+struct TextInk {
+  Rect glyphs;
+  Rect clip;
+};
+
+TextInk inkOf(const std::string& text, const Font& font, const Rect& rect, const TextStyle& style) {
   if (text.empty() || rect.width() <= 0) return {};
   auto layout = detail::makeLayout(text, font, rect.width(), style);
   const TextPlacement at = placeText(layout.get(), rect, style);
   PangoRectangle ink;
   pango_layout_get_extents(layout.get(), &ink, nullptr);
   if (ink.width <= 0 || ink.height <= 0) return {};  // blanks only
-  const Rect glyphs(at.origin.x + static_cast<double>(ink.x) / PANGO_SCALE,
-                    at.origin.y + static_cast<double>(ink.y) / PANGO_SCALE,
-                    static_cast<double>(ink.width) / PANGO_SCALE,
-                    static_cast<double>(ink.height) / PANGO_SCALE);
-  return glyphs.intersection(at.clip);
+  return {Rect(at.origin.x + static_cast<double>(ink.x) / PANGO_SCALE,
+               at.origin.y + static_cast<double>(ink.y) / PANGO_SCALE,
+               static_cast<double>(ink.width) / PANGO_SCALE, static_cast<double>(ink.height) / PANGO_SCALE),
+          at.clip};
+}
+
+}  // namespace
+
+Rect Graphics::textGlyphBounds(const std::string& text, const Font& font, const Rect& rect,
+                               const TextStyle& style) {
+  const TextInk ink = inkOf(text, font, rect, style);
+  return ink.glyphs.isEmpty() ? Rect() : ink.glyphs.intersection(ink.clip);
+}
+
+Rect Graphics::unclippedGlyphBounds(const std::string& text, const Font& font, const Rect& rect,
+                                    const TextStyle& style) {
+  return inkOf(text, font, rect, style).glyphs;
 }
 
 void Graphics::beginTransparencyLayer() {

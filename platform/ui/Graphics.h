@@ -46,6 +46,10 @@ class Graphics {
   // (no leading, no side bearings); empty when the text shows nothing.
   static Rect textGlyphBounds(const std::string& text, const Font& font, const Rect& rect,
                               const TextStyle& style);
+  // The same box before the clip: where the glyphs would reach, so that a
+  // text cut at its rectangle's sides shows as reaching past them.
+  static Rect unclippedGlyphBounds(const std::string& text, const Font& font, const Rect& rect,
+                                   const TextStyle& style);
 
   // Everything drawn between these two calls is blended as one at `alpha`.
   void beginTransparencyLayer();

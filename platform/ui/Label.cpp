@@ -53,23 +53,88 @@ void Label::setMinimumScaleFactor(double factor) {
   setNeedsDisplay();
 }
 
+void Label::setGlyphInsets(const std::optional<EdgeInsets>& insets) {
+  if (insets == glyphInsets_) return;
+  glyphInsets_ = insets;
+  setNeedsDisplay();
+}
+
+std::optional<Rect> Label::ownGlyphArea() const {
+  if (!glyphInsets_) return std::nullopt;
+  // Without a superview the label stands for it.
+  if (!superview()) return bounds().inset(*glyphInsets_);
+  return convertRectFromView(superview()->bounds().inset(*glyphInsets_), superview());
+}
+
+namespace {
+
+// Measured extents round to 1/1024 point.
+constexpr double kSlack = 1.0 / 512;
+
+// The factor by which glyphs that scale towards `anchor` as the font shrinks
+// must be scaled to lie within `area` (1 when they lie there already, 0 when
+// no size brings them in).
+double scaleInto(const Rect& glyphs, Point anchor, const Rect& area) {
+  double scale = 1;
+  auto limit = [&scale](double anchorAt, double reach, double edge) {
+    // `reach` lies beyond `edge`, seen from the anchor.
+    const double room = edge - anchorAt, needed = reach - anchorAt;
+    scale = std::min(scale, room * needed > 0 ? room / needed : 0.0);
+  };
+  if (glyphs.maxX() > area.maxX()) limit(anchor.x, glyphs.maxX(), area.maxX());
+  if (glyphs.minX() < area.minX()) limit(anchor.x, glyphs.minX(), area.minX());
+  if (glyphs.maxY() > area.maxY()) limit(anchor.y, glyphs.maxY(), area.maxY());
+  if (glyphs.minY() < area.minY()) limit(anchor.y, glyphs.minY(), area.minY());
+  return scale;
+}
+
+}  // namespace
+
+bool Label::fitsIn(const Font& font, const std::optional<Rect>& area) const {
+  if (font.sizeOfText(text_).width > bounds().width()) return false;
+  if (!area) return true;
+  const Rect glyphs = Graphics::unclippedGlyphBounds(text_, font, bounds(), drawnStyle());
+  return glyphs.isEmpty() || area->insetBy(-kSlack, -kSlack).containsRect(glyphs);
+}
+
 Font Label::effectiveFont() const {
   if (!adjustsFontSize_ || lines_ != 1 || text_.empty()) return font_;
-  const double available = bounds().width();
+  const std::optional<Rect> area = ownGlyphArea();
+  const Rect b = bounds();
+  const Fitted asked{text_, font_, b, area, alignment_, lineBreak_, minimumScaleFactor_, font_};
+  if (fitted_ && fitted_->sameQuestion(asked)) return fitted_->font;
+  if (fitsIn(font_, area)) {
+    fitted_ = asked;
+    return font_;
+  }
+  // A first guess from the measures at the label's own size: the width
+  // scales with the size, and the glyphs scale towards the point where the
+  // line is placed (its middle, at the side it is aligned to).
+  double scale = 1;
   const double width = font_.sizeOfText(text_).width;
-  if (width <= available || width <= 0) return font_;
+  if (width > b.width() && width > 0) scale = b.width() / width;
+  if (area) {
+    const TextStyle style = drawnStyle();
+    const Rect glyphs = Graphics::unclippedGlyphBounds(text_, font_, b, style);
+    const double anchorX = style.alignment == TextAlignment::Center  ? b.midX()
+                           : style.alignment == TextAlignment::Right ? b.maxX()
+                                                                     : b.minX();
+    if (!glyphs.isEmpty()) scale = std::min(scale, scaleInto(glyphs, {anchorX, b.midY()}, *area));
+  }
   const double smallest = std::max(1.0, font_.pointSize() * minimumScaleFactor_);
-  // With hinting off the width scales with the size, but only nearly: sizes
-  // are whole Pango units and glyph extents round, so a text scaled to exactly
-  // the width can come out a hair wider, and the drawing then cuts it. The
-  // scaled text is measured again and stepped down until it fits.
+  // With hinting off the measures scale with the size, but only nearly:
+  // sizes are whole Pango units and glyph extents round, so a text scaled to
+  // exactly fit can come out a hair too big, and the drawing then cuts it.
+  // The scaled text is measured again and stepped down until it fits.
   constexpr double kStep = 0.1;
-  double size = std::max(smallest, font_.pointSize() * available / width);
+  double size = std::max(smallest, font_.pointSize() * scale);
   Font font = font_.withSize(size);
-  while (size > smallest && font.sizeOfText(text_).width > available) {
+  while (size > smallest && !fitsIn(font, area)) {
     size = std::max(smallest, size - kStep);
     font = font_.withSize(size);
   }
+  fitted_ = asked;
+  fitted_->font = font;
   return font;
 }
 
@@ -98,6 +163,10 @@ TextStyle Label::drawnStyle() const {
 
 Rect Label::textGlyphBounds() const {
   return Graphics::textGlyphBounds(text_, effectiveFont(), bounds(), drawnStyle());
+}
+
+Rect Label::unclippedGlyphBounds() const {
+  return Graphics::unclippedGlyphBounds(text_, effectiveFont(), bounds(), drawnStyle());
 }
 
 void Label::drawRect(Graphics& g, const Rect&) {

@@ -3,10 +3,15 @@
 //
 // With `adjustsFontSizeToFitWidth`, a one-line label whose text is wider
 // than its bounds draws it in a smaller font, scaled down to fit but not
-// below `minimumScaleFactor` of the font's size (no limit when 0).
+// below `minimumScaleFactor` of the font's size (no limit when 0). Given
+// glyph insets, it also shrinks until its glyphs as drawn lie inside the
+// glyph area, its superview's bounds less those insets, in both directions:
+// how keys, grid cells and list rows keep every text inside them with a
+// margin, whatever its length or shape.
 // Labels take no touches by default: a touch passes to the view beneath.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/ui/Color.h"
@@ -37,9 +42,15 @@ class Label : public View {
   void setAdjustsFontSizeToFitWidth(bool value);
   double minimumScaleFactor() const { return minimumScaleFactor_; }
   void setMinimumScaleFactor(double factor);
+  // Where the glyphs may show: the superview's bounds less these insets (a
+  // key's face and a margin, a cell's border and a margin), so that it holds
+  // wherever the label's frame is put later and as the superview is
+  // resized; none by default.
+  const std::optional<EdgeInsets>& glyphInsets() const { return glyphInsets_; }
+  void setGlyphInsets(const std::optional<EdgeInsets>& insets);
 
   // The font the text is drawn in now: the label's font, or a smaller one
-  // when it is adjusted to fit the width.
+  // when it is adjusted to fit the width and the glyph area.
   Font effectiveFont() const;
 
   // One line: the text's own size. More lines: the wrapped size within
@@ -48,10 +59,17 @@ class Label : public View {
   // Where the text's glyphs show, in the label's own coordinates: the box
   // round them as drawn now (empty for no text or blanks only).
   Rect textGlyphBounds() const;
+  // The same before the label's clip: a text cut at the label's sides shows
+  // here as reaching past them.
+  Rect unclippedGlyphBounds() const;
   void drawRect(Graphics& graphics, const Rect& dirty) override;
 
  private:
   TextStyle drawnStyle() const;
+  // The glyph area in the label's own coordinates.
+  std::optional<Rect> ownGlyphArea() const;
+  // Whether the text in `font` stays within the width and the glyph area.
+  bool fitsIn(const Font& font, const std::optional<Rect>& area) const;
 
   std::string text_;
   Font font_ = Font::systemFont(17);
@@ -61,6 +79,27 @@ class Label : public View {
   LineBreakMode lineBreak_ = LineBreakMode::TruncateTail;
   bool adjustsFontSize_ = false;
   double minimumScaleFactor_ = 0;
+  std::optional<EdgeInsets> glyphInsets_;
+
+  // The last font fitted and what it was fitted to: labels are drawn and
+  // measured again and again with nothing changed, and a fit with a glyph
+  // area lays the text out a few times.
+  struct Fitted {
+    std::string text;
+    Font asked;
+    Rect bounds;
+    std::optional<Rect> area;
+    TextAlignment alignment;
+    LineBreakMode lineBreak;
+    double minimumScaleFactor;
+    Font font;
+    bool sameQuestion(const Fitted& other) const {
+      return text == other.text && asked == other.asked && bounds == other.bounds && area == other.area &&
+             alignment == other.alignment && lineBreak == other.lineBreak &&
+             minimumScaleFactor == other.minimumScaleFactor;
+    }
+  };
+  mutable std::optional<Fitted> fitted_;
 };
 
 }  // namespace tavrini::ui

@@ -3,8 +3,8 @@
 // of syllables, the letter keyboard in pinyin, Wubi and English (shift off
 // and on) and the number pad. The checks here are the ones a picture can
 // fail on: its size, and on every key a hint clear of the key's main text
-// and both on the key's face; the pictures themselves are for a person to
-// look at.
+// and every text on the key's face, clear of its edges; the pictures
+// themselves are for a person to look at.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Render.h"
+#include "tests/keyboard/views/TextsInside.h"
 
 namespace tavrini::keyboard::test {
 namespace {
@@ -55,6 +56,8 @@ class RenderLayoutsTest : public ::testing::Test {
     auto image = ui::renderToImage(*back);
     EXPECT_EQ(image.pixelWidth(), static_cast<int>(layout->frame().width() * 2));
     expectTextsClear(*layout, name);
+    if (auto* pad = dynamic_cast<T9KeyLayout*>(layout.get())) expectRowTextsInside(*pad->tblleft, name);
+    if (auto* pad = dynamic_cast<NumberKeyLayout*>(layout.get())) expectRowTextsInside(*pad->tblleft, name);
     // The looks that set label frames of their own hold until a key is laid
     // out again (after a rotation): then the keys place their labels.
     for (const auto& key : layout->buttons()) key->setNeedsLayout();
@@ -62,37 +65,39 @@ class RenderLayoutsTest : public ::testing::Test {
     expectTextsClear(*layout, name + ", keys laid out again");
   }
 
-  // On every key the glyphs of the small hint (lblDigtal over letters) and
-  // of the main text (lblLetters) lie on the key's face and a clear gap
-  // apart. What counts is the box round the drawn glyphs, not the labels'
-  // frames, which overlap by design and are wider and taller than the text.
+  // Every row on screen of the list left of the keys shows its text inside
+  // the row, clear of its edges and of the separator line at its foot.
+  static void expectRowTextsInside(const ui::ListView& list, const std::string& name) {
+    int rows = 0;
+    for (std::size_t row = 0; row < list.numberOfCells(); ++row) {
+      const ui::View* content = list.contentViewForRow(row);
+      if (!content) continue;
+      ++rows;
+      test::expectTextsInside(*content, content->bounds().inset({0, 0, 1, 0}), test::kCellMargin,
+                              name + ", row " + std::to_string(row));
+    }
+    EXPECT_GT(rows, 0) << name;
+  }
+
+  // On every key every text lies on the key's face, clear of its edges, and
+  // the glyphs of the small hint (lblDigtal over letters) and of the main
+  // text (lblLetters) a clear gap apart. What counts is the box round the
+  // drawn glyphs, not the labels' frames, which overlap by design and are
+  // wider and taller than the text.
   static void expectTextsClear(const KeyboardBase& layout, const std::string& name) {
     constexpr double kGap = 2;  // points: glyphs closer than this read as touching
+    test::expectKeyTextsInside(layout.buttons(), name);
     for (const auto& key : layout.buttons()) {
-      // The key images' face: 3/48 to 45/48 of the width, 2/48 to 44/48 of
-      // the height; the shadow lies below it.
-      const Rect b = key->bounds();
-      const Rect face(b.width() * 3 / 48, b.height() * 2 / 48, b.width() * 42 / 48, b.height() * 42 / 48);
       auto glyphs = [&](const std::shared_ptr<ui::Label>& label) {
         if (!label || label->isHidden()) return Rect();
         Rect r = label->textGlyphBounds();
         return r.isEmpty() ? r : label->convertRectToView(r, key.get());
       };
       const Rect hint = glyphs(key->lblDigtal), main = glyphs(key->lblLetters);
-      std::ostringstream what;
-      what << name << ", key " << key->Index << ": \"" << (key->lblDigtal ? key->lblDigtal->text() : "")
-           << "\" " << hint << " over \"" << (key->lblLetters ? key->lblLetters->text() : "") << "\" "
-           << main;
-      for (const Rect& r : {hint, main}) {
-        // A glyph may touch the face's edge: measured extents round to 1/1024 point.
-        if (!r.isEmpty()) {
-          EXPECT_TRUE(face.insetBy(-0.01, -0.01).containsRect(r))
-              << what.str() << " leaves the face " << face;
-        }
-      }
       if (hint.isEmpty() || main.isEmpty()) continue;
       EXPECT_FALSE(hint.insetBy(-kGap / 2, -kGap / 2).intersects(main.insetBy(-kGap / 2, -kGap / 2)))
-          << what.str();
+          << name << ", key " << key->Index << ": \"" << key->lblDigtal->text() << "\" " << hint << " over \""
+          << key->lblLetters->text() << "\" " << main;
     }
   }
 };
@@ -102,7 +107,7 @@ TEST_F(RenderLayoutsTest, NineKeyPadWithSyllables) {
     auto pad = std::make_shared<T9KeyLayout>(o.frame);
     pad->isLandscape = o.landscape;
     pad->setKeyboardStyle(KeyboardStyle::White);
-    pad->tbldata = {"ni", "mi", "nh", "oh", "m", "n", "o"};
+    pad->tbldata = {"ni", "zhuang", "mi", "nh", "oh", "m", "n", "o"};
     pad->bOrigin = false;
     pad->tblleft->setNumberOfCells(pad->tbldata.size());
     pad->tblleft->reloadData();

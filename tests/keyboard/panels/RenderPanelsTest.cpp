@@ -2,7 +2,9 @@
 // "renders" folder for a person to look at: the strip with candidates, the
 // grid with 40 candidates, the symbol panel on "常用", "表情" and an emoji
 // category, the input-method popup and the settings panel. Each is drawn
-// with the bundle's real images and symbol lists.
+// with the bundle's real images and symbol lists. Every cell of every
+// symbol category and of the candidate grid, and every key beside them,
+// shows its text inside itself with a visible margin, in both orientations.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "keyboard/panels/VelWordPicker.h"
 #include "platform/ui/Render.h"
 #include "tests/keyboard/panels/PanelsFixture.h"
+#include "tests/keyboard/views/TextsInside.h"
 
 namespace tavrini::keyboard {
 namespace {
@@ -107,6 +110,55 @@ TEST_F(RenderPanelsTest, SymbolPanelOnThreeCategories) {
       panel->initLayout(std::string(category));
       EXPECT_FALSE(panel->collectionViewData.empty()) << category;
       write(*host, std::string("symbols_") + category + "_" + o.name);
+    }
+  }
+}
+
+// Lays out every cell of a grid panel at the size the panel gives it, as the
+// grid does when the cell scrolls into view, and checks its text.
+template <typename Panel>
+int expectCellTextsInside(Panel& panel, ui::CollectionView& grid, const std::string& what) {
+  const long count = grid.numberOfItemsInSection(0);
+  int checked = 0;
+  for (long i = 0; i < count; ++i) {
+    const ui::IndexPath at{0, i};
+    auto cell = panel.cellForItemAtIndexPath(grid, at);
+    cell->setFrame(Rect({0, 0}, panel.sizeForItemAtIndexPath(grid, at).value()));
+    cell->layoutIfNeeded();
+    // The margin counts from the inner edge of the cell's border.
+    const double border = cell->borderWidth();
+    checked += test::expectTextsInside(*cell, cell->bounds().insetBy(border, border), test::kCellMargin,
+                                       what + ", cell " + std::to_string(i));
+  }
+  return checked;
+}
+
+TEST_F(RenderPanelsTest, EveryCellAndKeyTextIsInsideWithAMargin) {
+  // Long candidates too: a first candidate wider than a whole row is shrunk.
+  std::vector<std::string> candidates = kCandidates;
+  candidates.insert(candidates.begin(), "中华人民共和国万岁万万岁");
+  candidates.push_back("一二三四五六七八九十");
+  for (const Orientation& o : kOrientations) {
+    int texts = 0;
+    for (const auto& category : SymbolsLayout::bottomArray()) {
+      auto panel = std::make_shared<SymbolsLayout>(Rect(0, 0, o.width, o.height));
+      panel->isLandscape = o.landscape;
+      panel->initLayout(category);
+      panel->layoutIfNeeded();
+      const std::string what = std::string("symbols ") + category + " " + o.name;
+      texts += expectCellTextsInside(*panel, *panel->collectionView, what);
+      test::expectKeyTextsInside(panel->buttons(), what);
+    }
+    EXPECT_GT(texts, 2000) << o.name;
+    for (InputMode mode : {InputMode::ChineseABC, InputMode::ChineseWB}) {
+      auto panel = std::make_shared<CandsLayout>(Rect(0, 11.5, o.width, o.height - 11.5));
+      panel->isLandscape = o.landscape;
+      panel->inputMode = mode;
+      panel->initLayout(candidates);
+      panel->layoutIfNeeded();
+      const std::string what = std::string("candidates ") + o.name;
+      EXPECT_EQ(expectCellTextsInside(*panel, *panel->cands, what), static_cast<int>(candidates.size()));
+      test::expectKeyTextsInside(panel->buttons(), what);
     }
   }
 }

@@ -102,6 +102,66 @@ TEST(LabelTest, TextShrunkToFitIsDrawnWithoutACut) {
   }
 }
 
+// Given glyph insets, a label shrinks until its glyphs lie inside its
+// superview less them, in width and in height, wherever its frame is put
+// and however the superview is sized; a text that lies inside already keeps
+// its size, and one whose line is placed outside the area ends at the
+// smallest size allowed.
+TEST(LabelTest, GlyphsShrinkIntoTheGlyphArea) {
+  auto cell = std::make_shared<View>(Rect(0, 0, 60, 40));
+  auto label = std::make_shared<Label>(Rect(0, 0, 60, 40));
+  cell->addSubview(label);
+  label->setFont(Font::systemFont(17));
+  label->setTextAlignment(TextAlignment::Center);
+  label->setAdjustsFontSizeToFitWidth(true);
+  label->setMinimumScaleFactor(0.25);
+  struct Case {
+    const char* text;
+    Rect cell;
+    Rect frame;  // of the label, in the cell
+    EdgeInsets insets;
+    bool shrinks;
+  } cases[] = {
+      {"ab", Rect(0, 0, 60, 40), Rect(0, 0, 60, 40), {4, 4, 4, 4}, false},
+      {".com.cn", Rect(0, 0, 60, 40), Rect(0, 0, 60, 40), {4, 4, 4, 4}, true},    // too wide for the area
+      {"你好", Rect(0, 0, 60, 40), Rect(0, 0, 60, 40), {14, 4, 14, 4}, true},     // too tall for it
+      {"。", Rect(0, 0, 60, 40), Rect(0, 5, 60, 40), {4, 4, 8, 4}, true},         // a low glyph on a low line
+      {".com.cn", Rect(0, 0, 60, 40), Rect(-10, 0, 60, 40), {4, 4, 4, 4}, true},  // the frame moved
+      {".com.cn", Rect(0, 0, 120, 40), Rect(10, 0, 100, 40), {4, 4, 4, 4}, false},  // the cell grew
+      {"ab", Rect(0, 0, 60, 40), Rect(0, 0, 60, 40), {4, 40, 4, 4}, true},  // the line's middle lies outside
+  };
+  for (const Case& c : cases) {
+    const char* text = c.text;
+    cell->setFrame(c.cell);
+    label->setFrame(c.frame);
+    label->setText(text);
+    label->setGlyphInsets(c.insets);
+    const Rect area = cell->bounds().inset(c.insets);
+    const Rect glyphs = label->convertRectToView(label->unclippedGlyphBounds(), cell.get());
+    const double size = label->effectiveFont().pointSize();
+    EXPECT_EQ(size < 17, c.shrinks) << text << " at " << size;
+    if (size > 17 * 0.25) {
+      EXPECT_TRUE(area.insetBy(-0.01, -0.01).containsRect(glyphs)) << text << " " << glyphs;
+      // Not much smaller than it needs to be.
+      if (c.shrinks) {
+        label->setAdjustsFontSizeToFitWidth(false);
+        label->setFont(Font::systemFont(size + 0.3));
+        const Rect bigger = label->convertRectToView(label->unclippedGlyphBounds(), cell.get());
+        EXPECT_FALSE(area.containsRect(bigger)) << text << " fits at " << size + 0.3;
+        label->setFont(Font::systemFont(17));
+        label->setAdjustsFontSizeToFitWidth(true);
+      }
+    } else {
+      EXPECT_DOUBLE_EQ(size, 17 * 0.25) << text;
+    }
+  }
+  label->setGlyphInsets(std::nullopt);
+  cell->setFrame(Rect(0, 0, 60, 40));
+  label->setFrame(Rect(0, 0, 60, 40));
+  label->setText("你好");
+  EXPECT_EQ(label->effectiveFont().pointSize(), 17);  // no area: the width alone
+}
+
 TEST(LabelTest, SizeToFitTakesTheTextsSizeAndKeepsTheOrigin) {
   auto label = std::make_shared<Label>(Rect(5, 6, 1, 1));
   label->setFont(Font::systemFont(14));
