@@ -28,6 +28,9 @@ class WaitBudget {
 
   // The deadline of this thread's outermost budget; none outside every budget.
   static std::optional<Clock::time_point> Deadline();
+  // True when less than half of the outermost budget is left (or none is
+  // open): a wait cut short by it says little of how long a lock is kept.
+  static bool MostlySpent();
   // `deadline`, or the budget's deadline when that comes sooner.
   static Clock::time_point Cap(Clock::time_point deadline);
 

@@ -100,6 +100,7 @@ std::string PathLimitProblem(const std::string& path) {
 
 void DatabaseFileGuard::ArmWait() {
   m_statementDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nBusyTimeoutMs);
+  m_busyDeadline = m_busy.Begin(m_statementDeadline);
 }
 
 std::chrono::steady_clock::time_point DatabaseFileGuard::Deadline() const {
@@ -108,10 +109,11 @@ std::chrono::steady_clock::time_point DatabaseFileGuard::Deadline() const {
 
 int DatabaseFileGuard::WaitForLock(void* guard, int attempts) {
   auto* self = static_cast<DatabaseFileGuard*>(guard);
-  const auto deadline = self->m_busy.Deadline(self->Deadline());
+  const auto deadline = self->m_busyDeadline;
   const auto now = std::chrono::steady_clock::now();
   if (now >= deadline) {
-    self->m_busy.Record(false);
+    // What could not be written is told by the statement's caller.
+    self->m_busy.End(os::HeldElsewhere::Outcome::RanOut);
     return 0;
   }
   // Short pauses: the other process holds its lock for a statement, and a

@@ -17,6 +17,7 @@
 #include "engine/store/DamagedFile.h"
 #include "os/FileIdentity.h"
 #include "os/FileLock.h"
+#include "os/HeldElsewhere.h"
 #include "os/WaitBudget.h"
 
 // Why the open database gives way to what stands at the path.
@@ -78,9 +79,11 @@ class DatabaseFileGuard {
   void SetBusyTimeout(int milliseconds) { m_nBusyTimeoutMs = milliseconds; }
   // Starts the wait of a statement about to run.
   void ArmWait();
-  // A statement ran: SQLite had the locks it needed, so the statements after
-  // it wait for other processes again (see m_busy).
-  void NoteStatementRan() { m_busy.Record(true); }
+  // A write ran to its end (a statement outside a transaction, or the commit
+  // of one): SQLite had the database's write lock, so the statements after it
+  // wait for other processes again (see m_busy). A read proves nothing: it
+  // runs beside another process's write transaction.
+  void NoteWriteHadLock() { m_busy.End(tavrini::os::HeldElsewhere::Outcome::Had); }
 
   // Before each statement: replaces a database found damaged since, follows
   // the path when the open file is no longer there (another process has set
@@ -150,10 +153,12 @@ class DatabaseFileGuard {
   std::function<void()> m_onFreshDatabase;
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
   std::chrono::steady_clock::time_point m_statementDeadline;
-  // Once a statement's whole wait for the database ran out, the statements
-  // after it do not wait until one runs: another process that keeps the
-  // database past a second (a shell holding a transaction) would otherwise
-  // hold back every keystroke for its whole budget.
+  // Where SQLite's busy wait of the current statement ends: once a whole
+  // wait for the database ran out, the statements after it do not wait until
+  // a write has the lock again: another process that keeps the database past
+  // a second (a shell holding a transaction) would otherwise hold back every
+  // keystroke and pick for its whole budget.
+  std::chrono::steady_clock::time_point m_busyDeadline;
   tavrini::os::HeldElsewhere m_busy;
   bool m_bUnchecked = false;
   bool m_bDamaged = false;

@@ -376,7 +376,8 @@ TEST_F(InstallTest, PicksWhileOtherProcessesInstallNewerArchivesAreAllCounted) {
 // Another process holding the installation lock for long (an installer
 // stopped half way) holds back neither the keyboard's start nor its picks
 // for more than about a second: the start types on what is installed, a pick
-// commits its text uncounted, and each says so once.
+// commits its text and keeps its count for a pick after the lock is free,
+// and each says so once.
 TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   using Clock = std::chrono::steady_clock;
   // A bound on the wait, far from what it takes: no measure of speed.
@@ -403,19 +404,21 @@ TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   EXPECT_EQ(StartCapturingErrors(), holding + "; nothing is installed at this start\n");
   EXPECT_LT(Clock::now() - started, kWaitBound);
   EXPECT_EQ(NineKey("64426").front(), "你好");
-  // Two picks, one line; the second does not wait for the holder again.
-  const std::string uncounted = holding + "; picks are not counted in the dictionaries until it is free\n";
-  pickCounted(uncounted, kWaitBound);
-  pickCounted("", kNoWaitBound);
+  // Ten picks, one line; none after the first waits for the holder again,
+  // and none is counted while it holds the lock.
+  const std::string kept = holding + "; picks are kept and counted in the dictionaries once it is free\n";
+  pickCounted(kept, kWaitBound);
+  for (int k = 1; k < 10; ++k) pickCounted("", kNoWaitBound);
   EXPECT_EQ(PhraseCount("64426", "你好"), 0);
-  // Let go: the next pick counts, and a later holder is told of again.
+  // Let go: the next pick counts itself and the ten kept, and a later holder
+  // is told of again.
   holder.Kill();
   pickCounted("", kWaitBound);
-  EXPECT_EQ(PhraseCount("64426", "你好"), 1);
+  EXPECT_EQ(PhraseCount("64426", "你好"), 11);
   platformtest::OtherInstaller again(Documents());
   ASSERT_TRUE(again.Running());
-  pickCounted(uncounted, kWaitBound);
-  EXPECT_EQ(PhraseCount("64426", "你好"), 1);
+  pickCounted(kept, kWaitBound);
+  EXPECT_EQ(PhraseCount("64426", "你好"), 11);
 }
 
 }  // namespace
