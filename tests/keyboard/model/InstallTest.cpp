@@ -233,6 +233,53 @@ TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFil
   }
 }
 
+TEST_F(InstallTest, CountsKeptWhileAnotherProcessHeldTheLockLandInTheSetItInstalled) {
+  // Picks from files that another process then replaces: their counts,
+  // kept while it held the lock, find their entries in the installed files.
+  const struct {
+    const char* what;
+    Words (*list)();
+    const char* shown;
+    const char* word;
+    bool nineKey;
+    EnumMBType type;
+  } cases[] = {
+      {"a Wubi word", [] { return TypeLetters("wq", Method::WB_26); }, "你好vb", "你好", false, MB_WB_DICT},
+      {"a pinyin character", [] { return NineKey("64"); }, "你", "你", true, MB_PY_SINGLE},
+  };
+  std::vector<CharReading> readings = facadetest::kReadings;
+  readings.push_back({"妮", "ni", 50});
+  PackPinyin(dir_.path() / "source", dir_.path() / "v2", dir_.path() / "v2.zip", readings,
+             facadetest::kPhrases);
+  for (const auto& c : cases) {
+    Restart(false);
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+    ASSERT_EQ(DictionaryCount(c.word, c.type), 0) << c.what;
+    {
+      platformtest::OtherInstaller holder(Documents());
+      ASSERT_TRUE(holder.Running());
+      testing::internal::CaptureStderr();
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+        ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
+      }
+      testing::internal::GetCapturedStderr();
+    }
+    tavrini::platform::ArchiveInstall request;
+    request.archive = dir_.path() / "v2.zip";
+    request.destination = Documents();
+    request.folder = "assets/dict";
+    std::string error;
+    ASSERT_TRUE(tavrini::platform::InstallArchive(request, error)) << error;
+
+    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+    ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
+    c.list();
+    EXPECT_EQ(DictionaryCount(c.word, c.type), 4) << c.what;
+  }
+}
+
 TEST_F(InstallTest, PicksWhileOtherProcessesInstallNewerArchivesAreAllCounted) {
   // Two newer archives that move 你好 to other places in the files.
   const fs::path newer[] = {dir_.path() / "v2.zip", dir_.path() / "v3.zip"};
