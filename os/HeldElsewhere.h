@@ -34,7 +34,6 @@ class HeldElsewhere {
   // Ends the wait begun last. True when the caller says why the lock is not
   // had: the first wait since the lock was last had that ran out or failed.
   bool End(Outcome outcome);
-  bool GaveUp() const { return m_gaveUp; }
 
   // A lock taken by `take(deadline)` (a FileLock or a type with its
   // GetResult) for a write, waiting at most `wait`: Begin and End around it,

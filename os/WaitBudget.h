@@ -13,7 +13,8 @@ namespace tavrini::os {
 using Clock = std::chrono::steady_clock;
 
 // What a keystroke, a pick, a start or a contact import may wait for other
-// processes in all.
+// processes in all: the keyboard's policy (CLexiconWrapper::kInteractiveWait),
+// here only for the installer's default wait until that names it too.
 inline constexpr std::chrono::milliseconds kInteractiveWait{1000};
 
 // A deadline for the waits of the calling thread while the object lives.

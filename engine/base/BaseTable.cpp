@@ -72,7 +72,7 @@ tavrini::os::FileLock LockDictionaryCounts(const CMappedFile& file) {
   // One for every dictionary file of the process (see the declaration).
   static os::HeldElsewhere* const waits = new os::HeldElsewhere();  // outlives engines released at exit
   return waits->TakeForWrite<os::FileLock>(
-      os::kInteractiveWait,
+      kUnbudgetedCountWait,
       [&file](os::Clock::time_point deadline) {
         return os::FileLock::OnDescriptor(file.Descriptor(), os::LockMode::Exclusive, deadline);
       },

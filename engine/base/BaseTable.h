@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -119,6 +120,8 @@ class CMappedFile;
 // counts are in. A lock not had is told in one line naming the file, and not
 // again until a count is raised.
 tavrini::os::FileLock LockDictionaryCounts(const CMappedFile& file);
+// How long a count raise outside every budget (a tool's) waits for the lock.
+inline constexpr std::chrono::milliseconds kUnbudgetedCountWait{1000};
 
 // Owns one mapping and unmaps it when destroyed or reset. Move-only.
 class CMappedFile {

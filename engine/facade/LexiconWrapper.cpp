@@ -20,7 +20,7 @@ constexpr std::chrono::milliseconds kLastWait{3000};
 // start) keeps its own deadline.
 class InteractiveWait {
  public:
-  InteractiveWait() : m_budget(tavrini::os::kInteractiveWait) {}
+  InteractiveWait() : m_budget(CLexiconWrapper::kInteractiveWait) {}
 
  private:
   tavrini::os::WaitBudget m_budget;

@@ -4,7 +4,7 @@
 // empty when the engine has nothing, never absent. It holds no state and adds
 // no errors of its own. An operation that may wait for another process (the
 // start, the queries, a pick, a contact import or clear, the release) waits
-// about a second at most in all (tavrini::os::kInteractiveWait), or less when
+// about a second at most in all (kInteractiveWait), or less when
 // the caller's own budget ends sooner: past it, a query answers from the
 // dictionaries alone and a pick commits without learning.
 //
@@ -13,6 +13,7 @@
 // follow.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,10 @@
 class CLexiconWrapper {
  public:
   CLexiconWrapper() = delete;
+
+  // What an operation that may wait for another process waits in all: the
+  // keyboard calls the engine on its main thread, and taps wait meanwhile.
+  static constexpr std::chrono::milliseconds kInteractiveWait{1000};
 
   // What whoever installs the dictionary folder lends the engine; each part
   // is optional.

@@ -131,7 +131,7 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
   installation.lock = [destination = request.destination,
                        waits = std::make_shared<os::HeldElsewhere>()]() -> std::shared_ptr<void> {
     auto lock = std::make_shared<platform::InstallLock>(waits->TakeForWrite<platform::InstallLock>(
-        os::kInteractiveWait,
+        CLexiconWrapper::kInteractiveWait,
         [&](os::Clock::time_point deadline) {
           return platform::InstallLock::Take(destination, os::LockMode::Shared, deadline);
         },
@@ -176,7 +176,7 @@ void MakeUserFolder(const IMEModel::Startup& startup) {
 void IMEModel::start(const Startup& startup) {
   // The whole start waits for other processes about a second in all, the
   // engine's own waits included: the keyboard shows nothing meanwhile.
-  const os::WaitBudget budget(os::kInteractiveWait);
+  const os::WaitBudget budget(CLexiconWrapper::kInteractiveWait);
   // Held until the engine has mapped the dictionaries, so that it maps one
   // whole installation, never files of two.
   platform::InstallLock lock;
@@ -185,7 +185,7 @@ void IMEModel::start(const Startup& startup) {
     std::error_code ec;
     fs::create_directories(startup.documents, ec);
     lock = platform::InstallLock::Take(startup.documents, os::LockMode::Exclusive,
-                                       os::Clock::now() + os::kInteractiveWait);
+                                       os::Clock::now() + CLexiconWrapper::kInteractiveWait);
     if (!lock.Held()) Report(lock.Problem() + "; nothing is installed at this start");
   }
   MakeUserFolder(startup);

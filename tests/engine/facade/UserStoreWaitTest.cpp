@@ -71,7 +71,7 @@ Outcome Timed(const std::function<void()>& operation) {
   operation();
   Outcome outcome;
   outcome.inTime = Clock::now() - start < std::chrono::seconds(3);
-  outcome.atOnce = Clock::now() - start < tavrini::os::kInteractiveWait / 2;
+  outcome.atOnce = Clock::now() - start < CLexiconWrapper::kInteractiveWait / 2;
   outcome.errors = testing::internal::GetCapturedStderr();
   return outcome;
 }

@@ -433,7 +433,7 @@ TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
       "tavrini: another process holds the installation lock of " + Documents().string();
   // A pick that should not wait at all: a bound far under the budget it
   // would otherwise spend.
-  constexpr auto kNoWaitBound = tavrini::os::kInteractiveWait / 2;
+  constexpr auto kNoWaitBound = CLexiconWrapper::kInteractiveWait / 2;
   const auto pickCounted = [&](const std::string& said, Clock::duration bound) {
     testing::internal::CaptureStderr();
     NineKey("64426");
