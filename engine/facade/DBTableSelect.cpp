@@ -199,7 +199,15 @@ int CDBTableQuery::SelectCand(const std::string& word, const std::vector<std::st
         for (const std::string& part : *selected) text += part;
       }
       text += word;
-      if (m_pENQuery != nullptr) m_pENQuery->SelectCand(text);
+      if (m_pENQuery != nullptr) {
+        m_pENQuery->SelectCand(text, [this](const std::string& picked, CCandNode* node) {
+          const bool counted = node != nullptr && node->m_nType == MB_EN_DICT;
+          (counted ? m_pickWrites.dictionaries : m_pickWrites.database)
+              .Run([picked, kept = node != nullptr ? KeptCandidate(*node) : nullptr] {
+                ENQuery::Learn(picked, kept.get());
+              });
+        });
+      }
       break;
     }
     default:

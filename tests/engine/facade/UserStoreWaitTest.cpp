@@ -204,6 +204,21 @@ TEST_P(HeldUserStoreTest, WhatAProcessKeptIsWrittenAtItsEndOnceTheDatabaseIsFree
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
 }
 
+TEST_F(HeldFromTheStartTest, AWordLearnedWhileTheDatabaseIsHeldIsWrittenOnceItIsFree) {
+  // An English word the user types for the first time, picked while the
+  // database is held: it is kept, and written by the release once free.
+  CLexiconWrapper::setInputMethod(EN_26);
+  ASSERT_TRUE(Contains(CLexiconWrapper::queryNormal("tavrinix"), "tavrinix"));
+  ASSERT_TRUE(holder_->Hold());
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(CLexiconWrapper::selectCand("tavrinix", {}, "tavrinix"));
+  ASSERT_TRUE(holder_->LetGo());
+  CLexiconWrapper::release();
+  EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1u);
+  EXPECT_EQ(Count("select count(*) from EnglishUserV1 where Word = 'tavrinix'"), "1");
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+}
+
 TEST_F(HeldFromTheStartTest, AStartTypesOnTheDictionariesAndLearnsOnceTheDatabaseIsFree) {
   CLexiconWrapper::release();
   std::filesystem::remove(DatabasePath());
