@@ -216,7 +216,9 @@ struct DictionaryInstallHooks {
   // Takes the lock under which the installer carries the learned counts into
   // a newer set and swaps the sets; the lock is held while the returned
   // object lives. Null when it cannot be had (the hook says why): the count
-  // is then not raised, since it could land in files about to be replaced.
+  // is then not raised now, since it could land in files about to be
+  // replaced; another process holding it is noted in the thread's
+  // tavrini::os::WriteOutcomes, so that the pick keeps the raise for later.
   std::function<std::shared_ptr<void>()> lock;
   // Puts a whole copy of the damaged dictionary file `path` in its place and
   // says so in one line; `counts` tells whether the file held learned use

@@ -6,7 +6,9 @@
 // start, the queries, a pick, a contact import or clear, the release) waits
 // about a second at most in all (kInteractiveWait), or less when
 // the caller's own budget ends sooner: past it, a query answers from the
-// dictionaries alone and a pick commits without learning.
+// dictionaries alone and a pick commits, keeping what it could not write for
+// the first pick that has the lock again (see CKeptWrites); the release waits
+// up to three seconds more for what is kept.
 //
 // The order of calls it relies on: initDBSystem once, then the setters, then
 // queries and picks; release at the end, after which only initDBSystem may
