@@ -5,6 +5,7 @@ installation lock.
 
     bench/picks-at-once.py [BUILD] [--processes 1,8] [--picks N] [--trials T]
     bench/picks-at-once.py [BUILD] --held [--picks N]
+    bench/picks-at-once.py [BUILD] --held-files [--picks N]
 
 BUILD is a build folder (default build/release) with its bundle. Each trial
 starts from a fresh home with the bundle installed. Every engine console
@@ -18,13 +19,17 @@ of consoles, the picks' p50, p95, p99 and longest, and how many took over
 
 With --held, another process holds the installation lock of the home (an
 exclusive flock on the home folder, as an installer stopped half way holds
-it) for the whole run: one console starts (timed until it answers its first
-command) and types and picks N times. Prints the start, the longest
-keystroke, the first pick and the longest of the picks after it, and the lines the console printed on
-standard error.
+it); with --held-files, it holds every dictionary file locked as a count
+raise does. One console starts (timed until it answers its first command)
+and types and picks N times; then the lock is let go and the console picks
+once more. Prints the start, the longest keystroke, the first pick and the
+longest of the picks after it, the pick once the lock is free, how many of
+the N + 1 picks the dictionaries counted, and the lines the console printed
+on standard error.
 """
 import argparse
 import fcntl
+import importlib.util
 import multiprocessing
 import os
 import shutil
@@ -111,10 +116,27 @@ def at_once(build, work, processes, picks, trials):
            ms(percentile(chosen, 0.99)), ms(max(chosen)), over, 100.0 * over / len(chosen)), flush=True)
 
 
-def held(build, work, picks):
+def phrase_counts(path):
+    """The sum of the use counts of a phrase tree file (learning-while-installing.py's)."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    spec = importlib.util.spec_from_file_location("learning", os.path.join(here, "learning-while-installing.py"))
+    learning = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(learning)
+    return learning.phrase_counts(path)
+
+
+def held(build, work, picks, files):
     home = fresh_home(build, work, "home-held")
-    holder = os.open(home, os.O_RDONLY | os.O_DIRECTORY)
-    fcntl.flock(holder, fcntl.LOCK_EX)
+    dictionaries = os.path.join(home, "assets", "dict")
+    counted_before = phrase_counts(os.path.join(dictionaries, "py.u.v1.idx"))
+    if files:
+        holders = [os.open(os.path.join(dictionaries, name), os.O_RDONLY) for name in sorted(os.listdir(dictionaries))]
+        what = "every dictionary file"
+    else:
+        holders = [os.open(home, os.O_RDONLY | os.O_DIRECTORY)]
+        what = "the installation lock"
+    for holder in holders:
+        fcntl.flock(holder, fcntl.LOCK_EX)
     try:
         begin = time.perf_counter()
         process = console(build, home)
@@ -124,15 +146,20 @@ def held(build, work, picks):
         for _ in range(picks):
             keys.append(ask(process, TYPE, "readings"))
             chosen.append(ask(process, PICK, "assoc"))
-        process.stdin.close()
-        errors = process.stderr.read()
-        process.wait()
     finally:
-        os.close(holder)
-    print("while another process holds the installation lock: start %s ms, longest keystroke %s ms, "
-          "first pick %s ms, longest of the picks after it %s ms (%d picks), %d lines on standard error:" %
-          (ms(start), ms(max(keys)), ms(chosen[0]), ms(max(chosen[1:], default=0)), picks,
-           errors.count("\n")))
+        for holder in holders:
+            os.close(holder)
+    ask(process, TYPE, "readings")
+    free = ask(process, PICK, "assoc")
+    counted = phrase_counts(os.path.join(dictionaries, "py.u.v1.idx")) - counted_before
+    process.stdin.close()
+    errors = process.stderr.read()
+    process.wait()
+    print("while another process holds %s: start %s ms, longest keystroke %s ms, "
+          "first pick %s ms, longest of the picks after it %s ms (%d picks); once free, a pick %s ms, "
+          "%d of %d picks counted; %d lines on standard error:" %
+          (what, ms(start), ms(max(keys)), ms(chosen[0]), ms(max(chosen[1:], default=0)), picks, ms(free),
+           counted, picks + 1, errors.count("\n")))
     print(errors, end="")
 
 
@@ -144,11 +171,12 @@ def main():
     parser.add_argument("--picks", type=int)
     parser.add_argument("--trials", type=int, default=3)
     parser.add_argument("--held", action="store_true")
+    parser.add_argument("--held-files", action="store_true")
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="tavrini-picks-")
     try:
-        if args.held:
-            held(args.build, work, args.picks or 10)
+        if args.held or args.held_files:
+            held(args.build, work, args.picks or 10, args.held_files)
         else:
             for processes in (int(p) for p in args.processes.split(",")):
                 at_once(args.build, work, processes, args.picks or 500, args.trials)

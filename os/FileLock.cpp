@@ -107,14 +107,4 @@ void FileLock::Release() {
   }
 }
 
-Clock::time_point HeldElsewhere::Deadline(Clock::time_point deadline) const {
-  return m_gaveUp ? std::min(deadline, Clock::now()) : deadline;
-}
-
-bool HeldElsewhere::Record(bool had) {
-  const bool first = !had && !m_gaveUp;
-  m_gaveUp = !had;
-  return first;
-}
-
 }  // namespace tavrini::os

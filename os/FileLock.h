@@ -57,25 +57,4 @@ class FileLock {
   std::string m_problem = "not locked";
 };
 
-// What became of the last wait for one lock that other processes hold. A
-// lock that another process kept past a whole wait is likely to be kept on
-// (a shell holding a transaction, an installer stopped in a terminal): the
-// waits after it try the lock once instead of spending their budget again,
-// so that only the first keystroke or pick is held back, until the lock is
-// had once more. It also tells its caller when to say so: once, at the first
-// wait that ran out since the lock was last had.
-class HeldElsewhere {
- public:
-  // The deadline for the next wait on the lock: `deadline`, or now while the
-  // last wait ran out.
-  Clock::time_point Deadline(Clock::time_point deadline) const;
-  // Records whether a wait had the lock. True when it was not had and the
-  // wait before had it (or there was none): the caller tells it then.
-  bool Record(bool had);
-  bool GaveUp() const { return m_gaveUp; }
-
- private:
-  bool m_gaveUp = false;
-};
-
 }  // namespace tavrini::os

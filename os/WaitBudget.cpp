@@ -7,11 +7,13 @@ namespace tavrini::os {
 
 namespace {
 thread_local std::optional<Clock::time_point> t_deadline;
+thread_local Clock::duration t_length{};
 }  // namespace
 
 WaitBudget::WaitBudget(std::chrono::milliseconds budget) {
   if (t_deadline) return;
   t_deadline = Clock::now() + budget;
+  t_length = budget;
   m_outermost = true;
 }
 
@@ -21,6 +23,10 @@ WaitBudget::~WaitBudget() {
 
 std::optional<Clock::time_point> WaitBudget::Deadline() {
   return t_deadline;
+}
+
+bool WaitBudget::MostlySpent() {
+  return !t_deadline || (*t_deadline - Clock::now()) * 2 < t_length;
 }
 
 Clock::time_point WaitBudget::Cap(Clock::time_point deadline) {

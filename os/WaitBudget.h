@@ -13,7 +13,8 @@ namespace tavrini::os {
 using Clock = std::chrono::steady_clock;
 
 // What a keystroke, a pick, a start or a contact import may wait for other
-// processes in all.
+// processes in all: the keyboard's policy (CLexiconWrapper::kInteractiveWait),
+// here only for the installer's default wait until that names it too.
 inline constexpr std::chrono::milliseconds kInteractiveWait{1000};
 
 // A deadline for the waits of the calling thread while the object lives.
@@ -28,6 +29,9 @@ class WaitBudget {
 
   // The deadline of this thread's outermost budget; none outside every budget.
   static std::optional<Clock::time_point> Deadline();
+  // True when less than half of the outermost budget is left (or none is
+  // open): a wait cut short by it says little of how long a lock is kept.
+  static bool MostlySpent();
   // `deadline`, or the budget's deadline when that comes sooner.
   static Clock::time_point Cap(Clock::time_point deadline);
 

@@ -29,8 +29,7 @@ CMappedFile::CMappedFile(CMappedFile&& other) noexcept
       m_bWritable(std::exchange(other.m_bWritable, true)),
       m_nSerial(std::exchange(other.m_nSerial, 0)),
       m_path(std::exchange(other.m_path, {})),
-      m_identity(std::exchange(other.m_identity, {})),
-      m_countLock(std::exchange(other.m_countLock, {})) {}
+      m_identity(std::exchange(other.m_identity, {})) {}
 
 CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
   if (this != &other) {
@@ -42,7 +41,6 @@ CMappedFile& CMappedFile::operator=(CMappedFile&& other) noexcept {
     m_nSerial = std::exchange(other.m_nSerial, 0);
     m_path = std::exchange(other.m_path, {});
     m_identity = std::exchange(other.m_identity, {});
-    m_countLock = std::exchange(other.m_countLock, {});
   }
   return *this;
 }
@@ -69,17 +67,22 @@ void CMappedFile::SetLockDescriptor(int descriptor) {
   m_nLockDescriptor = descriptor;
 }
 
-tavrini::os::FileLock CMappedFile::LockCounts() const {
+tavrini::os::FileLock LockDictionaryCounts(const CMappedFile& file) {
   namespace os = tavrini::os;
-  os::FileLock lock =
-      os::FileLock::OnDescriptor(m_nLockDescriptor, os::LockMode::Exclusive,
-                                 m_countLock.Deadline(os::Clock::now() + os::kInteractiveWait));
-  if (m_countLock.Record(lock.Held())) {
-    std::fprintf(stderr,
-                 "tavrini: cannot lock %s to raise a use count (%s): picks are not counted until it can be\n",
-                 m_path.empty() ? "a dictionary" : m_path.c_str(), lock.Problem().c_str());
-  }
-  return lock;
+  // One for every dictionary file of the process (see the declaration).
+  static os::HeldElsewhere* const waits = new os::HeldElsewhere();  // outlives engines released at exit
+  return waits->TakeForWrite<os::FileLock>(
+      kUnbudgetedCountWait,
+      [&file](os::Clock::time_point deadline) {
+        return os::FileLock::OnDescriptor(file.Descriptor(), os::LockMode::Exclusive, deadline);
+      },
+      [&file](const os::FileLock& lock) {
+        std::fprintf(stderr, "tavrini: cannot lock %s to raise a use count (%s): %s\n",
+                     file.Path().empty() ? "a dictionary" : file.Path().c_str(), lock.Problem().c_str(),
+                     lock.GetResult() == os::FileLock::Result::Busy
+                         ? "picks are kept and counted once it is free"
+                         : "picks are not counted until it can be");
+      });
 }
 
 int OpenDictionaryFile(const char* path, bool writable, int64_t& size, bool* refused) {

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,6 +27,7 @@
 
 #include "os/FileIdentity.h"
 #include "os/FileLock.h"
+#include "os/HeldElsewhere.h"
 
 // Every dictionary file begins with this 16-byte header.
 constexpr size_t kDictHeaderSize = 16;
@@ -107,6 +109,20 @@ class CMappedView {
   size_t m_nSize = 0;
 };
 
+class CMappedFile;
+
+// The exclusive lock on a mapped dictionary file for one count raise. The
+// pick that raises it runs on the keyboard's thread, so it waits for another
+// process no longer than the thread's budget, and not at all while a whole
+// wait for a dictionary file ran out and no count was raised since: the
+// files are installed and replaced together, so whoever holds one likely
+// holds them all, and one pick waits once, whatever number of files its
+// counts are in. A lock not had is told in one line naming the file, and not
+// again until a count is raised.
+tavrini::os::FileLock LockDictionaryCounts(const CMappedFile& file);
+// How long a count raise outside every budget (a tool's) waits for the lock.
+inline constexpr std::chrono::milliseconds kUnbudgetedCountWait{1000};
+
 // Owns one mapping and unmaps it when destroyed or reset. Move-only.
 class CMappedFile {
  public:
@@ -149,18 +165,24 @@ class CMappedFile {
   // count at the same moment: reading and writing under an exclusive lock on
   // this file keeps a count from being written from a half-written one. A
   // read-only mapping raises nothing, and neither does one whose lock is not
-  // had in time (see LockCounts).
+  // had in time (see LockDictionaryCounts).
   template <typename Next>
   bool UpdateCount(unsigned char* field, size_t width, Next next) {
     if (field == nullptr || (width != 2 && width != 4) || !m_bWritable) return false;
-    const tavrini::os::FileLock lock = LockCounts();
+    const tavrini::os::FileLock lock = LockDictionaryCounts(*this);
     if (!lock.Held()) return false;
     uint32_t count = 0;
     for (size_t k = 0; k < width; ++k) count |= static_cast<uint32_t>(field[k]) << (8 * k);
     const uint32_t raised = next(count);
     for (size_t k = 0; k < width; ++k) field[k] = static_cast<unsigned char>(raised >> (8 * k));
+    tavrini::os::WriteOutcomes::NoteWritten();
     return true;
   }
+
+  // The descriptor of the mapped file (-1 when there is none), and the path
+  // it was mapped from.
+  int Descriptor() const { return m_nLockDescriptor; }
+  const std::string& Path() const { return m_path; }
 
   bool IsMapped() const { return m_pAddress != nullptr; }
   bool IsWritable() const { return m_pAddress != nullptr && m_bWritable; }
@@ -178,13 +200,6 @@ class CMappedFile {
 
  private:
   void SetLockDescriptor(int descriptor);
-  // The exclusive lock on this file for one count raise. The pick that
-  // raises it runs on the keyboard's thread, so it waits for another
-  // process no longer than a pick may wait (os::kInteractiveWait, and less
-  // when the thread's budget ends sooner, and not at all while the last
-  // wait ran out); a lock not had in time is told in one line naming the
-  // file, and not again until a count is raised.
-  tavrini::os::FileLock LockCounts() const;
 
   unsigned char* m_pAddress = nullptr;
   int32_t m_nLength = 0;
@@ -193,7 +208,6 @@ class CMappedFile {
   uint32_t m_nSerial = 0;
   std::string m_path;
   tavrini::os::FileIdentity m_identity;
-  mutable tavrini::os::HeldElsewhere m_countLock;
 };
 
 // How the engine meets whoever installs its dictionaries, process-wide; set
@@ -202,7 +216,9 @@ struct DictionaryInstallHooks {
   // Takes the lock under which the installer carries the learned counts into
   // a newer set and swaps the sets; the lock is held while the returned
   // object lives. Null when it cannot be had (the hook says why): the count
-  // is then not raised, since it could land in files about to be replaced.
+  // is then not raised now, since it could land in files about to be
+  // replaced; another process holding it is noted in the thread's
+  // tavrini::os::WriteOutcomes, so that the pick keeps the raise for later.
   std::function<std::shared_ptr<void>()> lock;
   // Puts a whole copy of the damaged dictionary file `path` in its place and
   // says so in one line; `counts` tells whether the file held learned use

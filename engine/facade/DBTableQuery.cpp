@@ -139,6 +139,8 @@ void CDBTableQuery::MapInstalledDictionaries() {
 }
 
 void CDBTableQuery::Release() {
+  // What is still kept cannot be written without the tables and the hooks.
+  m_pickWrites.Forget();
   InstallHooks() = {};
   m_bUserStoreOpen = false;
   m_pSplitPinYins.reset();

@@ -16,6 +16,7 @@
 
 #include "engine/base/BaseTable.h"
 #include "engine/base/CandNode.h"
+#include "engine/facade/KeptWrites.h"
 #include "engine/pinyin/PinYinManager.h"
 
 class PinYinQuery;
@@ -114,6 +115,10 @@ class CDBTableQuery {
   std::string GetCandSplit();
   std::string GetSelectCandPinYin() const { return m_strSelectCandPinYin; }
 
+  // Writes what picks could not write while another process held the files,
+  // as far as the locks are had now; true when nothing is left.
+  bool WriteKept() { return m_pickWrites.WriteKept(); }
+
   // What the tests look at.
   const std::string& GetQueryCode() const { return m_strQueryCode; }
   const std::vector<SplitPinYinVector>* GetSplitPinYins() const { return m_pSplitPinYins.get(); }
@@ -147,6 +152,8 @@ class CDBTableQuery {
   bool m_bUserStoreOpen = false;
   std::string m_strDictFolder;
   DictionaryInstallHooks m_installHooks;
+  // What picks could not write yet.
+  CPickWrites m_pickWrites;
 };
 
 // Syllable texts of a split joined by "'"; only the first `count` syllables when given.

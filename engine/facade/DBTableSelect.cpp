@@ -127,7 +127,7 @@ void CDBTableQuery::GenerateWord(const CCandNode* final, const std::vector<std::
 
 void CDBTableQuery::Learn(CCandNode* candidate, const std::string& pinyin) {
   if (m_pPinYinQuery == nullptr || candidate == nullptr) return;
-  CPinYinLearning::Learn(candidate, pinyin, m_pPinYinQuery->Is9G());
+  CPinYinLearning::Learn(candidate, pinyin, m_pPinYinQuery->Is9G(), m_pickWrites);
   m_pPinYinQuery->DoSelectData(candidate, pinyin);
 }
 
@@ -138,6 +138,8 @@ int CDBTableQuery::SelectCand(const std::string& word, const std::vector<std::st
   // Each pick states its own pinyin; a commit must not store the previous one's.
   m_strSelectCandPinYin.clear();
   if (CheckIsNeedSelected(word) == 0) return 0;
+  // What earlier picks kept is written first, whatever this pick writes to.
+  m_pickWrites.WriteKept();
 
   const bool traditional = m_eCharacterSet == CS_TRADITIONAL;
   const bool noPicks = m_pSelectCandNodes == nullptr || m_pSelectCandNodes->empty();
@@ -149,7 +151,7 @@ int CDBTableQuery::SelectCand(const std::string& word, const std::vector<std::st
       if (query == nullptr) break;
       if (noPicks || noSelected) {
         // The query object learns only words its last list showed.
-        if (node != nullptr) CPinYinLearning::Learn(node, std::string(), query->Is9G());
+        if (node != nullptr) CPinYinLearning::Learn(node, std::string(), query->Is9G(), m_pickWrites);
         query->SelectCand(node != nullptr ? node->m_sWord : word);
       } else if (node != nullptr) {
         CCandNode joined;
@@ -183,7 +185,10 @@ int CDBTableQuery::SelectCand(const std::string& word, const std::vector<std::st
             }
           }
         }
-        m_pWuBiQuery->SelectCand(engineWord);
+        m_pWuBiQuery->SelectCand(engineWord, [this](CCandNode& node) {
+          (node.m_nType == MB_WB_DICT ? m_pickWrites.dictionaries : m_pickWrites.database)
+              .Run([kept = KeptCandidate(node)] { WuBiQuery::Learn(*kept); });
+        });
       }
       break;
     case EN_26:
@@ -194,7 +199,15 @@ int CDBTableQuery::SelectCand(const std::string& word, const std::vector<std::st
         for (const std::string& part : *selected) text += part;
       }
       text += word;
-      if (m_pENQuery != nullptr) m_pENQuery->SelectCand(text);
+      if (m_pENQuery != nullptr) {
+        m_pENQuery->SelectCand(text, [this](const std::string& picked, CCandNode* node) {
+          const bool counted = node != nullptr && node->m_nType == MB_EN_DICT;
+          (counted ? m_pickWrites.dictionaries : m_pickWrites.database)
+              .Run([picked, kept = node != nullptr ? KeptCandidate(*node) : nullptr] {
+                ENQuery::Learn(picked, kept.get());
+              });
+        });
+      }
       break;
     }
     default:

@@ -88,6 +88,10 @@ void CLexiconOperation::Release() {
   Engine()->Release();
 }
 
+bool CLexiconOperation::WriteKept() {
+  return Engine()->WriteKept();
+}
+
 void CLexiconOperation::SetInputMethod(int32_t method) {
   Engine()->SetInputMethod(static_cast<InputMethod>(method));
 }

@@ -21,6 +21,9 @@ class CLexiconOperation {
                            const DictionaryInstallHooks& installation = {}, bool quietStore = false);
   static std::vector<std::string> DictionaryFiles();
   static void Release();
+  // Writes what picks kept while other processes held the files; true when
+  // nothing is left.
+  static bool WriteKept();
   static void SetInputMethod(int32_t method);
   static int32_t GetInputMethod();
   // 1 or 2 is kept; any other value means 1.

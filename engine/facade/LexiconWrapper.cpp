@@ -4,9 +4,14 @@
 #include <cstdint>
 
 #include "engine/facade/LexiconOperation.h"
+#include "os/HeldElsewhere.h"
 #include "os/WaitBudget.h"
 
 namespace {
+
+// How long the release waits, in all, for the files that what picks kept
+// goes to.
+constexpr std::chrono::milliseconds kLastWait{3000};
 
 // The keyboard calls the engine on its main thread: every operation that may
 // wait for another process (on the user database, its folder's lock, an
@@ -15,7 +20,7 @@ namespace {
 // start) keeps its own deadline.
 class InteractiveWait {
  public:
-  InteractiveWait() : m_budget(tavrini::os::kInteractiveWait) {}
+  InteractiveWait() : m_budget(CLexiconWrapper::kInteractiveWait) {}
 
  private:
   tavrini::os::WaitBudget m_budget;
@@ -39,6 +44,14 @@ std::vector<std::string> CLexiconWrapper::dictionaryFiles() {
 }
 
 void CLexiconWrapper::release() {
+  {
+    // What picks kept for files that other processes held is lost with the
+    // engine: it gets one last wait, longer than a pick's, since nobody types
+    // meanwhile.
+    const tavrini::os::WaitBudget last(kLastWait);
+    const tavrini::os::LastWaits waits;
+    CLexiconOperation::WriteKept();
+  }
   const InteractiveWait wait;
   CLexiconOperation::Release();
 }

@@ -4,15 +4,18 @@
 // empty when the engine has nothing, never absent. It holds no state and adds
 // no errors of its own. An operation that may wait for another process (the
 // start, the queries, a pick, a contact import or clear, the release) waits
-// about a second at most in all (tavrini::os::kInteractiveWait), or less when
+// about a second at most in all (kInteractiveWait), or less when
 // the caller's own budget ends sooner: past it, a query answers from the
-// dictionaries alone and a pick commits without learning.
+// dictionaries alone and a pick commits, keeping what it could not write for
+// the first pick that has the lock again (see CKeptWrites); the release waits
+// up to three seconds more for what is kept.
 //
 // The order of calls it relies on: initDBSystem once, then the setters, then
 // queries and picks; release at the end, after which only initDBSystem may
 // follow.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +24,10 @@
 class CLexiconWrapper {
  public:
   CLexiconWrapper() = delete;
+
+  // What an operation that may wait for another process waits in all: the
+  // keyboard calls the engine on its main thread, and taps wait meanwhile.
+  static constexpr std::chrono::milliseconds kInteractiveWait{1000};
 
   // What whoever installs the dictionary folder lends the engine; each part
   // is optional.

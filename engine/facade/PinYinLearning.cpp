@@ -3,6 +3,7 @@
 
 #include "engine/base/CandNode.h"
 #include "engine/base/SolSingleton.h"
+#include "engine/facade/KeptWrites.h"
 #include "engine/pinyin/PinYinDataManager.h"
 #include "engine/pinyin/PinYinSingleManager.h"
 #include "engine/store/LatelyUserPhraseManager.h"
@@ -44,4 +45,12 @@ void CPinYinLearning::Learn(CCandNode* candidate, const std::string& pinyin, boo
     default:
       break;
   }
+}
+
+void CPinYinLearning::Learn(CCandNode* candidate, const std::string& pinyin, bool nineKey, CPickWrites& writes) {
+  if (candidate == nullptr) return;
+  // A pick writes either to a dictionary or to the user database.
+  const bool counted = candidate->m_nType == MB_PY_SINGLE || candidate->m_nType == MB_PY_PHRASE;
+  (counted ? writes.dictionaries : writes.database)
+      .Run([kept = KeptCandidate(*candidate), pinyin, nineKey] { Learn(kept.get(), pinyin, nineKey); });
 }

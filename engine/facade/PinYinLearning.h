@@ -11,6 +11,7 @@
 #include <string>
 
 class CCandNode;
+struct CPickWrites;
 
 class CPinYinLearning {
  public:
@@ -23,4 +24,7 @@ class CPinYinLearning {
   // empty on the letter keyboard; `nineKey` tells which pad the last query
   // came from. An absent candidate learns nothing.
   static void Learn(CCandNode* candidate, const std::string& pinyin, bool nineKey);
+  // Learn, through `writes`: what another process's lock holds back is kept
+  // there and learned with a later pick.
+  static void Learn(CCandNode* candidate, const std::string& pinyin, bool nineKey, CPickWrites& writes);
 };

@@ -160,10 +160,18 @@ void ENQuery::DeleteVectorCandNode() {
 }
 
 int ENQuery::SelectCand(const std::string& word) {
+  return SelectCand(word, &ENQuery::Learn);
+}
+
+int ENQuery::SelectCand(const std::string& word, const std::function<void(const std::string&, CCandNode*)>& learn) {
   // A stored empty word would come back as a blank candidate for every code.
   if (word.empty()) return 1;
   const auto found = m_pWordMap->find(word);
-  CCandNode* node = found == m_pWordMap->end() ? nullptr : found->second;
+  learn(word, found == m_pWordMap->end() ? nullptr : found->second);
+  return 1;
+}
+
+void ENQuery::Learn(const std::string& word, CCandNode* node) {
   if (node == nullptr || node->m_nType == MB_EN_QUERY) {
     SolSingleton<CEnglishUserPhraseManager>::Singleton()->InsertData(word);
   } else if (node->m_nType == MB_EN_DICT) {
@@ -171,7 +179,6 @@ int ENQuery::SelectCand(const std::string& word) {
   } else if (node->m_nType == MB_EN_USER) {
     SolSingleton<CEnglishUserPhraseManager>::Singleton()->SelectData(node);
   }
-  return 1;
 }
 
 std::string ENQuery::GetCandSplit() const {

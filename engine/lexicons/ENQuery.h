@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,12 @@ class ENQuery {
   void DeleteVectorCandNode();
   // Learns the pick of `word` from the last result. Always 1.
   int SelectCand(const std::string& word);
+  // SelectCand, whose writes `learn` makes with the word and the candidate
+  // the result holds for it (null for none), through Learn or later.
+  int SelectCand(const std::string& word, const std::function<void(const std::string&, CCandNode*)>& learn);
+  // What a pick of `word` writes: a new user word, a user word's count or a
+  // dictionary word's count, by the candidate `node` (null for none).
+  static void Learn(const std::string& word, CCandNode* node);
 
   CandList* GetVectorCandNode() { return m_pResultList.get(); }
   std::string GetCandSplit() const;

@@ -144,11 +144,21 @@ void WuBiQuery::DoOrderCustomPhraseVectorCandNode() {
 }
 
 int WuBiQuery::SelectCand(const std::string& word) {
+  return SelectCand(word, &WuBiQuery::Learn);
+}
+
+int WuBiQuery::SelectCand(const std::string& word, const std::function<void(CCandNode&)>& learn) {
   CCandNode* node = GetCandNodeByCandWord(word);
   if (node == nullptr) return 1;
-  if (node->m_nType == MB_LATELY) SolSingleton<CLatelyUserPhraseManager>::Singleton()->SelectData(node);
   SolSingleton<CAutoMakeManager>::Singleton()->SetWord(node->m_sWord.c_str());
-  if (node->m_sCode.empty()) return 1;
+  learn(*node);
+  return 1;
+}
+
+void WuBiQuery::Learn(CCandNode& picked) {
+  CCandNode* node = &picked;
+  if (node->m_nType == MB_LATELY) SolSingleton<CLatelyUserPhraseManager>::Singleton()->SelectData(node);
+  if (node->m_sCode.empty()) return;
   switch (node->m_nType) {
     case MB_DUANYU:
       SolSingleton<CDuanYuUserPhraseManager>::Singleton()->SelectData(node);
@@ -162,5 +172,4 @@ int WuBiQuery::SelectCand(const std::string& word) {
     default:
       break;
   }
-  return 1;
 }

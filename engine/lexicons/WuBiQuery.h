@@ -10,6 +10,7 @@
 // no view is ever left pointing at a freed node.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,6 +36,11 @@ class WuBiQuery : public BaseQuery {
   // Places each custom phrase or symbol at the position it carries.
   void DoOrderCustomPhraseVectorCandNode() override;
   int SelectCand(const std::string& word) override;
+  // SelectCand, whose writes (a recent word, a user phrase or a dictionary
+  // count) `learn` makes with the picked candidate, through Learn or later.
+  int SelectCand(const std::string& word, const std::function<void(CCandNode&)>& learn);
+  // What a pick of `node` writes.
+  static void Learn(CCandNode& node);
   // The code the current result was gathered for.
   const std::string& GetQueryCode() const { return m_strQueryCode; }
 

@@ -100,6 +100,7 @@ std::string PathLimitProblem(const std::string& path) {
 
 void DatabaseFileGuard::ArmWait() {
   m_statementDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nBusyTimeoutMs);
+  m_busyDeadline = m_busy.Begin(m_statementDeadline);
 }
 
 std::chrono::steady_clock::time_point DatabaseFileGuard::Deadline() const {
@@ -108,10 +109,11 @@ std::chrono::steady_clock::time_point DatabaseFileGuard::Deadline() const {
 
 int DatabaseFileGuard::WaitForLock(void* guard, int attempts) {
   auto* self = static_cast<DatabaseFileGuard*>(guard);
-  const auto deadline = self->m_busy.Deadline(self->Deadline());
+  const auto deadline = self->m_busyDeadline;
   const auto now = std::chrono::steady_clock::now();
   if (now >= deadline) {
-    self->m_busy.Record(false);
+    // What could not be written is told by the statement's caller.
+    self->m_busy.End(os::HeldElsewhere::Outcome::RanOut);
     return 0;
   }
   // Short pauses: the other process holds its lock for a statement, and a
@@ -134,10 +136,9 @@ os::FileLock DatabaseFileGuard::LockFolder() {
 void DatabaseFileGuard::Open(const std::string& path) {
   Close();
   m_path = path;
-  m_bDamaged = false;
-  m_bUnchecked = false;
+  m_state = State::Ready;
   if (m_path.empty()) return;
-  OpenUnderLock(LockFolder());
+  m_state = OpenUnderLock(LockFolder());
 }
 
 DatabaseFileGuard::~DatabaseFileGuard() {
@@ -148,6 +149,7 @@ DatabaseFileGuard::~DatabaseFileGuard() {
 void DatabaseFileGuard::Close() {
   ReleaseRetiredHandles();
   CloseHandle();
+  m_state = State::Ready;
 }
 
 void DatabaseFileGuard::CloseHandle() {
@@ -157,7 +159,6 @@ void DatabaseFileGuard::CloseHandle() {
   if (m_handle != nullptr) sqlite3_close_v2(m_handle);
   m_handle = nullptr;
   m_openFile = {};
-  m_bUnchecked = false;
 }
 
 void DatabaseFileGuard::RetireHandle(bool holdsWriteLock) {
@@ -240,7 +241,7 @@ bool DatabaseFileGuard::OpenHandle(std::string& failure) {
   return false;
 }
 
-void DatabaseFileGuard::OpenUnderLock(const os::FileLock& lock) {
+DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lock) {
   if (lock.Held()) {
     RemoveUnfinishedFreshFiles();
     SetAsideUnusableFiles();
@@ -248,17 +249,19 @@ void DatabaseFileGuard::OpenUnderLock(const os::FileLock& lock) {
   std::string failure;
   if (!OpenHandle(failure)) {
     m_client.ReportOnce("cannot open " + m_path + ": " + failure + "; nothing is learned");
-    return;
+    return State::Ready;
   }
-  if (CheckOpenFile(lock)) return;
+  State state = State::Ready;
+  if (CheckOpenFile(lock, state)) return state;
   RunSettings(m_handle, kOpenSettings);
+  return state;
 }
 
-bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock) {
+bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
   std::string problem;
   const int checked = QuickCheck(m_handle, problem);
-  m_bUnchecked = IsBusy(checked);
-  if (!IsDamage(checked) && !m_bUnchecked && m_pSchema != nullptr)
+  state = IsBusy(checked) ? State::Unchecked : State::Ready;
+  if (!IsDamage(checked) && state == State::Ready && m_pSchema != nullptr)
     problem = FindForeignTable(m_handle, *m_pSchema);
   if (problem.empty()) return false;
   if (!lock.Held()) {
@@ -268,7 +271,7 @@ bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock) {
   }
   if (m_nSetAsides >= kMaxSetAsides || !SetAsideDamaged(problem)) return false;
   // The fresh database is at the path now.
-  OpenUnderLock(lock);
+  state = OpenUnderLock(lock);
   return true;
 }
 
@@ -365,21 +368,24 @@ bool DatabaseFileGuard::IsFileAtPath() const {
 }
 
 bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
-  m_bReplacing = true;
+  // Damage that the open file gives way for is dealt with here, whatever comes of it.
+  const State before = m_state == State::Damaged ? State::Ready : m_state;
+  State after = before;
+  m_state = State::GivingWay;
   bool changed = false;
   {
     const os::FileLock lock = LockFolder();
     const bool ours = m_handle != nullptr && IsFileAtPath();
     if (!lock.Held()) {
       // Tried again at the next statement; an unchecked file stays so.
-      m_bDamaged = reason == GiveWayReason::Damaged;
+      if (reason == GiveWayReason::Damaged) after = State::Damaged;
       m_strLockProblem = lock.Problem();
     } else if (ours && reason == GiveWayReason::Damaged) {
       changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(m_strDamage);
-      if (changed) OpenUnderLock(lock);
+      if (changed) after = OpenUnderLock(lock);
     } else if (ours && reason == GiveWayReason::Unchecked) {
-      changed = CheckOpenFile(lock);
-      if (!changed && !m_bUnchecked) {
+      changed = CheckOpenFile(lock, after);
+      if (!changed && after == State::Ready) {
         RunSettings(m_handle, kOpenSettings);
         // Checked at last: ready as a fresh one is.
         changed = true;
@@ -388,19 +394,19 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
       // Another process has put a fresh database in place of the open one,
       // or the journal cannot be used: what stands at the path now serves.
       CloseHandle();
-      OpenUnderLock(lock);
+      after = OpenUnderLock(lock);
       changed = true;
     }
   }
   changed = changed && m_handle != nullptr;
   if (changed && m_onFreshDatabase) m_onFreshDatabase();
-  m_bReplacing = false;
+  m_state = after;
   return changed;
 }
 
 bool DatabaseFileGuard::BeforeStatement(bool write) {
   m_strRefusal.clear();
-  if (m_bReplacing || m_path.empty()) return true;
+  if (m_state == State::GivingWay || m_path.empty()) return true;
   if (m_handle == nullptr) {
     // The path may serve again (a folder set up since, space freed).
     if (write) Reopen(GiveWayReason::Closed);
@@ -413,8 +419,7 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
                    " cannot be locked to follow the path: " + m_strLockProblem;
     return false;
   };
-  if (m_bDamaged) {
-    m_bDamaged = false;
+  if (m_state == State::Damaged) {
     // Another process may have set it aside meanwhile (see below).
     if (Reopen(GiveWayReason::Damaged) || m_handle == nullptr || IsFileAtPath()) return true;
     return refuse();
@@ -431,12 +436,12 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
     if (Reopen(GiveWayReason::Moved) || m_handle == nullptr || IsFileAtPath()) return true;
     return refuse();
   }
-  if (m_bUnchecked) Reopen(GiveWayReason::Unchecked);
+  if (m_state == State::Unchecked) Reopen(GiveWayReason::Unchecked);
   return true;
 }
 
 bool DatabaseFileGuard::RecoverFrom(int result) {
-  if (m_bReplacing || m_handle == nullptr) return false;
+  if (m_state == State::GivingWay || m_handle == nullptr) return false;
   const bool damage = IsDamage(result);
   // Written to a file moved aside, or given up waiting for a lock on it.
   const bool moved = result == SQLITE_READONLY_DBMOVED || !IsFileAtPath();
@@ -455,7 +460,9 @@ bool DatabaseFileGuard::RecoverFrom(int result) {
 }
 
 void DatabaseFileGuard::NoteResult(int result) {
-  if (!IsDamage(result) || m_handle == nullptr) return;
-  m_bDamaged = true;
+  // While the file gives way, what is open is new: a statement on it finds
+  // the damage again.
+  if (!IsDamage(result) || m_handle == nullptr || m_state == State::GivingWay) return;
+  m_state = State::Damaged;
   m_strDamage = sqlite3_errmsg(m_handle);
 }

@@ -17,6 +17,7 @@
 #include "engine/store/DamagedFile.h"
 #include "os/FileIdentity.h"
 #include "os/FileLock.h"
+#include "os/HeldElsewhere.h"
 #include "os/WaitBudget.h"
 
 // Why the open database gives way to what stands at the path.
@@ -64,7 +65,7 @@ class DatabaseFileGuard {
   sqlite3* Handle() const { return m_handle; }
   const std::string& Path() const { return m_path; }
   // True while the open database could not be checked yet (Unchecked).
-  bool ChecksPending() const { return m_handle != nullptr && m_bUnchecked; }
+  bool ChecksPending() const { return m_handle != nullptr && m_state == State::Unchecked; }
 
   // The tables of the database: checked at every open, and made in a fresh
   // database, with the rows that still read of the one it replaces.
@@ -78,9 +79,11 @@ class DatabaseFileGuard {
   void SetBusyTimeout(int milliseconds) { m_nBusyTimeoutMs = milliseconds; }
   // Starts the wait of a statement about to run.
   void ArmWait();
-  // A statement ran: SQLite had the locks it needed, so the statements after
-  // it wait for other processes again (see m_busy).
-  void NoteStatementRan() { m_busy.Record(true); }
+  // A write ran to its end (a statement outside a transaction, or the commit
+  // of one): SQLite had the database's write lock, so the statements after it
+  // wait for other processes again (see m_busy). A read proves nothing: it
+  // runs beside another process's write transaction.
+  void NoteWriteHadLock() { m_busy.End(tavrini::os::HeldElsewhere::Outcome::Had); }
 
   // Before each statement: replaces a database found damaged since, follows
   // the path when the open file is no longer there (another process has set
@@ -106,18 +109,27 @@ class DatabaseFileGuard {
   // Busy handler: waits a little more unless the statement's deadline passed.
   static int WaitForLock(void* guard, int attempts);
   tavrini::os::FileLock LockFolder();
+  // What the open database is to the statements that come.
+  enum class State {
+    Ready,      // checked (or none is open)
+    Unchecked,  // another process held it when it was opened (GiveWayReason::Unchecked)
+    Damaged,    // found damaged where no statement could give way: replaced before the next
+    GivingWay,  // Reopen is at work: the statements it runs (the fresh database's tables) run as they are
+  };
+
   // Opens m_strPath. With `lock` held, what stands at the path or its journal
   // that is no file, and a database that is damaged or holds a table of ours
-  // with other columns, are set aside first.
-  void OpenUnderLock(const tavrini::os::FileLock& lock);
+  // with other columns, are set aside first. Ready, or Unchecked when another
+  // process held the file.
+  State OpenUnderLock(const tavrini::os::FileLock& lock);
   // Opens the handle on m_strPath, creating the file when missing; false,
   // with SQLite's reason in `failure`, when it cannot.
   bool OpenHandle(std::string& failure);
   // Checks the open database (quick_check, our tables' columns) and sets it
   // aside when it fails them. Without an answer in time (another process
-  // holds the file) it stays unchecked. True when a database other than the
-  // one checked took its place.
-  bool CheckOpenFile(const tavrini::os::FileLock& lock);
+  // holds the file) it stays Unchecked. True when a database other than the
+  // one checked took its place; `state` is what is open then.
+  bool CheckOpenFile(const tavrini::os::FileLock& lock, State& state);
   void SetAsideUnusableFiles();
   void RemoveUnfinishedFreshFiles() const;
   // Under the lock, with the damaged database open: reads its rows into a
@@ -150,15 +162,16 @@ class DatabaseFileGuard {
   std::function<void()> m_onFreshDatabase;
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
   std::chrono::steady_clock::time_point m_statementDeadline;
-  // Once a statement's whole wait for the database ran out, the statements
-  // after it do not wait until one runs: another process that keeps the
-  // database past a second (a shell holding a transaction) would otherwise
-  // hold back every keystroke for its whole budget.
+  // Where SQLite's busy wait of the current statement ends: once a whole
+  // wait for the database ran out, the statements after it do not wait until
+  // a write has the lock again: another process that keeps the database past
+  // a second (a shell holding a transaction) would otherwise hold back every
+  // keystroke and pick for its whole budget.
+  std::chrono::steady_clock::time_point m_busyDeadline;
   tavrini::os::HeldElsewhere m_busy;
-  bool m_bUnchecked = false;
-  bool m_bDamaged = false;
+  State m_state = State::Ready;
+  // SQLite's account of the damage found last.
   std::string m_strDamage;
-  bool m_bReplacing = false;
   // Damaged databases this process tried to set aside.
   int m_nSetAsides = 0;
   std::string m_strRefusal;

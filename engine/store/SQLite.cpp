@@ -18,6 +18,8 @@
 #include <limits>
 #include <vector>
 
+#include "os/HeldElsewhere.h"
+
 namespace {
 
 // More distinct statement texts than this are prepared afresh each time.
@@ -57,10 +59,16 @@ bool IsWrite(const char* sql) {
   return !StartsWithWord(sql, {"select", "pragma", "begin", "rollback"});
 }
 
-// Whether a statement that ran had the database's lock: a transaction opened
-// without a kind takes none until its first statement, and a rollback none.
-bool TookLock(const char* sql) {
-  return !StartsWithWord(sql, {"begin", "rollback"});
+// Another process held the lock the statement needed until its wait ended.
+bool IsHeldElsewhere(int result) {
+  return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+}
+
+// What a write that another process held back says while its caller keeps
+// what it could not write (see tavrini::os::WriteOutcomes).
+std::string HeldBackReason(const std::string& reason) {
+  return tavrini::os::WriteOutcomes::Counting() ? reason + "; picks are kept and written once it is free"
+                                                : reason;
 }
 
 // Times a statement is run again after the file gave way to another (each
@@ -362,7 +370,10 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   DatabaseFileGuard& guard = m_pConnection->Guard();
   if (!guard.BeforeStatement(write)) {
     // Refused rather than run on a file set aside: a read finds no rows.
-    if (write) m_pConnection->ReportWriteFailure(SQLITE_BUSY, guard.Refusal());
+    if (write) {
+      tavrini::os::WriteOutcomes::NoteHeldBack();
+      m_pConnection->ReportWriteFailure(SQLITE_BUSY, HeldBackReason(guard.Refusal()));
+    }
     return SQLITE_BUSY;
   }
   // Without a database there is nothing to say per statement: the open said it.
@@ -376,11 +387,23 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
     m_strError.clear();
     result = attempt(Handle());
   }
-  if (IsSuccess(result) && TookLock(sql)) guard.NoteStatementRan();
-  if (write && IsSuccess(result)) m_pConnection->NoteWriteSucceeded();
-  if (write && !IsSuccess(result)) {
-    m_pConnection->ReportWriteFailure(result, m_strError.empty() ? sqlite3_errstr(result) : m_strError);
+  if (!write) return result;
+  if (IsSuccess(result)) {
+    m_pConnection->NoteWriteSucceeded();
+    // Written to the file only outside a transaction, or by its commit; a
+    // write inside one may still find the file held at the commit.
+    if (Handle() != nullptr && sqlite3_get_autocommit(Handle())) {
+      guard.NoteWriteHadLock();
+      tavrini::os::WriteOutcomes::NoteWritten();
+    }
+    return result;
   }
+  std::string reason = m_strError.empty() ? sqlite3_errstr(result) : m_strError;
+  if (IsHeldElsewhere(result)) {
+    tavrini::os::WriteOutcomes::NoteHeldBack();
+    reason = HeldBackReason(reason);
+  }
+  m_pConnection->ReportWriteFailure(result, reason);
   return result;
 }
 

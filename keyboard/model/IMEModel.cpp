@@ -13,6 +13,7 @@
 #include "keyboard/model/Settings.h"
 #include "keyboard/model/StringExtensions.h"
 #include "os/FileLock.h"
+#include "os/HeldElsewhere.h"
 #include "os/WaitBudget.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Folders.h"
@@ -123,16 +124,22 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
   CLexiconWrapper::Installation installation;
   // Shared: picks of other processes do not wait for each other, only for an
   // installation. A pick waits within its own budget, the keyboard cannot
-  // type meanwhile, and not at all while the last pick's wait ran out (an
+  // type meanwhile, and not at all while the last whole wait ran out (an
   // installer stopped in a terminal would cost every pick its budget); the
-  // lock not had, the pick is committed uncounted, and that is told once
-  // until a pick counts again, not at every pick.
+  // lock not had, the engine keeps the count raise and makes it at the first
+  // pick that has the lock. That is told once until a count is raised again.
   installation.lock = [destination = request.destination,
                        waits = std::make_shared<os::HeldElsewhere>()]() -> std::shared_ptr<void> {
-    auto lock = std::make_shared<platform::InstallLock>(platform::InstallLock::Take(
-        destination, os::LockMode::Shared, waits->Deadline(os::Clock::now() + os::kInteractiveWait)));
-    if (waits->Record(lock->Held()))
-      Report(lock->Problem() + "; picks are not counted in the dictionaries until it is free");
+    auto lock = std::make_shared<platform::InstallLock>(waits->TakeForWrite<platform::InstallLock>(
+        CLexiconWrapper::kInteractiveWait,
+        [&](os::Clock::time_point deadline) {
+          return platform::InstallLock::Take(destination, os::LockMode::Shared, deadline);
+        },
+        [](const platform::InstallLock& lock) {
+          Report(lock.Problem() + (lock.GetResult() == os::FileLock::Result::Busy
+                                       ? "; picks are kept and counted in the dictionaries once it is free"
+                                       : "; picks are not counted in the dictionaries until it can be locked"));
+        }));
     if (lock->Held()) return lock;
     return nullptr;
   };
@@ -169,7 +176,7 @@ void MakeUserFolder(const IMEModel::Startup& startup) {
 void IMEModel::start(const Startup& startup) {
   // The whole start waits for other processes about a second in all, the
   // engine's own waits included: the keyboard shows nothing meanwhile.
-  const os::WaitBudget budget(os::kInteractiveWait);
+  const os::WaitBudget budget(CLexiconWrapper::kInteractiveWait);
   // Held until the engine has mapped the dictionaries, so that it maps one
   // whole installation, never files of two.
   platform::InstallLock lock;
@@ -178,7 +185,7 @@ void IMEModel::start(const Startup& startup) {
     std::error_code ec;
     fs::create_directories(startup.documents, ec);
     lock = platform::InstallLock::Take(startup.documents, os::LockMode::Exclusive,
-                                       os::Clock::now() + os::kInteractiveWait);
+                                       os::Clock::now() + CLexiconWrapper::kInteractiveWait);
     if (!lock.Held()) Report(lock.Problem() + "; nothing is installed at this start");
   }
   MakeUserFolder(startup);

@@ -9,6 +9,7 @@
 
 #include "os/FileIdentity.h"
 #include "os/FileLock.h"
+#include "os/HeldElsewhere.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavrini::os {
@@ -154,24 +155,70 @@ TEST(FileLockTest, ALockGoesWithItsObjectAndNotBefore) {
   close(descriptor);
 }
 
-TEST(FileLockTest, AWaitThatRanOutMakesTheNextOnesTryOnceUntilTheLockIsHad) {
+TEST(HeldElsewhereTest, OnlyAWholeWaitThatRanOutGivesUpAndOnlyAWriteThatHadTheLockEndsIt) {
+  using Outcome = HeldElsewhere::Outcome;
+  const auto later = [] { return Clock::now() + milliseconds(60000); };
+  const auto triesOnce = [&](HeldElsewhere& waits) { return waits.Begin(later()) < later() - milliseconds(50000); };
   HeldElsewhere waits;
-  const auto later = Clock::now() + milliseconds(60000);
-  EXPECT_EQ(waits.Deadline(later), later);
-  EXPECT_TRUE(waits.Record(false));  // the first that ran out is told
-  EXPECT_LT(waits.Deadline(later), later - milliseconds(50000));
-  EXPECT_FALSE(waits.Record(false));  // and no other
-  EXPECT_FALSE(waits.Record(true));
-  EXPECT_EQ(waits.Deadline(later), later);
-  EXPECT_TRUE(waits.Record(false));  // told again after the lock was had
+  EXPECT_FALSE(triesOnce(waits));
+  // Cut short by the operation's budget (spent on another lock): it says how
+  // long nothing is held, and the next wait is whole again.
+  {
+    const WaitBudget spent(milliseconds(0));
+    waits.Begin(later());
+    EXPECT_TRUE(waits.End(Outcome::RanOut));  // told all the same, once
+  }
+  EXPECT_FALSE(triesOnce(waits));
+  EXPECT_FALSE(waits.End(Outcome::RanOut));  // a whole wait ran out
+  EXPECT_TRUE(triesOnce(waits));
+  EXPECT_FALSE(waits.End(Outcome::RanOut));
+  EXPECT_TRUE(triesOnce(waits));
+  waits.End(Outcome::Had);
+  EXPECT_FALSE(triesOnce(waits));
+  EXPECT_TRUE(waits.End(Outcome::RanOut));  // told again after the lock was had
 
-  // A holder keeps the lock: the wait after the one that ran out returns at once.
+  // A lock that cannot be taken at all is told once, and gives nothing up.
+  HeldElsewhere failing;
+  EXPECT_FALSE(triesOnce(failing));
+  EXPECT_TRUE(failing.End(Outcome::Failed));
+  EXPECT_FALSE(triesOnce(failing));
+  EXPECT_FALSE(failing.End(Outcome::Failed));
+
+  // A last wait lasts to the end of its budget, given up or not.
+  {
+    const WaitBudget last(milliseconds(30000));
+    const LastWaits lastWaits;
+    EXPECT_EQ(waits.Begin(Clock::now()), *WaitBudget::Deadline());
+  }
+}
+
+TEST(HeldElsewhereTest, AWriteLockKeptElsewhereCostsOneWaitAndIsNotedAsHeldBack) {
   test::TempDir home;
   Holder holder(home.path().string(), LockMode::Exclusive);
-  const auto start = Clock::now();
-  FileLock lock = FileLock::OnFolder(home.path().string(), LockMode::Shared, waits.Deadline(later));
-  EXPECT_EQ(lock.GetResult(), FileLock::Result::Busy);
-  EXPECT_LT(SecondsSince(start), 10.0);
+  HeldElsewhere waits;
+  int told = 0;
+  const auto take = [&] {
+    const WriteOutcomes outcomes;
+    const auto start = Clock::now();
+    const FileLock lock = waits.TakeForWrite<FileLock>(
+        milliseconds(300),
+        [&](Clock::time_point deadline) {
+          return FileLock::OnFolder(home.path().string(), LockMode::Shared, deadline);
+        },
+        [&](const FileLock& taken) {
+          EXPECT_EQ(taken.Problem(), "another process holds it");
+          ++told;
+        });
+    EXPECT_EQ(lock.GetResult(), FileLock::Result::Busy);
+    EXPECT_TRUE(outcomes.HeldBack());
+    EXPECT_FALSE(outcomes.Written());
+    return SecondsSince(start);
+  };
+  EXPECT_GE(take(), 0.29);
+  for (int k = 0; k < 5; ++k) EXPECT_LT(take(), 0.15);
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(WriteOutcomes::Counting());
+  WriteOutcomes::NoteHeldBack();  // nothing counts outside
 }
 
 TEST(FileIdentityTest, AFileRenamedOverThePathIsAnotherFile) {

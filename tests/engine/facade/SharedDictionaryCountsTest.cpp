@@ -94,68 +94,79 @@ TEST_F(EngineTest, TwoProcessesRaisingCountsAtOnceLoseNone) {
   }
 }
 
-TEST_F(EngineTest, APickCommitsUncountedWhileAnotherProcessHoldsTheFile) {
-  for (size_t n = 0; n < std::size(kCounted); ++n) {
-    const Counted& counted = kCounted[n];
-    const std::string file = DictFolder() + kCountedFiles[n];
+TEST_F(EngineTest, PicksWhileAnotherProcessHoldsEveryFileWaitOnceAndCountOnceItIsFree) {
+  std::vector<int32_t> before;
+  for (const Counted& counted : kCounted) {
     ASSERT_NE(facadetest::FindListed(counted), nullptr);
     ASSERT_TRUE(CLexiconWrapper::selectCand(counted.word, {}, ""));
-    const int32_t before = facadetest::FindListed(counted)->m_nFreq;
+    before.push_back(facadetest::FindListed(counted)->m_nFreq);
+  }
 
-    // Another process locks the file as a count raise does and keeps it
-    // (ten seconds at most, so that a pick that waited for it would end).
-    int locked[2], release[2];
-    ASSERT_EQ(pipe(locked), 0);
-    ASSERT_EQ(pipe(release), 0);
-    std::string lines;
-    std::chrono::steady_clock::duration lastPick{};
-    tavrini::test::RunProcesses(
-        1,
-        [&](int) {
-          const int descriptor = open(file.c_str(), O_RDONLY);
-          char byte = 0;
-          if (descriptor < 0 || flock(descriptor, LOCK_EX) != 0 || write(locked[1], &byte, 1) != 1) _exit(2);
-          pollfd until{release[0], POLLIN, 0};
-          poll(&until, 1, 10000);
-        },
-        dir_.path() / "scratch",
-        [&] {
-          char byte = 0;
-          ASSERT_EQ(read(locked[0], &byte, 1), 1);
-          testing::internal::CaptureStderr();
-          // Within the operation's own wait (os::kInteractiveWait) or a
-          // shorter budget: the pick commits, its count is not raised. Once
-          // a wait ran out, a pick after it does not wait for the holder
-          // again (a bound far under the budget it would spend).
-          for (const int budget : {0, 50, 0}) {
+  // Another process locks every file as a count raise does and keeps them
+  // (ten seconds at most, so that a pick that waited for them would end).
+  int locked[2], release[2];
+  ASSERT_EQ(pipe(locked), 0);
+  ASSERT_EQ(pipe(release), 0);
+  std::string lines;
+  std::vector<std::chrono::steady_clock::duration> picks;
+  tavrini::test::RunProcesses(
+      1,
+      [&](int) {
+        for (const char* name : kCountedFiles) {
+          const int descriptor = open((DictFolder() + name).c_str(), O_RDONLY);
+          if (descriptor < 0 || flock(descriptor, LOCK_EX) != 0) _exit(2);
+        }
+        char byte = 0;
+        if (write(locked[1], &byte, 1) != 1) _exit(2);
+        pollfd until{release[0], POLLIN, 0};
+        poll(&until, 1, 10000);
+      },
+      dir_.path() / "scratch",
+      [&] {
+        char byte = 0;
+        ASSERT_EQ(read(locked[0], &byte, 1), 1);
+        testing::internal::CaptureStderr();
+        // Within the operation's own wait or a shorter budget, every kind of
+        // pick commits; its count is kept. One whole wait ran out, no pick
+        // after it waits for the holder again, whatever file it counts in.
+        for (const int budget : {0, 50, 0}) {
+          for (const Counted& counted : kCounted) {
             facadetest::FindListed(counted);
             std::optional<tavrini::os::WaitBudget> wait;
             if (budget != 0) wait.emplace(std::chrono::milliseconds(budget));
             const auto picked = std::chrono::steady_clock::now();
             EXPECT_TRUE(CLexiconWrapper::selectCand(counted.word, {}, "")) << counted.word;
-            lastPick = std::chrono::steady_clock::now() - picked;
+            picks.push_back(std::chrono::steady_clock::now() - picked);
           }
-          EXPECT_LT(lastPick, tavrini::os::kInteractiveWait / 2) << counted.word;
-          lines = testing::internal::GetCapturedStderr();
-          // The picks ended while the other process still held the file.
-          const int probe = open(file.c_str(), O_RDONLY);
-          EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0) << counted.word;
+        }
+        lines = testing::internal::GetCapturedStderr();
+        // The picks ended while the other process still held the files.
+        for (const char* name : kCountedFiles) {
+          const int probe = open((DictFolder() + name).c_str(), O_RDONLY);
+          EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0) << name;
           close(probe);
-          EXPECT_EQ(facadetest::FindListed(counted)->m_nFreq, before) << counted.word;
-          ASSERT_EQ(write(release[1], &byte, 1), 1);
-        });
-    for (int descriptor : {locked[0], locked[1], release[0], release[1]}) close(descriptor);
-    // One line, naming the file, for both picks.
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
-    EXPECT_NE(lines.find(file), std::string::npos) << lines;
+        }
+        for (size_t n = 0; n < std::size(kCounted); ++n)
+          EXPECT_EQ(facadetest::FindListed(kCounted[n])->m_nFreq, before[n]) << kCounted[n].word;
+        ASSERT_EQ(write(release[1], &byte, 1), 1);
+      });
+  for (int descriptor : {locked[0], locked[1], release[0], release[1]}) close(descriptor);
+  EXPECT_GE(picks.front(), std::chrono::milliseconds(900));
+  for (size_t k = 1; k < picks.size(); ++k) EXPECT_LT(picks[k], std::chrono::milliseconds(300)) << k;
+  // One line, naming the file the first pick counts in, for every pick.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1) << lines;
+  EXPECT_NE(lines.find(DictFolder() + kCountedFiles[0]), std::string::npos) << lines;
 
-    // Free again: the next pick counts, and says nothing.
-    testing::internal::CaptureStderr();
+  // Free again: the next pick writes what was kept and its own count, and
+  // says nothing.
+  testing::internal::CaptureStderr();
+  for (const Counted& counted : kCounted) {
     facadetest::FindListed(counted);
     EXPECT_TRUE(CLexiconWrapper::selectCand(counted.word, {}, ""));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(facadetest::FindListed(counted)->m_nFreq, before + 1) << counted.word;
   }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  for (size_t n = 0; n < std::size(kCounted); ++n)
+    EXPECT_EQ(facadetest::FindListed(kCounted[n])->m_nFreq, before[n] + 4) << kCounted[n].word;
 }
 
 }  // namespace

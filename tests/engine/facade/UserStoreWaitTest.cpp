@@ -5,7 +5,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <algorithm>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "os/WaitBudget.h"
 #include "tests/engine/facade/EngineFixture.h"
@@ -16,15 +19,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Another process that holds "UserData.db" with SQLite's own interface, as
-// an outside shell would: `BEGIN EXCLUSIVE` on Hold, `ROLLBACK` on LetGo.
+// an outside shell would, in one of the ways a shell holds it: a write
+// transaction taken at once or by a first write, a read left open, or an
+// exclusive transaction. `ROLLBACK` on LetGo.
 class DatabaseHolder {
  public:
-  explicit DatabaseHolder(const std::string& path)
-      : m_process([path, db = static_cast<sqlite3*>(nullptr)](const std::string& request) mutable {
+  DatabaseHolder(const std::string& path, const std::string& how)
+      : m_process([path, how, db = static_cast<sqlite3*>(nullptr)](const std::string& request) mutable {
           bool done = false;
           if (request == "hold") {
             done = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
-                   sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+                   sqlite3_exec(db, how.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
           } else {
             done = sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK;
             sqlite3_close(db);
@@ -38,6 +43,15 @@ class DatabaseHolder {
 
  private:
   tavrini::test::ServingProcess m_process;
+};
+
+// The ways of holding the database: each keeps every write of this process
+// out until it is let go; the last also every read.
+const char* const kHoldings[] = {
+    "BEGIN IMMEDIATE",
+    "BEGIN; insert into PinYinUserPhraseV2(Word) values ('held')",
+    "BEGIN; select count(*) from sqlite_master",
+    "BEGIN EXCLUSIVE",
 };
 
 // What an operation wrote on standard error, and whether it returned within
@@ -57,17 +71,19 @@ Outcome Timed(const std::function<void()>& operation) {
   operation();
   Outcome outcome;
   outcome.inTime = Clock::now() - start < std::chrono::seconds(3);
-  outcome.atOnce = Clock::now() - start < tavrini::os::kInteractiveWait / 2;
+  outcome.atOnce = Clock::now() - start < CLexiconWrapper::kInteractiveWait / 2;
   outcome.errors = testing::internal::GetCapturedStderr();
   return outcome;
 }
 
-class HeldUserStoreTest : public facadetest::EngineTest {
+class HeldUserStoreBase : public facadetest::EngineTest {
  protected:
+  // How the holder holds the database (one of kHoldings).
+  virtual const char* How() const = 0;
   // The holder is forked before the engine starts, so that it shares no
   // SQLite state with it.
   void SetUp() override {
-    holder_ = std::make_unique<DatabaseHolder>(DatabasePath());
+    holder_ = std::make_unique<DatabaseHolder>(DatabasePath(), How());
     EngineTest::SetUp();
   }
   void TearDown() override {
@@ -82,7 +98,8 @@ class HeldUserStoreTest : public facadetest::EngineTest {
     if (sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
         sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW) {
-      result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+      result = text != nullptr ? text : "null";
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -93,52 +110,116 @@ class HeldUserStoreTest : public facadetest::EngineTest {
     CLexiconWrapper::setInputMethod(PY_26);
     return Contains(CLexiconWrapper::queryNormal(code), word) && CLexiconWrapper::selectCand(word, {}, code);
   }
-  std::string LockedLine() const {
-    return "tavrini: cannot write " + DatabasePath() + ": database is locked\n";
+  static bool PickSentence() { return Pick("nihaozhongguo", "你好中国"); }
+  std::string SentenceUses() {
+    return Count("select Freq from PinYinUserPhraseV2 where Word = '你好中国'");
   }
+  static size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
   std::unique_ptr<DatabaseHolder> holder_;
 };
 
-TEST_F(HeldUserStoreTest, KeystrokesPicksAndImportsGoOnWithoutTheDatabase) {
+class HeldUserStoreTest : public HeldUserStoreBase, public testing::WithParamInterface<const char*> {
+ protected:
+  const char* How() const override { return GetParam(); }
+};
+
+// Held before any table is in it: only a transaction that writes nothing can.
+class HeldFromTheStartTest : public HeldUserStoreBase {
+ protected:
+  const char* How() const override { return "BEGIN EXCLUSIVE"; }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachWay, HeldUserStoreTest, testing::ValuesIn(kHoldings));
+
+TEST_P(HeldUserStoreTest, PicksWaitOnceAndAreLearnedOnceTheDatabaseIsFree) {
+  ASSERT_TRUE(PickSentence());  // the sentence's row, counted once
   ASSERT_TRUE(holder_->Hold());
   const Outcome letters = Timed([] {
     CLexiconWrapper::setInputMethod(PY_26);
     EXPECT_TRUE(Contains(CLexiconWrapper::queryNormal("nihao"), "你好"));
   });
+  std::vector<Outcome> picks;
+  for (int k = 0; k < 6; ++k) picks.push_back(Timed([] { EXPECT_TRUE(PickSentence()); }));
   const Outcome nineKeys = Timed([] {
     CLexiconWrapper::setInputMethod(PY_9G);
     EXPECT_TRUE(Contains(CLexiconWrapper::querySelect("", "64426"), "你好"));
   });
-  // A pick commits; its count is skipped with one line, and the picks after
-  // it say nothing more until one counts again.
-  const Outcome pick = Timed([] { EXPECT_TRUE(Pick("nihaozhongguo", "你好中国")); });
-  const Outcome again = Timed([] { EXPECT_TRUE(Pick("nihaozhongguo", "你好中国")); });
   const Outcome import = Timed([] {
     CLexiconWrapper::clearPhoneBook();
     EXPECT_FALSE(CLexiconWrapper::doImportPhoneBook({"中国人"}));
   });
   ASSERT_TRUE(holder_->LetGo());
-  const Outcome counted = Timed([] { EXPECT_TRUE(Pick("nihaozhongguo", "你好中国")); });
+  const Outcome counted = Timed([] { EXPECT_TRUE(PickSentence()); });
 
-  for (const Outcome* outcome : {&letters, &nineKeys, &pick, &again, &import, &counted})
-    EXPECT_TRUE(outcome->inTime);
-  // The first keystroke spent its budget; while the database stays held, the
-  // keystrokes and picks after it do not wait for it again.
-  for (const Outcome* outcome : {&nineKeys, &pick, &again, &import}) EXPECT_TRUE(outcome->atOnce);
-  EXPECT_EQ(letters.errors + nineKeys.errors, "");
-  EXPECT_EQ(pick.errors, LockedLine());
-  EXPECT_EQ(again.errors + import.errors + counted.errors, "");
+  // One wait in all: the first pick's (or the first keystroke's, where reads
+  // wait too); nothing after it waits for the holder again.
+  std::string said = letters.errors;
+  for (const Outcome& pick : picks) said += pick.errors;
+  for (size_t k = 1; k < picks.size(); ++k) EXPECT_TRUE(picks[k].atOnce) << k;
+  for (const Outcome* outcome : {&nineKeys, &import, &counted}) EXPECT_TRUE(outcome->atOnce);
+  EXPECT_TRUE(letters.inTime && picks[0].inTime);
+  // Told once, naming the file, that picks are kept.
+  EXPECT_EQ(Lines(said), 1u) << said;
+  EXPECT_NE(said.find("cannot write " + DatabasePath()), std::string::npos) << said;
+  EXPECT_NE(said.find("picks are kept"), std::string::npos) << said;
+  EXPECT_EQ(nineKeys.errors + counted.errors, "");
+  // Every pick counts, in one row: the first, the six kept and the last.
   EXPECT_EQ(Count("select count(*) from PinYinUserPhraseV2 where Word = '你好中国'"), "1");
+  EXPECT_EQ(SentenceUses(), "8");
   EXPECT_EQ(Count("select count(*) from PhoneBookV1"), "0");
 
-  // Locked again after a pick that counted: the next one says so again.
+  // Held again after a pick that counted: the next one says so again.
   ASSERT_TRUE(holder_->Hold());
-  EXPECT_EQ(Timed([] { EXPECT_TRUE(Pick("nihaozhongguo", "你好中国")); }).errors, LockedLine());
+  EXPECT_EQ(Lines(Timed([] { EXPECT_TRUE(PickSentence()); }).errors), 1u);
   ASSERT_TRUE(holder_->LetGo());
 }
 
-TEST_F(HeldUserStoreTest, AStartTypesOnTheDictionariesAndLearnsOnceTheDatabaseIsFree) {
+TEST_P(HeldUserStoreTest, WhatAProcessKeptIsWrittenAtItsEndOnceTheDatabaseIsFree) {
+  ASSERT_TRUE(PickSentence());
+  ASSERT_TRUE(holder_->Hold());
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(PickSentence());
+  // Let go while the engine is released: its last wait has it.
+  std::thread letGo([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(holder_->LetGo());
+  });
+  testing::internal::CaptureStderr();
+  CLexiconWrapper::release();
+  letGo.join();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(SentenceUses(), "4");
+
+  // Held for good: the release says what is lost.
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+  ASSERT_TRUE(holder_->Hold());
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PickSentence());
+  EXPECT_TRUE(PickSentence());
+  CLexiconWrapper::release();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("2 picks kept for it are lost"), std::string::npos) << said;
+  ASSERT_TRUE(holder_->LetGo());
+  EXPECT_EQ(SentenceUses(), "4");
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+}
+
+TEST_F(HeldFromTheStartTest, AWordLearnedWhileTheDatabaseIsHeldIsWrittenOnceItIsFree) {
+  // An English word the user types for the first time, picked while the
+  // database is held: it is kept, and written by the release once free.
+  CLexiconWrapper::setInputMethod(EN_26);
+  ASSERT_TRUE(Contains(CLexiconWrapper::queryNormal("tavrinix"), "tavrinix"));
+  ASSERT_TRUE(holder_->Hold());
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(CLexiconWrapper::selectCand("tavrinix", {}, "tavrinix"));
+  ASSERT_TRUE(holder_->LetGo());
+  CLexiconWrapper::release();
+  EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1u);
+  EXPECT_EQ(Count("select count(*) from EnglishUserV1 where Word = 'tavrinix'"), "1");
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+}
+
+TEST_F(HeldFromTheStartTest, AStartTypesOnTheDictionariesAndLearnsOnceTheDatabaseIsFree) {
   CLexiconWrapper::release();
   std::filesystem::remove(DatabasePath());
   // The holder makes the file and holds it before any table is in it.
@@ -158,12 +239,14 @@ TEST_F(HeldUserStoreTest, AStartTypesOnTheDictionariesAndLearnsOnceTheDatabaseIs
   for (const Outcome* outcome : {&start, &letters, &again, &nineKeys, &counted}) EXPECT_TRUE(outcome->inTime);
   for (const Outcome* outcome : {&letters, &again, &nineKeys}) EXPECT_TRUE(outcome->atOnce);
   EXPECT_EQ(start.errors, "");
-  EXPECT_EQ(letters.errors, LockedLine());
+  EXPECT_EQ(Lines(letters.errors), 1u);
+  EXPECT_NE(letters.errors.find("picks are kept"), std::string::npos) << letters.errors;
   EXPECT_EQ(again.errors + nineKeys.errors + counted.errors, "");
   // The tables the start could not make were made by the first statement
-  // that found the database free, and the pick counted in them.
+  // that found the database free, and every pick counted in them.
   EXPECT_EQ(Count("select count(*) from sqlite_master where type = 'table'"), "7");
   EXPECT_EQ(Count("select count(*) from PinYinUserPhraseV2 where Word = '你好中国'"), "1");
+  EXPECT_EQ(SentenceUses(), "3");
 }
 
 }  // namespace

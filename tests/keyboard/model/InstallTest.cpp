@@ -233,6 +233,53 @@ TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFil
   }
 }
 
+TEST_F(InstallTest, CountsKeptWhileAnotherProcessHeldTheLockLandInTheSetItInstalled) {
+  // Picks from files that another process then replaces: their counts,
+  // kept while it held the lock, find their entries in the installed files.
+  const struct {
+    const char* what;
+    Words (*list)();
+    const char* shown;
+    const char* word;
+    bool nineKey;
+    EnumMBType type;
+  } cases[] = {
+      {"a Wubi word", [] { return TypeLetters("wq", Method::WB_26); }, "你好vb", "你好", false, MB_WB_DICT},
+      {"a pinyin character", [] { return NineKey("64"); }, "你", "你", true, MB_PY_SINGLE},
+  };
+  std::vector<CharReading> readings = facadetest::kReadings;
+  readings.push_back({"妮", "ni", 50});
+  PackPinyin(dir_.path() / "source", dir_.path() / "v2", dir_.path() / "v2.zip", readings,
+             facadetest::kPhrases);
+  for (const auto& c : cases) {
+    Restart(false);
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+    ASSERT_EQ(DictionaryCount(c.word, c.type), 0) << c.what;
+    {
+      platformtest::OtherInstaller holder(Documents());
+      ASSERT_TRUE(holder.Running());
+      testing::internal::CaptureStderr();
+      for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+        ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
+      }
+      testing::internal::GetCapturedStderr();
+    }
+    tavrini::platform::ArchiveInstall request;
+    request.archive = dir_.path() / "v2.zip";
+    request.destination = Documents();
+    request.folder = "assets/dict";
+    std::string error;
+    ASSERT_TRUE(tavrini::platform::InstallArchive(request, error)) << error;
+
+    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+    ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
+    c.list();
+    EXPECT_EQ(DictionaryCount(c.word, c.type), 4) << c.what;
+  }
+}
+
 TEST_F(InstallTest, PicksWhileOtherProcessesInstallNewerArchivesAreAllCounted) {
   // Two newer archives that move 你好 to other places in the files.
   const fs::path newer[] = {dir_.path() / "v2.zip", dir_.path() / "v3.zip"};
@@ -376,7 +423,8 @@ TEST_F(InstallTest, PicksWhileOtherProcessesInstallNewerArchivesAreAllCounted) {
 // Another process holding the installation lock for long (an installer
 // stopped half way) holds back neither the keyboard's start nor its picks
 // for more than about a second: the start types on what is installed, a pick
-// commits its text uncounted, and each says so once.
+// commits its text and keeps its count for a pick after the lock is free,
+// and each says so once.
 TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   using Clock = std::chrono::steady_clock;
   // A bound on the wait, far from what it takes: no measure of speed.
@@ -385,7 +433,7 @@ TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
       "tavrini: another process holds the installation lock of " + Documents().string();
   // A pick that should not wait at all: a bound far under the budget it
   // would otherwise spend.
-  constexpr auto kNoWaitBound = tavrini::os::kInteractiveWait / 2;
+  constexpr auto kNoWaitBound = CLexiconWrapper::kInteractiveWait / 2;
   const auto pickCounted = [&](const std::string& said, Clock::duration bound) {
     testing::internal::CaptureStderr();
     NineKey("64426");
@@ -403,19 +451,21 @@ TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   EXPECT_EQ(StartCapturingErrors(), holding + "; nothing is installed at this start\n");
   EXPECT_LT(Clock::now() - started, kWaitBound);
   EXPECT_EQ(NineKey("64426").front(), "你好");
-  // Two picks, one line; the second does not wait for the holder again.
-  const std::string uncounted = holding + "; picks are not counted in the dictionaries until it is free\n";
-  pickCounted(uncounted, kWaitBound);
-  pickCounted("", kNoWaitBound);
+  // Ten picks, one line; none after the first waits for the holder again,
+  // and none is counted while it holds the lock.
+  const std::string kept = holding + "; picks are kept and counted in the dictionaries once it is free\n";
+  pickCounted(kept, kWaitBound);
+  for (int k = 1; k < 10; ++k) pickCounted("", kNoWaitBound);
   EXPECT_EQ(PhraseCount("64426", "你好"), 0);
-  // Let go: the next pick counts, and a later holder is told of again.
+  // Let go: the next pick counts itself and the ten kept, and a later holder
+  // is told of again.
   holder.Kill();
   pickCounted("", kWaitBound);
-  EXPECT_EQ(PhraseCount("64426", "你好"), 1);
+  EXPECT_EQ(PhraseCount("64426", "你好"), 11);
   platformtest::OtherInstaller again(Documents());
   ASSERT_TRUE(again.Running());
-  pickCounted(uncounted, kWaitBound);
-  EXPECT_EQ(PhraseCount("64426", "你好"), 1);
+  pickCounted(kept, kWaitBound);
+  EXPECT_EQ(PhraseCount("64426", "你好"), 11);
 }
 
 }  // namespace
