@@ -12,11 +12,6 @@ namespace tavrini::os {
 
 using Clock = std::chrono::steady_clock;
 
-// What a keystroke, a pick, a start or a contact import may wait for other
-// processes in all: the keyboard's policy (CLexiconWrapper::kInteractiveWait),
-// here only for the installer's default wait until that names it too.
-inline constexpr std::chrono::milliseconds kInteractiveWait{1000};
-
 // A deadline for the waits of the calling thread while the object lives.
 // Budgets nest: an inner one keeps the outer's deadline, so the operation
 // that opened the outermost sets the bound for everything it calls.

@@ -138,7 +138,7 @@ class CMappedFile {
   // the file's descriptor there is nothing to lock, so no count is raised in it.
   void Reset(unsigned char* address = nullptr, int32_t length = 0);
   // Takes over a mapping of the file open at `descriptor`, which is kept,
-  // closed with the mapping, for UpdateCount's lock.
+  // closed with the mapping, for the lock of a count raise.
   void Adopt(unsigned char* address, int32_t length, int descriptor, bool writable);
 
   // The path the file was mapped from, and what stood there when it was
@@ -158,26 +158,6 @@ class CMappedFile {
   // mapping and mean another entry, so a pick writes through the pointer
   // only while the serials agree.
   uint32_t Serial() const { return m_nSerial; }
-
-  // Replaces the little-endian count of `width` bytes (2 or 4) at `field`,
-  // which lies in this mapping, with next(count); true when it did. Another
-  // process (the window and the console on one home) may raise the same
-  // count at the same moment: reading and writing under an exclusive lock on
-  // this file keeps a count from being written from a half-written one. A
-  // read-only mapping raises nothing, and neither does one whose lock is not
-  // had in time (see LockDictionaryCounts).
-  template <typename Next>
-  bool UpdateCount(unsigned char* field, size_t width, Next next) {
-    if (field == nullptr || (width != 2 && width != 4) || !m_bWritable) return false;
-    const tavrini::os::FileLock lock = LockDictionaryCounts(*this);
-    if (!lock.Held()) return false;
-    uint32_t count = 0;
-    for (size_t k = 0; k < width; ++k) count |= static_cast<uint32_t>(field[k]) << (8 * k);
-    const uint32_t raised = next(count);
-    for (size_t k = 0; k < width; ++k) field[k] = static_cast<unsigned char>(raised >> (8 * k));
-    tavrini::os::WriteOutcomes::NoteWritten();
-    return true;
-  }
 
   // The descriptor of the mapped file (-1 when there is none), and the path
   // it was mapped from.
@@ -209,6 +189,26 @@ class CMappedFile {
   std::string m_path;
   tavrini::os::FileIdentity m_identity;
 };
+
+// Replaces the little-endian count of `width` bytes (2 or 4) at `field`,
+// which lies in the mapping `file`, with next(count); true when it did.
+// Another process (the window and the console on one home) may raise the same
+// count at the same moment: reading and writing under an exclusive lock on
+// the file keeps a count from being written from a half-written one. A
+// read-only mapping raises nothing, and neither does one whose lock is not
+// had in time (see LockDictionaryCounts).
+template <typename Next>
+bool RaiseDictionaryCount(const CMappedFile& file, unsigned char* field, size_t width, Next next) {
+  if (field == nullptr || (width != 2 && width != 4) || !file.IsWritable()) return false;
+  const tavrini::os::FileLock lock = LockDictionaryCounts(file);
+  if (!lock.Held()) return false;
+  uint32_t count = 0;
+  for (size_t k = 0; k < width; ++k) count |= static_cast<uint32_t>(field[k]) << (8 * k);
+  const uint32_t raised = next(count);
+  for (size_t k = 0; k < width; ++k) field[k] = static_cast<unsigned char>(raised >> (8 * k));
+  tavrini::os::WriteOutcomes::NoteWritten();
+  return true;
+}
 
 // How the engine meets whoever installs its dictionaries, process-wide; set
 // by the engine's start and cleared when it is released.

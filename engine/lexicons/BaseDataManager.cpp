@@ -444,7 +444,7 @@ int CBaseDataManager::RaiseUsage(const CCandNode* node, int32_t limit) {
   if (node->m_nMapSerial != m_idx.Serial() || !idx.Contains(data, 8)) data = FindInstalledEntry(*node);
   if (data == nullptr) return 0;
   const size_t offset = data - idx.data();
-  const bool raised = m_idx.UpdateCount(m_idx.Address() + offset + 4, 4, [limit](uint32_t count) {
+  const bool raised = RaiseDictionaryCount(m_idx, m_idx.Address() + offset + 4, 4, [limit](uint32_t count) {
     const auto usage = static_cast<int32_t>(count);
     return usage > limit ? count : static_cast<uint32_t>(usage + 1);
   });

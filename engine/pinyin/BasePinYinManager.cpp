@@ -285,6 +285,6 @@ unsigned char* CBasePinYinManager::CurrentEntry(const PinYinTreeFile& tree, cons
 }
 
 void CBasePinYinManager::RaisePhraseUse(PinYinTreeFile& tree, unsigned char* entry) {
-  tree.file.UpdateCount(entry + 3, 2,
-                        [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
+  RaiseDictionaryCount(tree.file, entry + 3, 2,
+                       [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
 }

@@ -201,6 +201,6 @@ void CPinYinSingleManager::SelectData(CCandNode* candidate) {
   if (!raise.Allowed()) return;
   unsigned char* entry = CurrentEntry(m_tree, *candidate, false);
   if (entry == nullptr) return;
-  m_tree.file.UpdateCount(entry + 8, 4,
-                          [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
+  RaiseDictionaryCount(m_tree.file, entry + 8, 4,
+                       [](uint32_t count) { return count < kMaxUseCount ? count + 1 : count; });
 }

@@ -90,8 +90,9 @@ struct ArchiveInstall {
   // installed again, leftovers of a killed installation); the caller shows it.
   std::function<void(const std::string& line)> report;
   // How long InstallArchive waits for another process that holds the
-  // InstallLock of `destination` (cut short by the thread's WaitBudget).
-  std::chrono::milliseconds lockWait = os::kInteractiveWait;
+  // InstallLock of `destination` (cut short by the thread's WaitBudget); a
+  // caller that runs on a thread the user waits on sets its own bound.
+  std::chrono::milliseconds lockWait = std::chrono::seconds(1);
 };
 
 // Why an installation did not finish.
