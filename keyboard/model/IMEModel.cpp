@@ -119,26 +119,30 @@ platform::ArchiveInstall InstallRequest(const IMEModel::Startup& startup) {
 }
 
 // The installer's lock, for the engine's picks, and its copy of a damaged
-// dictionary, for the engine's checks.
-CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall& request, bool repair) {
+// dictionary, for the engine's checks. `waits` are those of the start too.
+CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall& request, bool repair,
+                                                 std::shared_ptr<os::HeldElsewhere> waits) {
   CLexiconWrapper::Installation installation;
   // Shared: picks of other processes do not wait for each other, only for an
   // installation. A pick waits within its own budget, the keyboard cannot
   // type meanwhile, and not at all while the last whole wait ran out (an
   // installer stopped in a terminal would cost every pick its budget); the
   // lock not had, the engine keeps the count raise and makes it at the first
-  // pick that has the lock. That is told once until a count is raised again.
+  // pick that has the lock. That is told once until a count is raised again;
+  // a start that gave up on the lock has told it, and its picks do not wait
+  // for the lock again.
   installation.lock = [destination = request.destination,
-                       waits = std::make_shared<os::HeldElsewhere>()]() -> std::shared_ptr<void> {
+                       waits = std::move(waits)]() -> std::shared_ptr<void> {
     auto lock = std::make_shared<platform::InstallLock>(waits->TakeForWrite<platform::InstallLock>(
         CLexiconWrapper::kInteractiveWait,
         [&](os::Clock::time_point deadline) {
           return platform::InstallLock::Take(destination, os::LockMode::Shared, deadline);
         },
         [](const platform::InstallLock& lock) {
-          Report(lock.Problem() + (lock.GetResult() == os::FileLock::Result::Busy
-                                       ? "; picks are kept and counted in the dictionaries once it is free"
-                                       : "; picks are not counted in the dictionaries until it can be locked"));
+          Report(lock.Problem() +
+                 (lock.GetResult() == os::FileLock::Result::Busy
+                      ? "; picks are kept and counted in the dictionaries once it is free"
+                      : "; picks are not counted in the dictionaries until it can be locked"));
         }));
     if (lock->Held()) return lock;
     return nullptr;
@@ -180,13 +184,25 @@ void IMEModel::start(const Startup& startup) {
   // Held until the engine has mapped the dictionaries, so that it maps one
   // whole installation, never files of two.
   platform::InstallLock lock;
+  // One give-up for the start and the picks after it: a holder the start
+  // waited its whole second for holds the picks back too, and each would
+  // otherwise wait its second again.
+  auto installWaits = std::make_shared<os::HeldElsewhere>();
   const bool installing = !startup.archive.empty();
   if (installing) {
     std::error_code ec;
     fs::create_directories(startup.documents, ec);
-    lock = platform::InstallLock::Take(startup.documents, os::LockMode::Exclusive,
-                                       os::Clock::now() + CLexiconWrapper::kInteractiveWait);
-    if (!lock.Held()) Report(lock.Problem() + "; nothing is installed at this start");
+    lock = installWaits->TakeForWrite<platform::InstallLock>(
+        CLexiconWrapper::kInteractiveWait,
+        [&](os::Clock::time_point deadline) {
+          return platform::InstallLock::Take(startup.documents, os::LockMode::Exclusive, deadline);
+        },
+        [](const platform::InstallLock& held) {
+          Report(held.Problem() + "; nothing is installed at this start" +
+                 (held.GetResult() == os::FileLock::Result::Busy
+                      ? ", and picks are counted in the dictionaries once it is free"
+                      : ""));
+        });
   }
   MakeUserFolder(startup);
   CLexiconWrapper::Installation installation;
@@ -195,7 +211,7 @@ void IMEModel::start(const Startup& startup) {
     platform::InstallFailure failure;
     const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, failure);
     if (!installed) Report(failure.line);
-    installation = EngineInstallation(request, lock.Held());
+    installation = EngineInstallation(request, lock.Held(), std::move(installWaits));
     // A home that the installation found it cannot write is told once: the
     // user database would fail to write there too.
     installation.homeReported = !installed && failure.home;

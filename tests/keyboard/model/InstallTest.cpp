@@ -422,9 +422,9 @@ TEST_F(InstallTest, PicksWhileOtherProcessesInstallNewerArchivesAreAllCounted) {
 
 // Another process holding the installation lock for long (an installer
 // stopped half way) holds back neither the keyboard's start nor its picks
-// for more than about a second: the start types on what is installed, a pick
-// commits its text and keeps its count for a pick after the lock is free,
-// and each says so once.
+// for more than about a second in all: the start types on what is installed
+// and says so once, and a pick commits its text and keeps its count for a
+// pick after the lock is free, without waiting for the holder again.
 TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   using Clock = std::chrono::steady_clock;
   // A bound on the wait, far from what it takes: no measure of speed.
@@ -448,14 +448,14 @@ TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   ASSERT_TRUE(holder.Running());
 
   const auto started = Clock::now();
-  EXPECT_EQ(StartCapturingErrors(), holding + "; nothing is installed at this start\n");
+  EXPECT_EQ(StartCapturingErrors(), holding +
+                                        "; nothing is installed at this start, and picks are counted in the "
+                                        "dictionaries once it is free\n");
   EXPECT_LT(Clock::now() - started, kWaitBound);
   EXPECT_EQ(NineKey("64426").front(), "你好");
-  // Ten picks, one line; none after the first waits for the holder again,
-  // and none is counted while it holds the lock.
-  const std::string kept = holding + "; picks are kept and counted in the dictionaries once it is free\n";
-  pickCounted(kept, kWaitBound);
-  for (int k = 1; k < 10; ++k) pickCounted("", kNoWaitBound);
+  // Ten picks and no line: the start told of the holder, and none waits for
+  // it again, nor is counted while it holds the lock.
+  for (int k = 0; k < 10; ++k) pickCounted("", kNoWaitBound);
   EXPECT_EQ(PhraseCount("64426", "你好"), 0);
   // Let go: the next pick counts itself and the ten kept, and a later holder
   // is told of again.
@@ -464,7 +464,7 @@ TEST_F(InstallTest, AnotherProcessHoldingTheInstallLockHoldsNoStartOrPickBack) {
   EXPECT_EQ(PhraseCount("64426", "你好"), 11);
   platformtest::OtherInstaller again(Documents());
   ASSERT_TRUE(again.Running());
-  pickCounted(kept, kWaitBound);
+  pickCounted(holding + "; picks are kept and counted in the dictionaries once it is free\n", kWaitBound);
   EXPECT_EQ(PhraseCount("64426", "你好"), 11);
 }
 

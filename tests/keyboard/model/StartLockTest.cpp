@@ -48,6 +48,11 @@ class StartLockTest : public ModelTest {
   std::string Holding() const {
     return "tavrini: another process holds the installation lock of " + Documents().string();
   }
+  // What a start says when another process kept that lock past its wait.
+  std::string GaveUp() const {
+    return Holding() +
+           "; nothing is installed at this start, and picks are counted in the dictionaries once it is free";
+  }
   // The use count of the dictionary phrase 你好 on the nine-key pad.
   static int PhraseCount() {
     Model().resetT9Abc();
@@ -80,7 +85,7 @@ TEST_F(StartLockTest, AStartInstallsOnlyWhileNoOtherProcessHoldsTheInstallLock) 
     {
       platformtest::OtherInstaller holder(Documents(), c.mode);
       ASSERT_TRUE(holder.Running());
-      EXPECT_EQ(StartCapturingErrors(), Holding() + "; nothing is installed at this start\n");
+      EXPECT_EQ(StartCapturingErrors(), GaveUp() + "\n");
       EXPECT_FALSE(NewerInstalled());
       Restart(false);
     }
@@ -158,7 +163,7 @@ TEST_F(StartLockTest, AStartWhoseWaitForTheInstallLockRanOutWaitsForNothingElse)
   ASSERT_EQ(pipe(started), 0);
   ASSERT_EQ(pipe(done), 0);
   const fs::path scratch = dir_.path() / "start";
-  const std::string gaveUp = Holding() + "; nothing is installed at this start";
+  const std::string gaveUp = GaveUp();
   // The first wait seen before and after it said so.
   std::string waitedBefore, waitedAfter;
   const std::vector<std::string> errors = tavrini::test::RunProcesses(
