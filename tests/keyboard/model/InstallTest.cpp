@@ -21,6 +21,9 @@ namespace {
 
 using namespace modeltest;
 
+void PackPinyin(const fs::path& source, const fs::path& folder, const fs::path& archive,
+                const std::vector<CharReading>& readings, const std::vector<PhraseEntry>& phrases);
+
 class InstallTest : public ModelTest {
  protected:
   // The first of `words`, or "" for none: a damaged dictionary may list nothing.
@@ -43,6 +46,40 @@ class InstallTest : public ModelTest {
   static int PhraseCount(const std::string& digits, const std::string& word) {
     NineKey(digits);
     return DictionaryCount(word, MB_PY_PHRASE);
+  }
+
+  // A word listed from files that an installation of a newer archive (as
+  // another process starts) replaces before the word is picked.
+  struct ReplacedListCase {
+    const char* what;
+    Words (*list)();
+    const char* shown;
+    const char* word;
+    bool nineKey;
+    EnumMBType type;
+  };
+  static const std::vector<ReplacedListCase>& ReplacedListCases() {
+    static const std::vector<ReplacedListCase> cases = {
+        {"a Wubi word", [] { return TypeLetters("wq", Method::WB_26); }, "你好vb", "你好", false, MB_WB_DICT},
+        {"a pinyin character", [] { return NineKey("64"); }, "你", "你", true, MB_PY_SINGLE},
+    };
+    return cases;
+  }
+  // Packs the newer set those lists are read before: one more reading of ni.
+  void PackNewerSet() {
+    std::vector<CharReading> readings = facadetest::kReadings;
+    readings.push_back({"妮", "ni", 50});
+    PackPinyin(dir_.path() / "source", dir_.path() / "v2", dir_.path() / "v2.zip", readings,
+               facadetest::kPhrases);
+  }
+  // Installs it as another process's start would.
+  void InstallNewerSet() {
+    tavrini::platform::ArchiveInstall request;
+    request.archive = dir_.path() / "v2.zip";
+    request.destination = Documents();
+    request.folder = "assets/dict";
+    std::string error;
+    ASSERT_TRUE(tavrini::platform::InstallArchive(request, error)) << error;
   }
 };
 
@@ -198,34 +235,13 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
 }
 
 TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFiles) {
-  // The list is read from the files that an installation of a newer archive
-  // (as another process starts) then replaces before the pick.
-  const struct {
-    const char* what;
-    Words (*list)();
-    const char* shown;
-    const char* word;
-    bool nineKey;
-    EnumMBType type;
-  } cases[] = {
-      {"a Wubi word", [] { return TypeLetters("wq", Method::WB_26); }, "你好vb", "你好", false, MB_WB_DICT},
-      {"a pinyin character", [] { return NineKey("64"); }, "你", "你", true, MB_PY_SINGLE},
-  };
-  std::vector<CharReading> readings = facadetest::kReadings;
-  readings.push_back({"妮", "ni", 50});
-  PackPinyin(dir_.path() / "source", dir_.path() / "v2", dir_.path() / "v2.zip", readings,
-             facadetest::kPhrases);
-  for (const auto& c : cases) {
+  PackNewerSet();
+  for (const auto& c : ReplacedListCases()) {
     Restart(false);
     fs::remove_all(Documents());
     ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
     ASSERT_EQ(DictionaryCount(c.word, c.type), 0) << c.what;
-    tavrini::platform::ArchiveInstall request;
-    request.archive = dir_.path() / "v2.zip";
-    request.destination = Documents();
-    request.folder = "assets/dict";
-    std::string error;
-    ASSERT_TRUE(tavrini::platform::InstallArchive(request, error)) << error;
+    InstallNewerSet();
 
     ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
     c.list();
@@ -236,22 +252,8 @@ TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFil
 TEST_F(InstallTest, CountsKeptWhileAnotherProcessHeldTheLockLandInTheSetItInstalled) {
   // Picks from files that another process then replaces: their counts,
   // kept while it held the lock, find their entries in the installed files.
-  const struct {
-    const char* what;
-    Words (*list)();
-    const char* shown;
-    const char* word;
-    bool nineKey;
-    EnumMBType type;
-  } cases[] = {
-      {"a Wubi word", [] { return TypeLetters("wq", Method::WB_26); }, "你好vb", "你好", false, MB_WB_DICT},
-      {"a pinyin character", [] { return NineKey("64"); }, "你", "你", true, MB_PY_SINGLE},
-  };
-  std::vector<CharReading> readings = facadetest::kReadings;
-  readings.push_back({"妮", "ni", 50});
-  PackPinyin(dir_.path() / "source", dir_.path() / "v2", dir_.path() / "v2.zip", readings,
-             facadetest::kPhrases);
-  for (const auto& c : cases) {
+  PackNewerSet();
+  for (const auto& c : ReplacedListCases()) {
     Restart(false);
     fs::remove_all(Documents());
     ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
@@ -266,12 +268,7 @@ TEST_F(InstallTest, CountsKeptWhileAnotherProcessHeldTheLockLandInTheSetItInstal
       }
       testing::internal::GetCapturedStderr();
     }
-    tavrini::platform::ArchiveInstall request;
-    request.archive = dir_.path() / "v2.zip";
-    request.destination = Documents();
-    request.folder = "assets/dict";
-    std::string error;
-    ASSERT_TRUE(tavrini::platform::InstallArchive(request, error)) << error;
+    InstallNewerSet();
 
     ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
     ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
