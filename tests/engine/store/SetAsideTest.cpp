@@ -194,27 +194,7 @@ TEST_F(SetAsideTest, AFileFoundDamagedThatAnotherProcessSetAsideIsNotReadWhileTh
   fs::rename(DbPath(), aside);
   WriteFile(DbPath(), whole);
   Sql("delete from EnglishUserV1; insert into EnglishUserV1(Code, Word, Freq) values('9', 'other', 0)");
-  ASSERT_TRUE(other.Hold());
-  testing::internal::CaptureStderr();
-  {
-    const os::WaitBudget budget(std::chrono::milliseconds(200));
-    OwnedList words;
-    English()->QueryData("", &words.list, false);
-    EXPECT_TRUE(words.list.empty()) << words.list.size() << " rows read from the file set aside";
-    English()->InsertData("during");
-  }
-  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
-  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-  EXPECT_TRUE(errors[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << errors[0];
-
-  // Once the lock is free, the path is followed.
-  other.LetGo();
-  English()->InsertData("after");
-  OwnedList words;
-  English()->QueryData("", &words.list, false);
-  std::vector<std::string> found;
-  for (const CCandNode* node : words.list) found.push_back(node->m_sWord);
-  EXPECT_EQ(found, (std::vector<std::string>{"other", "after"}));
+  ExpectNothingOfTheFileSetAsideUntilThePathIsFollowed(other);
 }
 
 }  // namespace

@@ -427,27 +427,8 @@ TEST_F(SharedAndDamagedFileTest, AFileSetAsideIsNotReadWhileThePathCannotBeFollo
   fs::rename(DbPath(), aside);
   WriteFile(DbPath(), copy);
   Sql("update EnglishUserV1 set Word = 'other'");
-  ASSERT_TRUE(other.Hold());
-  testing::internal::CaptureStderr();
-  {
-    const os::WaitBudget budget(std::chrono::milliseconds(200));
-    OwnedList words;
-    English()->QueryData("", &words.list, false);
-    EXPECT_TRUE(words.list.empty());
-    English()->InsertData("during");
-  }
-  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
-  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
-  EXPECT_TRUE(errors[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << errors[0];
-
-  // Once the lock is free, the path is followed.
-  other.LetGo();
-  English()->InsertData("after");
-  OwnedList words;
-  English()->QueryData("", &words.list, false);
-  std::vector<std::string> found;
-  for (const CCandNode* node : words.list) found.push_back(node->m_sWord);
-  EXPECT_EQ(found, (std::vector<std::string>{"other", "after"}));
+  ExpectNothingOfTheFileSetAsideUntilThePathIsFollowed(other);
+  if (HasFatalFailure()) return;
   ReleaseEngine();
   sqlite3* old = nullptr;
   ASSERT_EQ(sqlite3_open_v2(aside.c_str(), &old, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

@@ -205,6 +205,29 @@ std::vector<std::filesystem::path> SharedFileTest::DamagedFiles() const {
   return found;
 }
 
+void SharedFileTest::ExpectNothingOfTheFileSetAsideUntilThePathIsFollowed(FolderLockHolder& other) {
+  ASSERT_TRUE(other.Hold());
+  testing::internal::CaptureStderr();
+  {
+    const os::WaitBudget budget(std::chrono::milliseconds(200));
+    OwnedList words;
+    English()->QueryData("", &words.list, false);
+    EXPECT_TRUE(words.list.empty()) << words.list.size() << " rows read from the file set aside";
+    English()->InsertData("during");
+  }
+  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  EXPECT_TRUE(errors[0].starts_with("tavrini: cannot write " + DbPath() + ": ")) << errors[0];
+
+  other.LetGo();
+  English()->InsertData("after");
+  OwnedList words;
+  English()->QueryData("", &words.list, false);
+  std::vector<std::string> found;
+  for (const CCandNode* node : words.list) found.push_back(node->m_sWord);
+  EXPECT_EQ(found, (std::vector<std::string>{"other", "after"}));
+}
+
 std::vector<std::string> SharedFileTest::LinesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -67,6 +67,8 @@ class StoreTest : public ::testing::Test {
 void StartStoreManagers(const std::string& folder);
 void ReleaseStoreManagers();
 
+class FolderLockHolder;
+
 // The user tables started and released as the engine does, for the tests of
 // a file that other processes share or that is damaged.
 class SharedFileTest : public StoreTest {
@@ -81,6 +83,11 @@ class SharedFileTest : public StoreTest {
   // The files that damaged databases were set aside to.
   std::vector<std::filesystem::path> DamagedFiles() const;
   static std::vector<std::string> LinesOf(const std::string& text);
+  // With the open file set aside by another process that put a fresh one of
+  // the single word "other" at the path and holds the folder's lock, held
+  // by `other` once asked to: a read finds no rows and a write says it
+  // cannot write, once; once the lock is free the path is followed.
+  void ExpectNothingOfTheFileSetAsideUntilThePathIsFollowed(FolderLockHolder& other);
 };
 
 // The page size of the databases the engine makes.
