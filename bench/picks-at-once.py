@@ -119,9 +119,9 @@ def at_once(build, work, processes, picks, trials):
 def phrase_counts(path):
     """The sum of the use counts of a phrase tree file (learning-while-installing.py's)."""
     here = os.path.dirname(os.path.abspath(__file__))
-    spec = importlib.util.spec_from_file_location("learning", os.path.join(here, "learning-while-installing.py"))
-    learning = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(learning)
+    source = importlib.util.spec_from_file_location("learning", os.path.join(here, "learning-while-installing.py"))
+    learning = importlib.util.module_from_spec(source)
+    source.loader.exec_module(learning)
     return learning.phrase_counts(path)
 
 
