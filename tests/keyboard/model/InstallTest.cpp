@@ -65,6 +65,13 @@ class InstallTest : public ModelTest {
     };
     return cases;
   }
+  // A fresh home, where the case's word is listed and not counted yet.
+  void ListAfresh(const ReplacedListCase& c) {
+    Restart(false);
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
+    ASSERT_EQ(DictionaryCount(c.word, c.type), 0) << c.what;
+  }
   // Packs the newer set those lists are read before: one more reading of ni.
   void PackNewerSet() {
     std::vector<CharReading> readings = facadetest::kReadings;
@@ -237,10 +244,8 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
 TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFiles) {
   PackNewerSet();
   for (const auto& c : ReplacedListCases()) {
-    Restart(false);
-    fs::remove_all(Documents());
-    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
-    ASSERT_EQ(DictionaryCount(c.word, c.type), 0) << c.what;
+    ListAfresh(c);
+    if (HasFatalFailure()) return;
     InstallNewerSet();
 
     ASSERT_TRUE(Model().pickWord(c.shown, c.nineKey).committed) << c.what;
@@ -254,10 +259,8 @@ TEST_F(InstallTest, CountsKeptWhileAnotherProcessHeldTheLockLandInTheSetItInstal
   // kept while it held the lock, find their entries in the installed files.
   PackNewerSet();
   for (const auto& c : ReplacedListCases()) {
-    Restart(false);
-    fs::remove_all(Documents());
-    ASSERT_TRUE(Contains(c.list(), c.shown)) << c.what;
-    ASSERT_EQ(DictionaryCount(c.word, c.type), 0) << c.what;
+    ListAfresh(c);
+    if (HasFatalFailure()) return;
     {
       platformtest::OtherInstaller holder(Documents());
       ASSERT_TRUE(holder.Running());
