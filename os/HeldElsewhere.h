@@ -1,10 +1,12 @@
-// Waits for a lock that other processes share with this one, where another
-// process may keep it for long (a shell holding a transaction, an installer
-// stopped in a terminal), and the writes that such a lock held back.
+// The give-up of a wait for a lock that other processes share with this
+// one, where another process may keep it for long (a shell holding a
+// transaction, an installer stopped in a terminal).
 #pragma once
 
 #include "os/FileLock.h"
+#include "os/LastWaits.h"
 #include "os/WaitBudget.h"
+#include "os/WriteOutcomes.h"
 
 namespace tavrini::os {
 
@@ -17,8 +19,10 @@ namespace tavrini::os {
 // A wait cut short by the operation's budget when most of that was spent
 // already (on another lock) or a lock that cannot be taken at all says
 // nothing of how long it is kept.
-// It also tells its caller when to say so: once, at the first wait that ran
-// out or failed since a write last had the lock.
+// It also tells its caller when to say so: at the first wait that ran out or
+// failed since a write last had the lock, and once more for the other of the
+// two (a lock that cannot be taken, out of descriptors, after one that
+// another process held).
 class HeldElsewhere {
  public:
   enum class Outcome {
@@ -32,61 +36,24 @@ class HeldElsewhere {
   // ran out.
   Clock::time_point Begin(Clock::time_point deadline);
   // Ends the wait begun last. True when the caller says why the lock is not
-  // had: the first wait since the lock was last had that ran out or failed.
+  // had: the first wait since the lock was last had that ran out, and the
+  // first that failed.
   bool End(Outcome outcome);
 
   // A lock taken by `take(deadline)` (a FileLock or a type with its
   // GetResult) for a write, waiting at most `wait`: Begin and End around it,
-  // `say(lock)` when End tells to, and a lock that another process held
-  // noted in the thread's WriteOutcomes.
+  // `say(lock)` when End tells to, and a lock not had noted in the thread's
+  // WriteOutcomes: held back when another process held it, failed when it
+  // could not be taken (no descriptor left, say), which may pass.
   template <typename Lock, typename Take, typename Say>
   Lock TakeForWrite(Clock::duration wait, Take take, Say say);
 
  private:
   bool m_gaveUp = false;
   bool m_whole = false;
-  bool m_told = false;
-};
-
-// While it lives, every wait of the calling thread that HeldElsewhere starts
-// lasts until the thread's WaitBudget ends (when there is one), even where a
-// whole wait ran out before: what a process that ends kept for a lock gets
-// that last wait.
-class LastWaits {
- public:
-  LastWaits();
-  ~LastWaits();
-  LastWaits(const LastWaits&) = delete;
-  LastWaits& operator=(const LastWaits&) = delete;
-
- private:
-  bool m_outermost = false;
-};
-
-// What the writes of one operation met, counted on the calling thread while
-// the object lives: one that another process's lock held back (it may be
-// written later), and one that was written. Outside every object nothing is
-// counted. Objects nest; each counts what happened while it was the
-// innermost.
-class WriteOutcomes {
- public:
-  WriteOutcomes();
-  ~WriteOutcomes();
-  WriteOutcomes(const WriteOutcomes&) = delete;
-  WriteOutcomes& operator=(const WriteOutcomes&) = delete;
-
-  static void NoteHeldBack();
-  static void NoteWritten();
-  // True while an object counts the thread's writes.
-  static bool Counting();
-
-  bool HeldBack() const { return m_heldBack; }
-  bool Written() const { return m_written; }
-
- private:
-  WriteOutcomes* m_outer = nullptr;
-  bool m_heldBack = false;
-  bool m_written = false;
+  // Told since the lock was had: a wait that ran out, one that failed.
+  bool m_toldRanOut = false;
+  bool m_toldFailed = false;
 };
 
 template <typename Lock, typename Take, typename Say>
@@ -98,6 +65,7 @@ Lock HeldElsewhere::TakeForWrite(Clock::duration wait, Take take, Say say) {
                                                              : Outcome::Failed;
   if (End(outcome)) say(static_cast<const Lock&>(lock));
   if (outcome == Outcome::RanOut) WriteOutcomes::NoteHeldBack();
+  if (outcome == Outcome::Failed) WriteOutcomes::NoteFailed();
   return lock;
 }
 

@@ -12,6 +12,11 @@ namespace tavrini::os {
 
 using Clock = std::chrono::steady_clock;
 
+// What a person waits for another process in all before an operation goes on
+// without it: the keyboard's start, keystroke or pick, and a tool's install or
+// count raise that the user waits on just the same.
+inline constexpr std::chrono::milliseconds kInteractiveWait{1000};
+
 // A deadline for the waits of the calling thread while the object lives.
 // Budgets nest: an inner one keeps the outer's deadline, so the operation
 // that opened the outermost sets the bound for everything it calls.

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "os/HeldElsewhere.h"
+
 namespace {
 
 uint32_t NextMappingSerial() {
@@ -72,16 +74,14 @@ tavrini::os::FileLock LockDictionaryCounts(const CMappedFile& file) {
   // One for every dictionary file of the process (see the declaration).
   static os::HeldElsewhere* const waits = new os::HeldElsewhere();  // outlives engines released at exit
   return waits->TakeForWrite<os::FileLock>(
-      kUnbudgetedCountWait,
+      os::kInteractiveWait,
       [&file](os::Clock::time_point deadline) {
         return os::FileLock::OnDescriptor(file.Descriptor(), os::LockMode::Exclusive, deadline);
       },
       [&file](const os::FileLock& lock) {
-        std::fprintf(stderr, "tavrini: cannot lock %s to raise a use count (%s): %s\n",
-                     file.Path().empty() ? "a dictionary" : file.Path().c_str(), lock.Problem().c_str(),
-                     lock.GetResult() == os::FileLock::Result::Busy
-                         ? "picks are kept and counted once it is free"
-                         : "picks are not counted until it can be");
+        os::WriteOutcomes::Tell("cannot lock " +
+                                (file.Path().empty() ? std::string("a dictionary") : file.Path()) +
+                                " to raise a use count: " + lock.Problem());
       });
 }
 

@@ -27,7 +27,7 @@
 
 #include "os/FileIdentity.h"
 #include "os/FileLock.h"
-#include "os/HeldElsewhere.h"
+#include "os/WriteOutcomes.h"
 
 // Every dictionary file begins with this 16-byte header.
 constexpr size_t kDictHeaderSize = 16;
@@ -117,11 +117,11 @@ class CMappedFile;
 // wait for a dictionary file ran out and no count was raised since: the
 // files are installed and replaced together, so whoever holds one likely
 // holds them all, and one pick waits once, whatever number of files its
-// counts are in. A lock not had is told in one line naming the file, and not
-// again until a count is raised.
+// counts are in. A lock not had is told in one line naming the file and the
+// reason (see tavrini::os::WriteOutcomes::Tell), and not again for the same
+// kind of reason (held elsewhere, or not to be taken) until a count is raised.
+// Outside every budget (a tool's pick) it waits tavrini::os::kInteractiveWait.
 tavrini::os::FileLock LockDictionaryCounts(const CMappedFile& file);
-// How long a count raise outside every budget (a tool's) waits for the lock.
-inline constexpr std::chrono::milliseconds kUnbudgetedCountWait{1000};
 
 // Owns one mapping and unmaps it when destroyed or reset. Move-only.
 class CMappedFile {
@@ -217,7 +217,8 @@ struct DictionaryInstallHooks {
   // a newer set and swaps the sets; the lock is held while the returned
   // object lives. Null when it cannot be had (the hook says why): the count
   // is then not raised now, since it could land in files about to be
-  // replaced; another process holding it is noted in the thread's
+  // replaced; another process holding it, or a lock that cannot be taken
+  // now (no descriptor left), is noted in the thread's
   // tavrini::os::WriteOutcomes, so that the pick keeps the raise for later.
   std::function<std::shared_ptr<void>()> lock;
   // Puts a whole copy of the damaged dictionary file `path` in its place and

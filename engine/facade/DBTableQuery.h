@@ -115,8 +115,9 @@ class CDBTableQuery {
   std::string GetCandSplit();
   std::string GetSelectCandPinYin() const { return m_strSelectCandPinYin; }
 
-  // Writes what picks could not write while another process held the files,
-  // as far as the locks are had now; true when nothing is left.
+  // Writes what picks could not write while another process held the files
+  // or a write failed for a reason that passes, as far as it can be written
+  // now; true when nothing is left.
   bool WriteKept() { return m_pickWrites.WriteKept(); }
 
   // What the tests look at.

@@ -186,8 +186,7 @@ int CDBTableQuery::SelectCand(const std::string& word, const std::vector<std::st
           }
         }
         m_pWuBiQuery->SelectCand(engineWord, [this](CCandNode& node) {
-          (node.m_nType == MB_WB_DICT ? m_pickWrites.dictionaries : m_pickWrites.database)
-              .Run([kept = KeptCandidate(node)] { WuBiQuery::Learn(*kept); });
+          m_pickWrites.For(&node).Run([kept = KeptCandidate(node)] { WuBiQuery::Learn(*kept); });
         });
       }
       break;
@@ -201,11 +200,9 @@ int CDBTableQuery::SelectCand(const std::string& word, const std::vector<std::st
       text += word;
       if (m_pENQuery != nullptr) {
         m_pENQuery->SelectCand(text, [this](const std::string& picked, CCandNode* node) {
-          const bool counted = node != nullptr && node->m_nType == MB_EN_DICT;
-          (counted ? m_pickWrites.dictionaries : m_pickWrites.database)
-              .Run([picked, kept = node != nullptr ? KeptCandidate(*node) : nullptr] {
-                ENQuery::Learn(picked, kept.get());
-              });
+          m_pickWrites.For(node).Run([picked, kept = node != nullptr ? KeptCandidate(*node) : nullptr] {
+            ENQuery::Learn(picked, kept.get());
+          });
         });
       }
       break;

@@ -1,27 +1,60 @@
-// Keeping and writing again what a held lock kept back.
+// Keeping, and writing again, what picks could not write.
 #include "engine/facade/KeptWrites.h"
 
 #include <cstdio>
+#include <exception>
 #include <utility>
 
 #include "engine/base/CandNode.h"
-#include "os/HeldElsewhere.h"
+#include "os/WriteOutcomes.h"
 
-bool CKeptWrites::HeldBack(const std::function<void()>& write) {
+void CKeptWrites::Say(const std::string& line) {
+  if (line == m_lastSaid) return;
+  m_lastSaid = line;
+  const std::string said = "tavrini: " + line + "\n";
+  std::fwrite(said.data(), 1, said.size(), stderr);
+}
+
+CKeptWrites::Fate CKeptWrites::Attempt(const std::function<void()>& write) {
   const tavrini::os::WriteOutcomes outcomes;
-  write();
-  // Partly written, it is not written again: what was written would count twice.
-  return outcomes.HeldBack() && !outcomes.Written();
+  try {
+    write();
+  } catch (const std::exception& error) {
+    Say("a pick's write to " + m_what + " failed (" + error.what() + "): it is lost");
+    return Fate::Lost;
+  } catch (...) {
+    Say("a pick's write to " + m_what + " failed: it is lost");
+    return Fate::Lost;
+  }
+  const bool notWritten = outcomes.HeldBack() || outcomes.Failed();
+  if (notWritten && outcomes.Written()) {
+    // Written again, what was written would count twice. Each pick's writes
+    // to one file go in as one, so this takes a pick that writes to two.
+    Say("part of a pick was written to " + m_what + " and the rest not" +
+        (outcomes.Line().empty() ? std::string() : " (" + outcomes.Line() + ")") + ": the rest is lost");
+    return Fate::Lost;
+  }
+  if (notWritten) {
+    m_bLastHeld = outcomes.HeldBack() && !outcomes.Failed();
+    if (!outcomes.Line().empty()) {
+      m_lastReason = outcomes.Line();
+      Say(outcomes.Line() + "; picks are kept and " +
+          (m_bLastHeld ? m_done + " once it is free" : "tried again at the next pick"));
+    }
+    return Fate::Kept;
+  }
+  // A write that failed for a lasting reason is lost with its line.
+  if (!outcomes.Line().empty()) Say(outcomes.Line());
+  if (outcomes.Written()) m_lastSaid.clear();
+  return Fate::Written;
 }
 
 void CKeptWrites::Keep(std::function<void()> write) {
   if (m_kept.size() >= kMaxKept) {
     m_kept.pop_front();
     if (!m_bToldDropped) {
-      std::fprintf(stderr,
-                   "tavrini: %s stayed held by another process for more than %zu picks: the oldest picks "
-                   "kept for it are dropped\n",
-                   m_what.c_str(), kMaxKept);
+      std::fprintf(stderr, "tavrini: more than %zu picks are kept for %s: the oldest are dropped\n", kMaxKept,
+                   m_what.c_str());
       m_bToldDropped = true;
     }
   }
@@ -30,7 +63,7 @@ void CKeptWrites::Keep(std::function<void()> write) {
 
 bool CKeptWrites::WriteKept() {
   while (!m_kept.empty()) {
-    if (HeldBack(m_kept.front())) return false;
+    if (Attempt(m_kept.front()) == Fate::Kept) return false;
     m_kept.pop_front();
   }
   m_bToldDropped = false;
@@ -38,17 +71,39 @@ bool CKeptWrites::WriteKept() {
 }
 
 void CKeptWrites::Run(std::function<void()> write) {
-  if (!WriteKept() || HeldBack(write)) Keep(std::move(write));
+  if (!WriteKept() || Attempt(write) == Fate::Kept) Keep(std::move(write));
 }
 
 void CKeptWrites::Forget() {
   if (!m_kept.empty()) {
-    std::fprintf(stderr, "tavrini: %s is still held by another process: %zu %s kept for it %s lost\n",
-                 m_what.c_str(), m_kept.size(), m_kept.size() == 1 ? "pick" : "picks",
-                 m_kept.size() == 1 ? "is" : "are");
+    const size_t count = m_kept.size();
+    const std::string picks =
+        count == 1 ? "1 pick kept for it is lost" : std::to_string(count) + " picks kept for it are lost";
+    if (m_bLastHeld) {
+      std::fprintf(stderr, "tavrini: %s %s still held by another process: %s\n", m_what.c_str(),
+                   m_number == Number::Plural ? "are" : "is", picks.c_str());
+    } else {
+      const std::string why = m_lastReason.empty() ? std::string() : " (" + m_lastReason + ")";
+      std::fprintf(stderr, "tavrini: %s still cannot be written%s: %s\n", m_what.c_str(), why.c_str(),
+                   picks.c_str());
+    }
   }
   m_kept.clear();
   m_bToldDropped = false;
+  m_lastSaid.clear();
+}
+
+CKeptWrites& CPickWrites::For(const CCandNode* candidate) {
+  if (candidate == nullptr) return database;
+  switch (candidate->m_nType) {
+    case MB_PY_SINGLE:
+    case MB_PY_PHRASE:
+    case MB_WB_DICT:
+    case MB_EN_DICT:
+      return dictionaries;
+    default:
+      return database;
+  }
 }
 
 bool CPickWrites::WriteKept() {

@@ -1,9 +1,12 @@
-// What picks could not write while another process held the file it goes
-// to (the user database, the install lock, a dictionary file), kept in the
-// order of the picks and written by the first pick that has the lock again,
-// before its own writes. Meanwhile no pick waits for it: the lock's give-up
-// (tavrini::os::HeldElsewhere) lets a pick try it once. A process that ends
-// while another holds the file loses only what it kept, and says so.
+// What picks could not write, kept in the order of the picks and written by
+// the first pick that can write again, before its own writes: a write that
+// another process's lock held back (the user database, the install lock, a
+// dictionary file), and one that failed for a reason that may pass (a full
+// disk, a folder that may not be written now, no descriptor or memory
+// left). Meanwhile no pick waits for a held lock more than once: its give-up
+// (tavrini::os::HeldElsewhere) lets a pick try it once. This is the layer
+// that keeps, so it is the one that says so; a process that ends while it
+// still cannot write loses only what it kept, and says so.
 #pragma once
 
 #include <cstddef>
@@ -17,33 +20,49 @@ class CKeptWrites {
   // At most this many writes are kept; past it the oldest go.
   static constexpr size_t kMaxKept = 1000;
 
-  // `what` names what the writes go to in the lines it prints ("the user
-  // database", "the dictionaries").
-  explicit CKeptWrites(std::string what) : m_what(std::move(what)) {}
+  enum class Number { Singular, Plural };
 
-  // Writes what is kept, then `write`, unless another process's lock held
-  // something kept back: then `write` is kept behind it without being
-  // tried. A write that another process's lock held back with nothing of
-  // it written (tavrini::os::WriteOutcomes) is kept; one that failed
-  // otherwise was told by the layer that failed.
+  // `what` names what the writes go to in the lines it prints ("the user
+  // database", "the dictionaries"), with the grammatical number it takes;
+  // `done` says what becomes of a kept pick once it is written ("written",
+  // "counted in the dictionaries").
+  CKeptWrites(std::string what, std::string done, Number number = Number::Singular)
+      : m_what(std::move(what)), m_done(std::move(done)), m_number(number) {}
+
+  // Writes what is kept, then `write`, unless something kept could not be
+  // written yet: then `write` is kept behind it without being tried. A write
+  // is kept when nothing of it was written and it was held back or failed
+  // for a reason that may pass (tavrini::os::WriteOutcomes); one that failed
+  // otherwise, or that threw, is lost with one line.
   void Run(std::function<void()> write);
-  // Writes what is kept, in order, until one is held back again; true when
-  // nothing is left.
+  // Writes what is kept, in order, until one cannot be written again; true
+  // when nothing is left.
   bool WriteKept();
   size_t Size() const { return m_kept.size(); }
   // Forgets what is kept (the engine is released), saying in one line how
-  // many picks' writes are lost.
+  // many picks' writes are lost and why.
   void Forget();
 
  private:
-  // Runs `write`; true when another process's lock held it back whole.
-  static bool HeldBack(const std::function<void()>& write);
+  enum class Fate { Written, Kept, Lost };
+  // Runs `write` and says what there is to say of it.
+  Fate Attempt(const std::function<void()>& write);
   void Keep(std::function<void()> write);
+  // Prints "tavrini: `line`" unless it is the last line printed and nothing
+  // was written since.
+  void Say(const std::string& line);
 
   std::string m_what;
+  std::string m_done;
+  Number m_number;
   std::deque<std::function<void()>> m_kept;
   // The oldest were dropped since the last time nothing was kept.
   bool m_bToldDropped = false;
+  std::string m_lastSaid;
+  // Why the last write that was kept could not be written: another process
+  // held the file, or the line that said why it failed.
+  bool m_bLastHeld = false;
+  std::string m_lastReason;
 };
 
 class CCandNode;
@@ -51,9 +70,13 @@ class CCandNode;
 // What picks write to, each kept apart: a held user database does not hold
 // back the dictionaries' counts, nor the other way round.
 struct CPickWrites {
-  CKeptWrites database{"the user database"};
-  CKeptWrites dictionaries{"the dictionaries"};
+  CKeptWrites database{"the user database", "written"};
+  CKeptWrites dictionaries{"the dictionaries", "counted in the dictionaries", CKeptWrites::Number::Plural};
 
+  // The queue the writes of a pick of `candidate` go to: a pick writes
+  // either to a dictionary's counts or to the user database (as does the
+  // pick of a word no list showed, null).
+  CKeptWrites& For(const CCandNode* candidate);
   // WriteKept of both; true when nothing is left.
   bool WriteKept();
   void Forget();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/facade/LexiconOperation.h"
-#include "os/HeldElsewhere.h"
+#include "os/LastWaits.h"
 #include "os/WaitBudget.h"
 
 namespace {

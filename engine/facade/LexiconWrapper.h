@@ -7,8 +7,9 @@
 // about a second at most in all (kInteractiveWait), or less when
 // the caller's own budget ends sooner: past it, a query answers from the
 // dictionaries alone and a pick commits, keeping what it could not write for
-// the first pick that has the lock again (see CKeptWrites); the release waits
-// up to three seconds more for what is kept.
+// the first pick that has the lock again (see CKeptWrites), as it keeps what
+// failed for a reason that passes (a full disk, no descriptor left); the
+// release waits up to three seconds more for what is kept.
 //
 // The order of calls it relies on: initDBSystem once, then the setters, then
 // queries and picks; release at the end, after which only initDBSystem may
@@ -21,13 +22,15 @@
 #include <string>
 #include <vector>
 
+#include "os/WaitBudget.h"
+
 class CLexiconWrapper {
  public:
   CLexiconWrapper() = delete;
 
   // What an operation that may wait for another process waits in all: the
   // keyboard calls the engine on its main thread, and taps wait meanwhile.
-  static constexpr std::chrono::milliseconds kInteractiveWait{1000};
+  static constexpr std::chrono::milliseconds kInteractiveWait = tavrini::os::kInteractiveWait;
 
   // What whoever installs the dictionary folder lends the engine; each part
   // is optional.

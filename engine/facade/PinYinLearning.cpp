@@ -47,10 +47,9 @@ void CPinYinLearning::Learn(CCandNode* candidate, const std::string& pinyin, boo
   }
 }
 
-void CPinYinLearning::Learn(CCandNode* candidate, const std::string& pinyin, bool nineKey, CPickWrites& writes) {
+void CPinYinLearning::Learn(CCandNode* candidate, const std::string& pinyin, bool nineKey,
+                            CPickWrites& writes) {
   if (candidate == nullptr) return;
-  // A pick writes either to a dictionary or to the user database.
-  const bool counted = candidate->m_nType == MB_PY_SINGLE || candidate->m_nType == MB_PY_PHRASE;
-  (counted ? writes.dictionaries : writes.database)
-      .Run([kept = KeptCandidate(*candidate), pinyin, nineKey] { Learn(kept.get(), pinyin, nineKey); });
+  writes.For(candidate).Run(
+      [kept = KeptCandidate(*candidate), pinyin, nineKey] { Learn(kept.get(), pinyin, nineKey); });
 }

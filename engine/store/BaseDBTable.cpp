@@ -43,11 +43,14 @@ std::string NineKeyDigits(const std::string& text) {
   return GetPinYinServices().Get9GSplitByPinYin(text);
 }
 
-void LearnInOneRow(ISqlCommand* command, const char* insertWhereMissing, const SqlParams& row,
+bool LearnInOneRow(ISqlCommand* command, const char* insertWhereMissing, const SqlParams& row,
                    const char* raiseFirst, const SqlParams& raise) {
-  if (command == nullptr) return;
-  if (command->ExecuteQuery(insertWhereMissing, row) == 1) return;
-  command->ExecuteNonQuery(raiseFirst, raise);
+  if (command == nullptr || !command->ExecuteNonQuery("BEGIN IMMEDIATE")) return false;
+  const bool learned = command->ExecuteNonQuery(insertWhereMissing, row) &&
+                       (command->GetChanges() == 1 || command->ExecuteNonQuery(raiseFirst, raise)) &&
+                       command->ExecuteEnd();
+  if (!learned) command->ExecuteRollback();
+  return learned;
 }
 
 namespace {

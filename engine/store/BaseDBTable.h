@@ -54,10 +54,13 @@ std::string NineKeyDigits(const std::string& text);
 // Learns one use of an entry that a table keeps in one row: `insertWhereMissing`
 // adds the row with `row` only where the table holds none of the entry, and
 // when it added none, `raiseFirst` with `raise` counts the use in the entry's
-// first row. Each statement on its own takes the write lock before it looks,
-// so that of processes learning one entry at once one adds the row and the
-// others count in it. An insert that failed leaves the count to fail as well.
-void LearnInOneRow(ISqlCommand* command, const char* insertWhereMissing, const SqlParams& row,
+// first row. Both go in as one transaction that takes the write lock before
+// it looks, so that of processes learning one entry at once one adds the row
+// and the others count in it, and so that the use is written whole or not at
+// all: another process cannot take the file between the two, and a failure
+// of either (the file held, the disk full) takes back the other. True when
+// the use was written.
+bool LearnInOneRow(ISqlCommand* command, const char* insertWhereMissing, const SqlParams& row,
                    const char* raiseFirst, const SqlParams& raise);
 
 class CBaseDBTable {

@@ -18,7 +18,7 @@
 #include <limits>
 #include <vector>
 
-#include "os/HeldElsewhere.h"
+#include "os/WriteOutcomes.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ bool IsSuccess(int result) {
 }
 
 // Statements other than queries change the file; their failure loses what
-// the user taught. Opening or abandoning a transaction writes nothing.
+// the user taught. Opening or abandoning a transaction writes nothing, but
+// one opened for writing takes the write lock as a write does.
 bool StartsWithWord(const char* sql, std::initializer_list<const char*> words) {
   while (*sql == ' ' || *sql == '\t' || *sql == '\n' || *sql == '\r') ++sql;
   for (const char* word : words) {
@@ -56,7 +57,8 @@ bool StartsWithWord(const char* sql, std::initializer_list<const char*> words) {
 }
 
 bool IsWrite(const char* sql) {
-  return !StartsWithWord(sql, {"select", "pragma", "begin", "rollback"});
+  return !StartsWithWord(sql, {"select", "pragma", "begin", "rollback"}) ||
+         StartsWithWord(sql, {"begin immediate", "begin exclusive"});
 }
 
 // Another process held the lock the statement needed until its wait ended.
@@ -64,11 +66,23 @@ bool IsHeldElsewhere(int result) {
   return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
 }
 
-// What a write that another process held back says while its caller keeps
-// what it could not write (see tavrini::os::WriteOutcomes).
-std::string HeldBackReason(const std::string& reason) {
-  return tavrini::os::WriteOutcomes::Counting() ? reason + "; picks are kept and written once it is free"
-                                                : reason;
+// A write that failed for a reason that may pass while the process runs: a
+// full disk, a file or folder that may not be written now, no descriptor or
+// memory left. `handle` gives the system's error behind an I/O failure.
+bool MayPass(sqlite3* handle, int result) {
+  switch (result & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+      return true;
+    case SQLITE_IOERR:
+      return result == SQLITE_IOERR_NOMEM ||
+             (handle != nullptr && tavrini::os::ErrorMayPass(sqlite3_system_errno(handle)));
+    default:
+      return false;
+  }
 }
 
 // Times a statement is run again after the file gave way to another (each
@@ -180,7 +194,11 @@ void SQLiteConnection::ReportWriteFailure(int result, const std::string& reason)
   const int primary = result & 0xff;
   m_bCannotWrite = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||
                    primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
-  ReportOnce("cannot write " + GetPath() + ": " + reason);
+  const std::string message = "cannot write " + GetPath() + ": " + reason;
+  if (message == m_strLastReport) return;
+  m_strLastReport = message;
+  // To whoever keeps the write, which says what becomes of it.
+  tavrini::os::WriteOutcomes::Tell(message);
 }
 
 void SQLiteConnection::NoteWriteSucceeded() {
@@ -372,7 +390,7 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
     // Refused rather than run on a file set aside: a read finds no rows.
     if (write) {
       tavrini::os::WriteOutcomes::NoteHeldBack();
-      m_pConnection->ReportWriteFailure(SQLITE_BUSY, HeldBackReason(guard.Refusal()));
+      m_pConnection->ReportWriteFailure(SQLITE_BUSY, guard.Refusal());
     }
     return SQLITE_BUSY;
   }
@@ -389,21 +407,22 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   }
   if (!write) return result;
   if (IsSuccess(result)) {
-    m_pConnection->NoteWriteSucceeded();
     // Written to the file only outside a transaction, or by its commit; a
-    // write inside one may still find the file held at the commit.
+    // write inside one may still fail at the commit (the file held, the disk
+    // full), and then nothing of it was written.
     if (Handle() != nullptr && sqlite3_get_autocommit(Handle())) {
+      m_pConnection->NoteWriteSucceeded();
       guard.NoteWriteHadLock();
       tavrini::os::WriteOutcomes::NoteWritten();
     }
     return result;
   }
-  std::string reason = m_strError.empty() ? sqlite3_errstr(result) : m_strError;
   if (IsHeldElsewhere(result)) {
     tavrini::os::WriteOutcomes::NoteHeldBack();
-    reason = HeldBackReason(reason);
+  } else if (MayPass(Handle(), result)) {
+    tavrini::os::WriteOutcomes::NoteFailed();
   }
-  m_pConnection->ReportWriteFailure(result, reason);
+  m_pConnection->ReportWriteFailure(result, m_strError.empty() ? sqlite3_errstr(result) : m_strError);
   return result;
 }
 
@@ -526,6 +545,11 @@ int SQLiteCommand::ExecuteRollback() {
 int64_t SQLiteCommand::GetLastInsertRowId() {
   sqlite3* handle = Handle();
   return handle ? sqlite3_last_insert_rowid(handle) : 0;
+}
+
+int64_t SQLiteCommand::GetChanges() {
+  sqlite3* handle = Handle();
+  return handle ? sqlite3_changes64(handle) : 0;
 }
 
 // ------------------------------------------------------------ shared objects

@@ -47,8 +47,10 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   void SetSchema(const UserSchema* schema) { m_guard.SetSchema(schema); }
   void SetOnFreshDatabase(std::function<void()> callback) { m_guard.SetOnFreshDatabase(std::move(callback)); }
 
-  // One line on standard error for a write that failed, with SQLite's
-  // reason. Until a write succeeds again, the same line is not printed twice,
+  // One line for a write that failed, with SQLite's reason: told to whoever
+  // keeps the write (tavrini::os::WriteOutcomes::Tell), which says what
+  // becomes of it, else printed on standard error. Until a write reaches the
+  // file again, the same line is not told twice,
   // and after a lasting failure (a full disk, a file that may not be written)
   // no other write failure is printed: the store says once that it cannot
   // write, not once per table or statement.
@@ -165,6 +167,7 @@ class SQLiteCommand : public ISqlCommand {
   int32_t ExecuteScalar(const char* sql, const SqlParams& params, int32_t defaultValue) override;
   int ExecuteRollback() override;
   int64_t GetLastInsertRowId() override;
+  int64_t GetChanges() override;
 
   // Prepares the first statement of `sql` and binds `params`; null on failure,
   // with SQLite's result in `result` when given.

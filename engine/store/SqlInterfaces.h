@@ -86,6 +86,8 @@ class ISqlCommand {
   virtual int ExecuteRollback() = 0;
   // Row id of the row that the last successful insert on the connection added; 0 with no database.
   virtual int64_t GetLastInsertRowId() = 0;
+  // Rows that the last successful write on the connection changed; 0 with no database.
+  virtual int64_t GetChanges() = 0;
 };
 
 // Column access by index counts from 0; an index outside the row (no statement,

@@ -128,7 +128,8 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
   // type meanwhile, and not at all while the last whole wait ran out (an
   // installer stopped in a terminal would cost every pick its budget); the
   // lock not had, the engine keeps the count raise and makes it at the first
-  // pick that has the lock. That is told once until a count is raised again;
+  // pick that has the lock; so it does when the lock cannot be taken now (no
+  // descriptor left). Each is told once until a count is raised again;
   // a start that gave up on the lock has told it, and its picks do not wait
   // for the lock again.
   installation.lock = [destination = request.destination,
@@ -138,12 +139,8 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
         [&](os::Clock::time_point deadline) {
           return platform::InstallLock::Take(destination, os::LockMode::Shared, deadline);
         },
-        [](const platform::InstallLock& lock) {
-          Report(lock.Problem() +
-                 (lock.GetResult() == os::FileLock::Result::Busy
-                      ? "; picks are kept and counted in the dictionaries once it is free"
-                      : "; picks are not counted in the dictionaries until it can be locked"));
-        }));
+        // The pick that keeps the count says what becomes of it.
+        [](const platform::InstallLock& lock) { os::WriteOutcomes::Tell(lock.Problem()); }));
     if (lock->Held()) return lock;
     return nullptr;
   };

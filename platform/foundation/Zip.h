@@ -92,7 +92,7 @@ struct ArchiveInstall {
   // How long InstallArchive waits for another process that holds the
   // InstallLock of `destination` (cut short by the thread's WaitBudget); a
   // caller that runs on a thread the user waits on sets its own bound.
-  std::chrono::milliseconds lockWait = std::chrono::seconds(1);
+  std::chrono::milliseconds lockWait = os::kInteractiveWait;
 };
 
 // Why an installation did not finish.

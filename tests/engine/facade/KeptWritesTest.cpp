@@ -1,76 +1,160 @@
-// What picks keep while a lock is held elsewhere: order, the bound, and
-// what is not kept.
+// What picks keep while they cannot write: order, the bound, what is kept
+// and what is not, and the lines that say so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/facade/KeptWrites.h"
-#include "os/HeldElsewhere.h"
+#include "os/WriteOutcomes.h"
 
 namespace {
 
-// A file that another process holds or not, and what reached it.
+using tavrini::os::WriteOutcomes;
+
+// A file that another process holds, or that cannot be written for a while
+// (a full disk), or neither; and what reached it.
 struct File {
-  bool held = false;
+  enum class State { Free, Held, Full };
+  State state = State::Free;
   std::vector<int> written;
 
-  // A write of `value`, held back while the file is held; `partly` writes
-  // the value all the same and is held back only in what follows.
-  std::function<void()> Write(int value, bool partly = false) {
-    return [this, value, partly] {
-      if (held && !partly) return tavrini::os::WriteOutcomes::NoteHeldBack();
-      written.push_back(value);
-      tavrini::os::WriteOutcomes::NoteWritten();
-      if (held) tavrini::os::WriteOutcomes::NoteHeldBack();
+  // A write of `value`, as the store makes one: nothing of it is written
+  // while the file is held or full, and the layer says why once.
+  std::function<void()> Write(int value) {
+    return [this, value] {
+      if (state == State::Held) {
+        WriteOutcomes::NoteHeldBack();
+        WriteOutcomes::Tell("cannot write the file: held");
+      } else if (state == State::Full) {
+        WriteOutcomes::NoteFailed();
+        WriteOutcomes::Tell("cannot write the file: full");
+      } else {
+        written.push_back(value);
+        WriteOutcomes::NoteWritten();
+      }
     };
   }
 };
 
-TEST(KeptWritesTest, WhatIsHeldBackIsWrittenInOrderByTheFirstWriteThatHasTheLock) {
+size_t Lines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(KeptWritesTest, WhatIsHeldBackOrFailsForAWhileIsWrittenInOrderByTheFirstWriteThatCan) {
   File file;
-  CKeptWrites kept("the file");
-  file.held = true;
+  CKeptWrites kept("the file", "written");
+  testing::internal::CaptureStderr();
+  file.state = File::State::Held;
   for (int k = 1; k <= 3; ++k) kept.Run(file.Write(k));
-  // Partly written: what was written is not written again.
-  kept.Run(file.Write(4, true));
-  EXPECT_EQ(kept.Size(), 4u);
+  file.state = File::State::Full;
+  for (int k = 4; k <= 5; ++k) kept.Run(file.Write(k));
+  // Tried again by the first write after them, and kept again.
+  EXPECT_EQ(kept.Size(), 5u);
   EXPECT_TRUE(file.written.empty());
   EXPECT_FALSE(kept.WriteKept());
-  file.held = false;
-  kept.Run(file.Write(5));
-  EXPECT_EQ(file.written, (std::vector<int>{1, 2, 3, 4, 5}));
+  // Each reason said once, with what becomes of the picks.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: cannot write the file: held; picks are kept and written once it is free\n"
+            "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n");
+  file.state = File::State::Free;
+  kept.Run(file.Write(6));
+  EXPECT_EQ(file.written, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(kept.Size(), 0u);
-  // A write that fails for any other reason is not kept.
-  kept.Run([] {});
+
+  // A write that fails for a lasting reason is not kept; its line is said.
+  testing::internal::CaptureStderr();
+  kept.Run([] { WriteOutcomes::Tell("cannot write the file: malformed"); });
   EXPECT_EQ(kept.Size(), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "tavrini: cannot write the file: malformed\n");
+
+  // Full again after a write went in: said again.
+  file.state = File::State::Full;
+  testing::internal::CaptureStderr();
+  kept.Run(file.Write(7));
+  EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1u);
+}
+
+TEST(KeptWritesTest, AWriteThatThrowsOrIsPartlyWrittenGoesWithALineAndTheRestAreWritten) {
+  File file;
+  CKeptWrites kept("the file", "written");
+  file.state = File::State::Held;
+  kept.Run(file.Write(1));
+  kept.Run([] { throw std::runtime_error("no entry"); });
+  kept.Run(file.Write(2));
+  file.state = File::State::Free;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(kept.WriteKept());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: a pick's write to the file failed (no entry): it is lost\n");
+  EXPECT_EQ(file.written, (std::vector<int>{1, 2}));
+
+  // Tried with nothing kept before it: part of it went in, and what went in
+  // would count twice if it were written again, so it is not kept.
+  int tries = 0;
+  testing::internal::CaptureStderr();
+  kept.Run([&] {
+    ++tries;
+    WriteOutcomes::NoteWritten();
+    WriteOutcomes::NoteHeldBack();
+    WriteOutcomes::Tell("cannot write the other file: held");
+  });
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(kept.Size(), 0u);
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "tavrini: part of a pick was written to the file and the rest not (cannot write the other file: held): "
+      "the rest is lost\n");
+  EXPECT_TRUE(kept.WriteKept());
+  EXPECT_EQ(tries, 1);
 }
 
 TEST(KeptWritesTest, PastTheBoundTheOldestGoAndThatIsToldOnce) {
   File file;
-  CKeptWrites kept("the file");
-  file.held = true;
+  CKeptWrites kept("the file", "written");
+  file.state = File::State::Held;
   testing::internal::CaptureStderr();
   for (int k = 0; k < static_cast<int>(CKeptWrites::kMaxKept) + 5; ++k) kept.Run(file.Write(k));
   const std::string dropped = testing::internal::GetCapturedStderr();
   EXPECT_EQ(dropped,
-            "tavrini: the file stayed held by another process for more than 1000 picks: the oldest picks kept "
-            "for it are dropped\n");
+            "tavrini: cannot write the file: held; picks are kept and written once it is free\n"
+            "tavrini: more than 1000 picks are kept for the file: the oldest are dropped\n");
   EXPECT_EQ(kept.Size(), CKeptWrites::kMaxKept);
-  file.held = false;
+  file.state = File::State::Free;
   EXPECT_TRUE(kept.WriteKept());
   ASSERT_EQ(file.written.size(), CKeptWrites::kMaxKept);
   EXPECT_EQ(file.written.front(), 5);
+}
 
-  // Forgotten with the engine: how many are lost is told.
-  file.held = true;
-  kept.Run(file.Write(0));
-  kept.Run(file.Write(1));
-  testing::internal::CaptureStderr();
-  kept.Forget();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "tavrini: the file is still held by another process: 2 picks kept for it are lost\n");
-  EXPECT_EQ(kept.Size(), 0u);
+TEST(KeptWritesTest, ForgottenWithTheEngineWhatIsLostIsToldInOneLine) {
+  const struct {
+    const char* what;
+    CKeptWrites::Number number;
+    File::State state;
+    int picks;
+    const char* said;
+  } cases[] = {
+      {"the file", CKeptWrites::Number::Singular, File::State::Held, 2,
+       "tavrini: the file is still held by another process: 2 picks kept for it are lost\n"},
+      {"the files", CKeptWrites::Number::Plural, File::State::Held, 1,
+       "tavrini: the files are still held by another process: 1 pick kept for it is lost\n"},
+      {"the file", CKeptWrites::Number::Singular, File::State::Full, 3,
+       "tavrini: the file still cannot be written (cannot write the file: full): 3 picks kept for it are "
+       "lost\n"},
+  };
+  for (const auto& c : cases) {
+    File file;
+    CKeptWrites kept(c.what, "written", c.number);
+    file.state = c.state;
+    for (int k = 0; k < c.picks; ++k) kept.Run(file.Write(k));
+    testing::internal::CaptureStderr();
+    kept.Forget();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(kept.Size(), 0u);
+  }
 }
 
 }  // namespace

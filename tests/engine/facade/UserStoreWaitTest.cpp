@@ -4,12 +4,14 @@
 // each give up on the database within their budget and go on without it.
 #include <sqlite3.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "engine/store/SQLite.h"
 #include "os/WaitBudget.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/Processes.h"
@@ -111,9 +113,7 @@ class HeldUserStoreBase : public facadetest::EngineTest {
     return Contains(CLexiconWrapper::queryNormal(code), word) && CLexiconWrapper::selectCand(word, {}, code);
   }
   static bool PickSentence() { return Pick("nihaozhongguo", "你好中国"); }
-  std::string SentenceUses() {
-    return Count("select Freq from PinYinUserPhraseV2 where Word = '你好中国'");
-  }
+  std::string SentenceUses() { return Count("select Freq from PinYinUserPhraseV2 where Word = '你好中国'"); }
   static size_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
   std::unique_ptr<DatabaseHolder> holder_;
@@ -217,6 +217,53 @@ TEST_F(HeldFromTheStartTest, AWordLearnedWhileTheDatabaseIsHeldIsWrittenOnceItIs
   EXPECT_EQ(Lines(testing::internal::GetCapturedStderr()), 1u);
   EXPECT_EQ(Count("select count(*) from EnglishUserV1 where Word = 'tavrinix'"), "1");
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+}
+
+TEST_F(HeldFromTheStartTest, APicksStatementsGoInTogetherSoNoOtherProcessTakesTheDatabaseBetweenThem) {
+  // A word typed for the first time, which another process stores before
+  // this one's pick: the pick adds no row and counts in that one, in two
+  // statements.
+  CLexiconWrapper::setInputMethod(EN_26);
+  ASSERT_TRUE(Contains(CLexiconWrapper::queryNormal("tavrinix"), "tavrinix"));
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(DatabasePath().c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_exec(other, "insert into EnglishUserV1(Code, Word, Freq) values ('82874649', 'tavrinix', 0)",
+                   nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(other);
+  // Another process tries to take the database the moment the second
+  // statement starts: between the two, were they apart.
+  struct Seam {
+    DatabaseHolder* holder;
+    bool tried = false;
+  } seam{holder_.get()};
+  auto* connection = dynamic_cast<SQLiteConnection*>(GetStaticSQLiteConnection());
+  ASSERT_NE(connection, nullptr);
+  sqlite3_trace_v2(
+      connection->GetSQLite3(), SQLITE_TRACE_STMT,
+      [](unsigned, void* context, void*, void* text) {
+        auto* seam = static_cast<Seam*>(context);
+        if (!seam->tried &&
+            std::string_view(static_cast<const char*>(text)).starts_with("update EnglishUserV1")) {
+          seam->tried = true;
+          seam->holder->Hold();
+        }
+        return 0;
+      },
+      &seam);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(CLexiconWrapper::selectCand("tavrinix", {}, "tavrinix"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  sqlite3_trace_v2(connection->GetSQLite3(), 0, nullptr, nullptr);
+  holder_->LetGo();
+  EXPECT_TRUE(seam.tried);
+  EXPECT_EQ(said, "");
+  EXPECT_EQ(Count("select Freq from EnglishUserV1 where Word = 'tavrinix'"), "1");
+  // Nothing was kept either: the next pick counts itself alone.
+  ASSERT_TRUE(Contains(CLexiconWrapper::queryNormal("tavrinix"), "tavrinix"));
+  EXPECT_TRUE(CLexiconWrapper::selectCand("tavrinix", {}, "tavrinix"));
+  EXPECT_EQ(Count("select Freq from EnglishUserV1 where Word = 'tavrinix'"), "2");
 }
 
 TEST_F(HeldFromTheStartTest, AStartTypesOnTheDictionariesAndLearnsOnceTheDatabaseIsFree) {

@@ -1,0 +1,55 @@
+// What the writes of one operation met, for the caller that keeps what could
+// not be written and writes it later (the engine's picks): the layers that
+// write (the user database, the locks of the dictionaries) note here what
+// became of each write and hand their line about a failure to the keeper,
+// which says it with what it does about it.
+#pragma once
+
+#include <string>
+
+namespace tavrini::os {
+
+// True for a system error that may pass while the process runs: no
+// descriptor or memory left, a full disk, a file or folder that may not be
+// written (yet), a lock the system has no room for. A write that failed for
+// it is worth trying again later.
+bool ErrorMayPass(int error);
+
+// Counted on the calling thread while the object lives: a write that another
+// process's lock held back, one that failed for a reason that may pass (both
+// may be written later), and one that was written. Outside every object
+// nothing is counted. Objects nest; each counts what happened while it was
+// the innermost.
+class WriteOutcomes {
+ public:
+  WriteOutcomes();
+  ~WriteOutcomes();
+  WriteOutcomes(const WriteOutcomes&) = delete;
+  WriteOutcomes& operator=(const WriteOutcomes&) = delete;
+
+  static void NoteHeldBack();
+  static void NoteFailed();
+  static void NoteWritten();
+  // True while an object counts the thread's writes.
+  static bool Counting();
+  // One line (without the "tavrini: " that every line begins with) about a
+  // write that failed, naming the file and the reason: kept for the object
+  // that counts, which says it; printed on standard error at once when none
+  // counts. An object keeps the first line it is given.
+  static void Tell(const std::string& line);
+
+  bool HeldBack() const { return m_heldBack; }
+  bool Failed() const { return m_failed; }
+  bool Written() const { return m_written; }
+  // The line told while the object counted; empty when none was.
+  const std::string& Line() const { return m_line; }
+
+ private:
+  WriteOutcomes* m_outer = nullptr;
+  bool m_heldBack = false;
+  bool m_failed = false;
+  bool m_written = false;
+  std::string m_line;
+};
+
+}  // namespace tavrini::os

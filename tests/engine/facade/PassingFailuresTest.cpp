@@ -1,0 +1,225 @@
+// Picks whose writes fail for a reason that passes while the engine runs: a
+// full disk, a database that may not be written for a while, a process out
+// of descriptors as another lets go of the install lock. Each pick is kept,
+// in order, said once per reason, and written by the first pick that can.
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "engine/store/SQLite.h"
+#include "os/HeldElsewhere.h"
+#include "tests/engine/facade/EngineFixture.h"
+#include "tests/support/Processes.h"
+
+namespace {
+
+using facadetest::EngineTest;
+
+size_t Lines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The engine's own connection to the user database, for the settings that
+// make it fail as a full disk or a database that may not be written does.
+sqlite3* EngineDatabase() {
+  auto* connection = dynamic_cast<SQLiteConnection*>(GetStaticSQLiteConnection());
+  return connection != nullptr ? connection->GetSQLite3() : nullptr;
+}
+
+bool Run(const std::string& sql) {
+  return sqlite3_exec(EngineDatabase(), sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+int64_t Number(const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  int64_t value = -1;
+  if (sqlite3_prepare_v2(EngineDatabase(), sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    value = sqlite3_column_int64(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  return value;
+}
+
+// The n-th English word that the user types for the first time: nine
+// letters, as long as the rows that fill the database.
+std::string NewWord(int n) {
+  return std::string("tavrini") + static_cast<char>('a' + n / 26) + static_cast<char>('a' + n % 26);
+}
+
+bool PickNewWord(int n) {
+  CLexiconWrapper::setInputMethod(EN_26);
+  const std::string word = NewWord(n);
+  const std::vector<std::string> shown = CLexiconWrapper::queryNormal(word);
+  return std::find(shown.begin(), shown.end(), word) != shown.end() &&
+         CLexiconWrapper::selectCand(word, {}, word);
+}
+
+int64_t NewWordsStored() {
+  return Number("select count(*) from EnglishUserV1 where Word like 'tavrini__'");
+}
+
+// The ways the database stops taking writes for a while, and comes back.
+struct Passing {
+  const char* name;
+  void (*stop)();
+  void (*resume)();
+  const char* reason;  // what SQLite says of it
+};
+
+const Passing kPassing[] = {
+    {"FullDisk",
+     [] {
+       // Every page there is, and rows of the size of the picks' rows in
+       // the last room of them: the next row finds no page.
+       ASSERT_TRUE(Run("PRAGMA max_page_count = " + std::to_string(Number("PRAGMA page_count"))));
+       for (int n = 0; Run("insert into EnglishUserV1(Code, Word, Freq) values ('345678912', 'fill" +
+                           std::to_string(10000 + n) + "', 0)");
+            ++n) {
+         ASSERT_LT(n, 100000);
+       }
+     },
+     [] { ASSERT_TRUE(Run("PRAGMA max_page_count = 1073741823")); }, "database or disk is full"},
+    {"ReadOnly", [] { ASSERT_TRUE(Run("PRAGMA query_only = 1")); },
+     [] { ASSERT_TRUE(Run("PRAGMA query_only = 0")); }, "attempt to write a readonly database"},
+};
+
+class PassingFailureTest : public EngineTest, public testing::WithParamInterface<Passing> {};
+
+INSTANTIATE_TEST_SUITE_P(EachReason, PassingFailureTest, testing::ValuesIn(kPassing),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PassingFailureTest, PicksAreKeptAndWrittenOnceTheDatabaseTakesWritesAgain) {
+  ASSERT_NE(EngineDatabase(), nullptr);
+  GetParam().stop();
+  ASSERT_FALSE(HasFatalFailure());
+  testing::internal::CaptureStderr();
+  for (int n = 0; n < 44; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
+  const std::string failing = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(NewWordsStored(), 0);
+  GetParam().resume();
+  testing::internal::CaptureStderr();
+  for (int n = 44; n < 46; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
+  const std::string resumed = testing::internal::GetCapturedStderr();
+
+  // All 46, each once, and one line naming the file and the reason.
+  EXPECT_EQ(NewWordsStored(), 46);
+  EXPECT_EQ(Number("select count(*) from EnglishUserV1 where Word like 'tavrini__' and Freq != 0"), 0);
+  EXPECT_EQ(Lines(failing), 1u) << failing;
+  EXPECT_NE(failing.find("cannot write " + UserFolder() + "MB/UserData.db: " + GetParam().reason +
+                         "; picks are kept and tried again at the next pick"),
+            std::string::npos)
+      << failing;
+  EXPECT_EQ(resumed, "");
+
+  // Stopped again for good: the release says what is lost.
+  GetParam().stop();
+  ASSERT_FALSE(HasFatalFailure());
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PickNewWord(50));
+  EXPECT_TRUE(PickNewWord(51));
+  CLexiconWrapper::release();
+  const std::string released = testing::internal::GetCapturedStderr();
+  EXPECT_NE(released.find("tavrini: the user database still cannot be written (cannot write " + UserFolder() +
+                          "MB/UserData.db: " + GetParam().reason + "): 2 picks kept for it are lost\n"),
+            std::string::npos)
+      << released;
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+}
+
+// Lowers the process's limit of open files to what it has open, so that
+// opening any file fails (EMFILE), while it lives.
+class NoDescriptorLeft {
+ public:
+  NoDescriptorLeft() {
+    getrlimit(RLIMIT_NOFILE, &m_before);
+    rlimit lowered = m_before;
+    lowered.rlim_cur = 3;
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_before); }
+  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+ private:
+  rlimit m_before{};
+};
+
+TEST_F(EngineTest,
+       DictionaryPicksKeptWhileTheInstallLockIsHeldOrCannotBeTakenAreCountedByTheFirstPickThatCan) {
+  // The installer's lock as the keyboard lends it: the folder, locked shared.
+  const std::string folder = dir_.path().string();
+  auto waits = std::make_shared<tavrini::os::HeldElsewhere>();
+  CLexiconWrapper::Installation installation;
+  installation.lock = [folder, waits]() -> std::shared_ptr<void> {
+    namespace os = tavrini::os;
+    auto lock = std::make_shared<os::FileLock>(waits->TakeForWrite<os::FileLock>(
+        os::kInteractiveWait,
+        [&](os::Clock::time_point deadline) {
+          return os::FileLock::OnFolder(folder, os::LockMode::Shared, deadline);
+        },
+        [&](const os::FileLock& taken) {
+          os::WriteOutcomes::Tell("cannot lock " + folder + ": " + taken.Problem());
+        }));
+    return lock->Held() ? lock : nullptr;
+  };
+  tavrini::test::ServingProcess holder([folder, descriptor = -1](const std::string& request) mutable {
+    if (request == "hold") {
+      descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      return std::string(descriptor >= 0 && flock(descriptor, LOCK_EX) == 0 ? "done" : "failed");
+    }
+    close(descriptor);
+    return std::string("done");
+  });
+  CLexiconWrapper::release();
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder(), installation);
+  const facadetest::ListedEntry phrase{PY_26, "nihao", "你好", MB_PY_PHRASE};
+  const auto pick = [&] {
+    ASSERT_NE(facadetest::FindListed(phrase), nullptr);
+    EXPECT_TRUE(CLexiconWrapper::selectCand(phrase.word, {}, ""));
+  };
+  const auto count = [&] { return facadetest::FindListed(phrase)->m_nFreq; };
+  const int32_t before = count();
+
+  ASSERT_EQ(holder.Ask("hold"), "done");
+  testing::internal::CaptureStderr();
+  for (int k = 0; k < 10; ++k) pick();
+  ASSERT_EQ(holder.Ask("let go"), "done");
+  // Free, but this process has no descriptor left to take it with.
+  ASSERT_NE(facadetest::FindListed(phrase), nullptr);
+  {
+    const NoDescriptorLeft limit;
+    EXPECT_TRUE(CLexiconWrapper::selectCand(phrase.word, {}, ""));
+  }
+  const int32_t kept = count();
+  // A pick that writes to the user database, not to the dictionaries,
+  // counts what the dictionaries kept.
+  EXPECT_TRUE(PickNewWord(0));
+  const std::string said = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(kept, before);
+  EXPECT_EQ(count(), before + 11);
+  pick();
+  EXPECT_EQ(count(), before + 12);
+  // Each reason once: held by another process, and out of descriptors.
+  EXPECT_EQ(Lines(said), 2u) << said;
+  EXPECT_NE(said.find("cannot lock " + folder +
+                      ": another process holds it; picks are kept and counted in the "
+                      "dictionaries once it is free\n"),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("cannot lock " + folder + ": " + std::strerror(EMFILE) +
+                      "; picks are kept and tried again at the next pick\n"),
+            std::string::npos)
+      << said;
+}
+
+}  // namespace
