@@ -92,6 +92,10 @@ const Passing kPassing[] = {
      [] { ASSERT_TRUE(Run("PRAGMA query_only = 0")); }, "attempt to write a readonly database"},
 };
 
+void PrintTo(const Passing& passing, std::ostream* out) {
+  *out << passing.name;
+}
+
 class PassingFailureTest : public EngineTest, public testing::WithParamInterface<Passing> {};
 
 INSTANTIATE_TEST_SUITE_P(EachReason, PassingFailureTest, testing::ValuesIn(kPassing),
