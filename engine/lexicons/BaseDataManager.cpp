@@ -1,14 +1,8 @@
 // The in-place walk of a code-table trie and the candidates it produces.
 #include "engine/lexicons/BaseDataManager.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
-#include <new>
 
 #include "engine/base/CommonUtil.h"
 
@@ -93,42 +87,7 @@ bool ForEachChild(const CMappedView& parent, size_t countOffset, Visit&& visit) 
   return false;
 }
 
-// How every line that keeps a newer set out ends: a later start tries again.
-constexpr char kNotInstalled[] = "; the newer dictionaries are not installed at this start";
-
 }  // namespace
-
-std::string CarryBlockedBy(const std::string& path, int error) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {};
-    error = errno;
-  } else if (!S_ISREG(status.st_mode) || status.st_size < static_cast<off_t>(kDictHeaderSize) ||
-             status.st_size > kMaxDictFileSize) {
-    return {};
-  }
-  return "cannot read " + path + " to carry the learned use counts into the newer dictionaries (" +
-         (error != 0 ? std::strerror(error) : "it cannot be mapped") + ")" + kNotInstalled;
-}
-
-bool FlushCarriedCounts(const CMappedFile& file, const std::string& path, std::string& error) {
-  if (!file.IsMapped() || ::msync(file.Address(), static_cast<size_t>(file.Length()), MS_SYNC) == 0)
-    return true;
-  error =
-      "cannot write the use counts carried into " + path + " (" + std::strerror(errno) + ")" + kNotInstalled;
-  return false;
-}
-
-bool CarryWithinMemory(const std::string& installedFolder, std::string& error,
-                       const std::function<bool()>& carry) {
-  try {
-    return carry();
-  } catch (const std::bad_alloc&) {
-    error = "cannot carry the use counts learned in " + installedFolder + " (" + std::strerror(ENOMEM) + ")" +
-            kNotInstalled;
-    return false;
-  }
-}
 
 int CBaseDataManager::Init() {
   if (!MapFile(m_szIdxPath, m_idx)) return 0;
@@ -175,21 +134,14 @@ int CBaseDataManager::InitFiles(const char* folder, const char* idxName, const c
   return 1;
 }
 
-bool CBaseDataManager::OpenAsIs(const std::string& folder, const char* idxName, const char* datName,
-                                std::string& blocked) {
+CarryOpen CBaseDataManager::OpenAsIs(const std::string& folder, const char* idxName, const char* datName,
+                                     CarrySet set, std::string& said) {
   m_bLoaded = false;
-  blocked.clear();
-  for (const auto& [name, file] : {std::pair{idxName, &m_idx}, std::pair{datName, &m_dat}}) {
-    // A failed mapping leaves the system's reason in errno.
-    errno = 0;
-    if (!MapFile(folder + name, *file)) {
-      blocked = CarryBlockedBy(folder + name, errno);
-      return false;
-    }
-  }
-  m_bLoaded =
-      Problem(m_idx, kDictVersion, IndexProblem).empty() && Problem(m_dat, kDictVersion, nullptr).empty();
-  return m_bLoaded;
+  const CarryOpen idx = OpenForCarry(folder + idxName, set, kDictVersion, IndexProblem, m_idx, said);
+  if (idx != CarryOpen::kMapped) return idx;
+  const CarryOpen dat = OpenForCarry(folder + datName, set, kDictVersion, nullptr, m_dat, said);
+  m_bLoaded = dat == CarryOpen::kMapped;
+  return dat;
 }
 
 bool CBaseDataManager::MapsInstalledFiles() const {
@@ -307,20 +259,23 @@ void CBaseDataManager::VisitEntries(const CMappedView& subtree, std::string& cod
 }
 
 bool CBaseDataManager::CarryUsageCounts(const std::string& installedFolder, const std::string& freshFolder,
-                                        const char* idxName, const char* datName, std::string& error) {
-  return CarryWithinMemory(installedFolder, error, [&] {
-    return CarryUsageCountsOf(installedFolder, freshFolder, idxName, datName, error);
+                                        const char* idxName, const char* datName, std::string& said) {
+  return CarryWithinMemory(installedFolder, said, [&] {
+    return CarryUsageCountsOf(installedFolder, freshFolder, idxName, datName, said);
   });
 }
 
 bool CBaseDataManager::CarryUsageCountsOf(const std::string& installedFolder, const std::string& freshFolder,
-                                          const char* idxName, const char* datName, std::string& error) {
+                                          const char* idxName, const char* datName, std::string& said) {
   CBaseDataManager installed;
-  std::string blocked;
-  if (!installed.OpenAsIs(installedFolder, idxName, datName, blocked)) {
-    if (blocked.empty()) return true;
-    error = blocked;
-    return false;
+  switch (installed.OpenAsIs(installedFolder, idxName, datName, CarrySet::kInstalled, said)) {
+    case CarryOpen::kMapped:
+      break;
+    case CarryOpen::kBlocked:
+      return false;
+    case CarryOpen::kNothing:
+    case CarryOpen::kWithout:
+      return true;
   }
   // The learned counts by code and word (UCS-2LE units).
   std::map<std::string, std::map<std::string, int32_t>> learned;
@@ -338,10 +293,8 @@ bool CBaseDataManager::CarryUsageCountsOf(const std::string& installedFolder, co
   if (learned.empty()) return true;
 
   CBaseDataManager fresh;
-  if (!fresh.OpenAsIs(freshFolder, idxName, datName, blocked) || !fresh.m_idx.IsWritable()) {
-    error = blocked.empty() ? "cannot carry the learned use counts into " + freshFolder + idxName : blocked;
+  if (fresh.OpenAsIs(freshFolder, idxName, datName, CarrySet::kNewer, said) != CarryOpen::kMapped)
     return false;
-  }
   ForEachChild(fresh.m_idx.Body(), 0, [&](const CMappedView& child) {
     fresh.VisitEntries(child, code, [&](const std::string& at, const CMappedView& entries, size_t index) {
       const auto node = learned.find(at);
@@ -357,14 +310,15 @@ bool CBaseDataManager::CarryUsageCountsOf(const std::string& installedFolder, co
     });
     return false;
   });
-  return FlushCarriedCounts(fresh.m_idx, freshFolder + idxName, error);
+  return FlushCarriedCounts(fresh.m_idx, freshFolder + idxName, said);
 }
 
 bool CBaseDataManager::ReadEntries(const std::string& folder, const char* idxName, const char* datName,
                                    const EntryRead& visit) {
   CBaseDataManager table;
-  std::string blocked;
-  if (!table.OpenAsIs(folder, idxName, datName, blocked)) return false;
+  std::string said;
+  if (table.OpenAsIs(folder, idxName, datName, CarrySet::kInstalled, said) != CarryOpen::kMapped)
+    return false;
   std::string code;
   std::string units;
   ForEachChild(table.m_idx.Body(), 0, [&](const CMappedView& child) {

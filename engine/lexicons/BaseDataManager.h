@@ -25,6 +25,7 @@
 
 #include "engine/base/BaseTable.h"
 #include "engine/base/CandNode.h"
+#include "engine/base/CarryCounts.h"
 
 // The candidate lists a query fills; the caller owns them and the candidates
 // appended to them. A null list means that kind of match is not collected.
@@ -37,27 +38,6 @@ struct CodeTableLists {
   CandList* partialSingle = nullptr;  // four-list form
   CandList* partialLonger = nullptr;  // four-list form
 };
-
-// The carry of learned use counts into a newer set of dictionaries, shared
-// by every reader whose files hold counts. An installed file that is not
-// there, or is damaged, has no counts left to carry; one that is there whole
-// but cannot be read now (a keyboard under a tight limit of descriptors or
-// memory) must keep the newer set out, or swapping it in would lose them:
-// the carry fails, nothing is installed, and a later start tries again.
-
-// The one line telling that the installed dictionary file `path`, which
-// could not be mapped for the system's reason `error` (errno), keeps the
-// newer set out; "" when no counts are left in it to read (it is not there,
-// is too short or is refused as no dictionary, which was told then).
-std::string CarryBlockedBy(const std::string& path, int error);
-// Writes the counts carried into the newer file `path`, mapped as `file`, to
-// the disk before the set takes the place of the installed one; false, with
-// `error` set, when the system could not.
-bool FlushCarriedCounts(const CMappedFile& file, const std::string& path, std::string& error);
-// Runs `carry`, whose memory may run out under a tight limit: then false,
-// with `error` naming `installedFolder`, as for a file that cannot be read.
-bool CarryWithinMemory(const std::string& installedFolder, std::string& error,
-                       const std::function<bool()>& carry);
 
 class CBaseDataManager : public CBaseTable {
  public:
@@ -96,12 +76,11 @@ class CBaseDataManager : public CBaseTable {
   // Raises the usage count of every entry of the dictionary `idxName` and
   // `datName` in `freshFolder` to the count of the entry with the same code
   // and word in `installedFolder` where that one is higher (both folders end
-  // with "/"). The fresh files are written in place; no one may map them yet.
-  // A missing or damaged installed dictionary carries nothing. False, with
-  // `error` set, when the installed dictionary is there but cannot be read,
-  // or the fresh one cannot be written.
+  // with "/"). The fresh files are written in place, through to the disk; no
+  // one may map them yet. A missing or damaged installed dictionary carries
+  // nothing. The result and `said` are those of every carry (CarryCounts.h).
   static bool CarryUsageCounts(const std::string& installedFolder, const std::string& freshFolder,
-                               const char* idxName, const char* datName, std::string& error);
+                               const char* idxName, const char* datName, std::string& said);
 
   // Hands every entry of the dictionary `idxName` and `datName` in `folder`
   // (which ends with "/") to `visit` in file order: its node's code, its
@@ -153,12 +132,12 @@ class CBaseDataManager : public CBaseTable {
   bool m_bHasDigit = false;  // the last two-list code held a digit (nine-key matching)
 
  private:
-  // Maps both files for reading counts and checks them, without the repair
-  // of the engine's start: a damaged file is simply not used. When a file is
-  // there whole but cannot be mapped, `blocked` tells so (CarryBlockedBy).
-  bool OpenAsIs(const std::string& folder, const char* idxName, const char* datName, std::string& blocked);
+  // Maps both files of `set` for a carry and checks them (OpenForCarry): the
+  // .idx file first, and the .dat file only when that one is mapped.
+  CarryOpen OpenAsIs(const std::string& folder, const char* idxName, const char* datName, CarrySet set,
+                     std::string& said);
   static bool CarryUsageCountsOf(const std::string& installedFolder, const std::string& freshFolder,
-                                 const char* idxName, const char* datName, std::string& error);
+                                 const char* idxName, const char* datName, std::string& said);
   // The entry of the current mapping with the code and word of `node`, which
   // was read from files replaced since; null when the installed files lack it.
   const unsigned char* FindInstalledEntry(const CCandNode& node);

@@ -4,13 +4,12 @@
 #include "engine/pinyin/LearnedCounts.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/lexicons/BaseDataManager.h"
+#include "engine/base/CarryCounts.h"
 #include "engine/pinyin/BasePinYinManager.h"
 #include "engine/pinyin/PinYinDataManager.h"
 #include "engine/pinyin/PinYinRecords.h"
@@ -128,6 +127,9 @@ struct DictionaryKind {
   Kind kind;
 };
 
+// The characters that the entries of both dictionaries index.
+constexpr char kTextTableName[] = "py.s.dat";
+
 const DictionaryKind kDictionaries[] = {
     {kSingleDictName, kSingleDictVersion, Kind::kSingle},
     {kPhraseDictName, kPhraseDictVersion, Kind::kPhrase},
@@ -153,97 +155,92 @@ void WriteCount(unsigned char* body, size_t at, Kind kind, uint32_t count) {
   }
 }
 
-// Maps one dictionary file, writable where it may be written, as it is: a
-// damaged file here is not installed again, it simply carries nothing.
-class DictionaryFile : public CBaseTable {
- public:
-  // False when the file cannot be used; `blocked` then tells when it is
-  // there whole but could not be mapped (CarryBlockedBy). A `version` of 0
-  // takes a file without a header (the text table).
-  bool Open(const std::string& path, uint32_t version, std::string& blocked) {
-    m_path = path;
-    blocked.clear();
-    // A failed mapping leaves the system's reason in errno.
-    errno = 0;
-    if (!MapFile(path, m_file)) {
-      blocked = CarryBlockedBy(path, errno);
-      return false;
-    }
-    return version == 0 || IsHeaderMatching(m_file.View(), version);
-  }
-  bool IsWritable() const { return m_file.IsWritable(); }
-  CMappedView View() const { return m_file.View(); }
-  CMappedView Body() const { return m_file.Body(); }
-  unsigned char* WritableBody() const { return m_file.Address() + kDictHeaderSize; }
-  bool Flush(std::string& error) const { return FlushCarriedCounts(m_file, m_path, error); }
-
- private:
-  CMappedFile m_file;
-  std::string m_path;
+// The text tables that spell the entries of both sets: without them no
+// entry is found again.
+struct TextTables {
+  TextTable installed;
+  TextTable newer;
 };
 
-bool Carry(const std::string& installedFolder, const std::string& freshFolder, std::string& error) {
-  TextTable oldTable;
-  TextTable newTable;
+// Reads both text tables; the result of a carry is that of OpenForCarry on
+// them (CarryOpen::kWithout: the installed one cannot be read for good, and
+// no pinyin count is carried).
+CarryOpen LoadTextTables(const std::string& installedFolder, const std::string& freshFolder,
+                         TextTables& tables, std::string& said) {
+  CMappedFile installed;
+  const CarryOpen open =
+      OpenForCarry(installedFolder + kTextTableName, CarrySet::kInstalled, 0, nullptr, installed, said,
+                   std::string(kSingleDictName) + " and " + kPhraseDictName);
+  if (open == CarryOpen::kBlocked || open == CarryOpen::kWithout) return open;
+  // A text table that is not there spells nothing, and nothing is found.
+  if (open == CarryOpen::kMapped) tables.installed.Load(installed.View());
+  CMappedFile newer;
+  if (OpenForCarry(freshFolder + kTextTableName, CarrySet::kNewer, 0, nullptr, newer, said) !=
+      CarryOpen::kMapped) {
+    return CarryOpen::kBlocked;
+  }
+  tables.newer.Load(newer.View());
+  return CarryOpen::kMapped;
+}
+
+bool Carry(const std::string& installedFolder, const std::string& freshFolder, std::string& said) {
+  TextTables tables;
   bool tablesLoaded = false;
-  std::string blocked;
   for (const DictionaryKind& dictionary : kDictionaries) {
-    DictionaryFile installed;
-    if (!installed.Open(installedFolder + dictionary.name, dictionary.version, blocked)) {
-      if (blocked.empty()) continue;
-      error = blocked;
-      return false;
+    CMappedFile installed;
+    switch (OpenForCarry(installedFolder + dictionary.name, CarrySet::kInstalled, dictionary.version, nullptr,
+                         installed, said)) {
+      case CarryOpen::kMapped:
+        break;
+      case CarryOpen::kBlocked:
+        return false;
+      case CarryOpen::kNothing:
+      case CarryOpen::kWithout:
+        continue;
+    }
+    if (!tablesLoaded) {
+      switch (LoadTextTables(installedFolder, freshFolder, tables, said)) {
+        case CarryOpen::kMapped:
+        case CarryOpen::kNothing:
+          break;
+        case CarryOpen::kBlocked:
+          return false;
+        case CarryOpen::kWithout:
+          return true;
+      }
+      tablesLoaded = true;
     }
     // The learned counts of the installed file, by syllables and text.
     std::unordered_map<std::string, std::unordered_map<std::string, uint32_t>> learned;
     const CMappedView oldBody = installed.Body();
-    if (!tablesLoaded) {
-      // Without the texts no entry is found again: a table that is there but
-      // cannot be read now keeps the newer set out as a count file does.
-      DictionaryFile oldText;
-      if (oldText.Open(installedFolder + "py.s.dat", 0, blocked)) {
-        oldTable.Load(oldText.View());
-      } else if (!blocked.empty()) {
-        error = blocked;
-        return false;
-      }
-      DictionaryFile newText;
-      if (!newText.Open(freshFolder + "py.s.dat", 0, blocked)) {
-        error = blocked.empty() ? "cannot carry the learned use counts into " + freshFolder + "py.s.dat"
-                                : blocked;
-        return false;
-      }
-      newTable.Load(newText.View());
-      tablesLoaded = true;
-    }
     TreeWalker::Walk(oldBody, dictionary.kind, [&](const ErgodicPath& path, size_t at) {
       const uint32_t count = ReadCount(oldBody, at, dictionary.kind);
       if (count == 0) return;
-      std::string text = TreeWalker::Text(oldBody, at, dictionary.kind, path, oldTable);
+      std::string text = TreeWalker::Text(oldBody, at, dictionary.kind, path, tables.installed);
       if (text.empty()) return;
       uint32_t& kept = learned[TreeWalker::PathCode(path)][std::move(text)];
       kept = std::max(kept, count);
     });
     if (learned.empty()) continue;
 
-    DictionaryFile fresh;
+    CMappedFile fresh;
     const std::string freshPath = freshFolder + dictionary.name;
-    if (!fresh.Open(freshPath, dictionary.version, blocked) || !fresh.IsWritable()) {
-      error = blocked.empty() ? "cannot carry the learned use counts into " + freshPath : blocked;
+    if (OpenForCarry(freshPath, CarrySet::kNewer, dictionary.version, nullptr, fresh, said) !=
+        CarryOpen::kMapped) {
       return false;
     }
     const CMappedView newBody = fresh.Body();
-    unsigned char* writable = fresh.WritableBody();
+    unsigned char* writable = fresh.Address() + kDictHeaderSize;
     TreeWalker::Walk(newBody, dictionary.kind, [&](const ErgodicPath& path, size_t at) {
       // Most nodes hold nothing learned: their entries are not spelled.
       const auto node = learned.find(TreeWalker::PathCode(path));
       if (node == learned.end()) return;
-      const auto it = node->second.find(TreeWalker::Text(newBody, at, dictionary.kind, path, newTable));
+      const auto it = node->second.find(TreeWalker::Text(newBody, at, dictionary.kind, path, tables.newer));
       if (it != node->second.end() && it->second > ReadCount(newBody, at, dictionary.kind)) {
         WriteCount(writable, at, dictionary.kind, it->second);
       }
     });
-    if (!fresh.Flush(error)) return false;
+    if (!FlushCarriedCounts(fresh, freshPath, said)) return false;
   }
   return true;
 }
@@ -251,7 +248,6 @@ bool Carry(const std::string& installedFolder, const std::string& freshFolder, s
 }  // namespace
 
 bool CarryPinYinCounts(const std::string& installedFolder, const std::string& freshFolder,
-                       std::string& error) {
-  return CarryWithinMemory(installedFolder, error,
-                           [&] { return Carry(installedFolder, freshFolder, error); });
+                       std::string& said) {
+  return CarryWithinMemory(installedFolder, said, [&] { return Carry(installedFolder, freshFolder, said); });
 }

@@ -13,9 +13,9 @@
 // to the count of the same entry in `installedFolder` where that one is
 // higher (both folders end with "/"). The fresh files are written in place,
 // through to the disk; no one may map them yet. Files of `installedFolder`
-// that are missing or damaged carry nothing. False, with `error` set (one
-// line naming the file and the reason), when an installed file is there but
-// cannot be read now, or a fresh file cannot be written: the newer set must
-// not take the place of the installed one then.
-bool CarryPinYinCounts(const std::string& installedFolder, const std::string& freshFolder,
-                       std::string& error);
+// that are missing or damaged carry nothing. The result and `said` are those
+// of every carry (engine/base/CarryCounts.h): false, with one line naming
+// the file and the reason, when an installed file is there but cannot be
+// read for now, or a fresh file cannot be written; true, with a line for
+// each installed file that cannot be read for good, otherwise.
+bool CarryPinYinCounts(const std::string& installedFolder, const std::string& freshFolder, std::string& said);

@@ -333,6 +333,63 @@ InstallFailure HomeFault(std::string line) {
   return {std::move(line), true};
 }
 
+// The line of a file or folder whose writes could not be made to reach the
+// disk: what stands on the disk after a power cut is then not known.
+std::string CannotSync(const fs::path& path, int error) {
+  return "cannot write " + path.string() + " through to the disk: " + Reason(error);
+}
+
+// Closes `descriptor` of `path` once what was written to it is on the disk:
+// a rename that puts a file or folder in place only orders the names, so a
+// power cut after it could leave an empty or short file in the place of a
+// whole one. False, with `error` set, when either fails.
+bool SyncAndClose(int descriptor, const fs::path& path, InstallFailure& error) {
+  const bool synced = ::fsync(descriptor) == 0;
+  const int reason = errno;
+  if (::close(descriptor) != 0 && synced) {
+    error = HomeFault(CannotSync(path, errno));
+    return false;
+  }
+  if (!synced) error = HomeFault(CannotSync(path, reason));
+  return synced;
+}
+
+// Writes the entries of the folder (or the file) at `path` through to the disk.
+bool SyncPath(const fs::path& path, InstallFailure& error) {
+  // A folder reached through a link is the one whose entries changed.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) {
+    error = HomeFault(CannotSync(path, errno));
+    return false;
+  }
+  return SyncAndClose(descriptor, path, error);
+}
+
+// Writes the folder `root` and every folder under it through to the disk,
+// so that the files in them, synced when they were written, are found by
+// their names after a power cut.
+bool SyncFolderTree(const fs::path& root, InstallFailure& error) {
+  if (!SyncPath(root, error)) return false;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec) && !SyncPath(it->path(), error)) return false;
+  }
+  if (ec) {
+    error = HomeFault("cannot read " + root.string() + ": " + ec.message());
+    return false;
+  }
+  return true;
+}
+
+// Writes the folders in `changed`, whose entries an installation changed by
+// rename, through to the disk.
+bool SyncFolders(const std::set<fs::path>& changed, InstallFailure& error) {
+  for (const fs::path& folder : changed) {
+    if (!SyncPath(folder, error)) return false;
+  }
+  return true;
+}
+
 // Writes the current entry to the new file `path`, never past its listed size.
 bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archive, const fs::path& shown,
                   const fs::path& path, std::vector<char>& buffer, InstallFailure& error) {
@@ -365,11 +422,11 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
   }
   // A checksum mismatch shows only when the entry is closed.
   const int closed = unzCloseCurrentFile(zip);
-  if (::close(descriptor) != 0 && ok) {
-    error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
-    ok = false;
+  if (!ok) {
+    ::close(descriptor);
+    return false;
   }
-  if (!ok) return false;
+  if (!SyncAndClose(descriptor, path, error)) return false;
   if (read < 0 || closed == UNZ_CRCERROR) {
     error = {"refusing " + archive.string() + ": " + entry.name + " fails its checksum"};
     return false;
@@ -406,10 +463,13 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
   return true;
 }
 
-bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error);
+bool MoveMissing(const fs::path& source, const fs::path& target, std::set<fs::path>& changed,
+                 InstallFailure& error);
 
-// Moves what the folder `source` holds into the folder `target`, entry by entry.
-bool MoveEntries(const fs::path& source, const fs::path& target, InstallFailure& error) {
+// Moves what the folder `source` holds into the folder `target`, entry by
+// entry; `changed` gains the folders whose entries changed.
+bool MoveEntries(const fs::path& source, const fs::path& target, std::set<fs::path>& changed,
+                 InstallFailure& error) {
   std::error_code ec;
   std::vector<fs::path> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
@@ -420,7 +480,7 @@ bool MoveEntries(const fs::path& source, const fs::path& target, InstallFailure&
     return false;
   }
   for (const fs::path& name : names) {
-    if (!MoveMissing(source / name, target / name, error)) return false;
+    if (!MoveMissing(source / name, target / name, changed, error)) return false;
   }
   return true;
 }
@@ -428,14 +488,20 @@ bool MoveEntries(const fs::path& source, const fs::path& target, InstallFailure&
 // Moves `source` to `target` unless `target` exists; folders that exist on
 // both sides are merged, a link to a folder serving as the folder. Where
 // `target` lies on another file system (a link leads there), a folder is
-// made there and filled, and a file is copied.
-bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure& error) {
+// made there and filled, and a file is copied and written through to the
+// disk. `changed` gains the folders whose entries changed.
+bool MoveMissing(const fs::path& source, const fs::path& target, std::set<fs::path>& changed,
+                 InstallFailure& error) {
   std::error_code ec;
   const bool folder = fs::is_directory(fs::symlink_status(source, ec));
   if (fs::exists(fs::symlink_status(target, ec))) {
     // What is there stays, the user's; folders on both sides are merged.
-    return !folder || !fs::is_directory(fs::status(target, ec)) || MoveEntries(source, target, error);
+    return !folder || !fs::is_directory(fs::status(target, ec)) ||
+           MoveEntries(source, target, changed, error);
   }
+  // A folder's own entries reach the disk before its name does.
+  if (folder && !SyncFolderTree(source, error)) return false;
+  changed.insert(target.parent_path());
   if (::rename(source.c_str(), target.c_str()) == 0) return true;
   if (errno != EXDEV) {
     error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + Reason(errno));
@@ -450,7 +516,7 @@ bool MoveMissing(const fs::path& source, const fs::path& target, InstallFailure&
     error = HomeFault("cannot copy " + source.string() + " to " + target.string() + ": " + ec.message());
     return false;
   }
-  return !folder || MoveEntries(source, target, error);
+  return folder ? MoveEntries(source, target, changed, error) : SyncPath(target, error);
 }
 
 // Leftovers in `folder` of installations that a killed process could not
@@ -494,15 +560,17 @@ std::string ReadSmallFile(const fs::path& path) {
   return bytes;
 }
 
-// Creates `path` with `bytes`; false, with errno set, when it cannot.
-bool WriteNewFile(const fs::path& path, const std::string& bytes) {
+// Creates `path` with `bytes`, written through to the disk; false, with
+// `error` set (naming `folder`, where the file is installed), when it cannot.
+bool WriteNewFile(const fs::path& path, const std::string& bytes, const fs::path& archive,
+                  const fs::path& folder, InstallFailure& error) {
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (descriptor < 0) return false;
-  bool ok = WriteAll(descriptor, bytes.data(), bytes.size());
-  const int saved = errno;
-  if (::close(descriptor) != 0 && ok) return false;
-  errno = saved;
-  return ok;
+  if (descriptor < 0 || !WriteAll(descriptor, bytes.data(), bytes.size())) {
+    error = HomeFault(CannotExtract(archive, folder, Reason(errno)));
+    if (descriptor >= 0) ::close(descriptor);
+    return false;
+  }
+  return SyncAndClose(descriptor, path, error);
 }
 
 // Why an installed file is not what the archive lists, or "" when it is.
@@ -596,6 +664,34 @@ fs::path CarrySource(const fs::path& installed, const std::vector<fs::path>& ret
   return {};
 }
 
+// After renames have put files or folders in place: writes the folders
+// `changed` that hold them through to the disk. That they cannot be is told,
+// not failed, since what was installed is in place already: it may only not
+// outlast a power cut.
+void SyncPlaced(const ArchiveInstall& request, const std::set<fs::path>& changed) {
+  InstallFailure failure;
+  if (!SyncFolders(changed, failure) && request.report)
+    request.report(failure.line + "; what was installed there may not outlast a power cut");
+}
+
+// The folders whose entries change when `placed` is put in place, asked
+// before: the folder that holds it, and those that must be made for it with
+// the first that is there.
+std::set<fs::path> HoldingFolders(const fs::path& placed) {
+  std::set<fs::path> folders;
+  std::error_code ec;
+  for (fs::path folder = placed.parent_path(); folder.has_relative_path(); folder = folder.parent_path()) {
+    folders.insert(folder);
+    if (fs::exists(folder, ec)) break;
+  }
+  return folders;
+}
+
+// Every file of the extraction was written through to the disk as it was
+// written, and the carried counts by the carry; the folders that name them
+// are, before the new folder takes the place of the installed one, and the
+// folders holding the swapped places after it. A power cut at any moment
+// then leaves the installed folder or the new one, whole.
 bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, const ArchiveIndex& index,
                   const fs::path& temporary, const std::vector<fs::path>& retired, InstallFailure& error) {
   if (!ExtractEntries(
@@ -606,12 +702,15 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
   const fs::path fresh = temporary / request.folder;
   std::error_code ec;
   fs::create_directories(fresh, ec);
-  if (!WriteNewFile(fresh / kRecordName, index.identity)) {
-    error = HomeFault(CannotExtract(request.archive, request.destination, Reason(errno)));
+  if (!WriteNewFile(fresh / kRecordName, index.identity, request.archive, request.destination, error))
+    return false;
+  const fs::path source = CarrySource(site.installed, retired);
+  // Lines of installed files whose counts the carry could not read for good.
+  std::string uncarried;
+  if (!source.empty() && request.carry && !request.carry(source, fresh, uncarried)) {
+    error = {uncarried};
     return false;
   }
-  const fs::path source = CarrySource(site.installed, retired);
-  if (!source.empty() && request.carry && !request.carry(source, fresh, error.line)) return false;
   // The owned folder waits aside while the rest is added where missing.
   const fs::path held = temporary / ".held";
   fs::rename(fresh, held, ec);
@@ -619,15 +718,24 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
     error = HomeFault("cannot move " + fresh.string() + ": " + ec.message());
     return false;
   }
+  if (!SyncFolderTree(held, error)) return false;
   std::vector<fs::path> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(temporary, ec)) {
     if (entry.path() != held) names.push_back(entry.path().filename());
   }
+  std::set<fs::path> changed;
   for (const fs::path& name : names) {
-    if (!MoveMissing(temporary / name, request.destination / name, error)) return false;
+    if (!MoveMissing(temporary / name, request.destination / name, changed, error)) return false;
   }
+  if (!SyncFolders(changed, error)) return false;
+  const std::set<fs::path> holding = HoldingFolders(site.installed);
   fs::path retiredNow;
   if (!SwapInto(held, site.installed, site.work, retiredNow, error)) return false;
+  SyncPlaced(request, holding);
+  if (request.report && !uncarried.empty()) {
+    std::istringstream lines(uncarried);
+    for (std::string line; std::getline(lines, line);) request.report(line);
+  }
   RemoveAll(retired);
   if (!retiredNow.empty()) fs::remove_all(retiredNow, ec);
   return true;
@@ -643,16 +751,20 @@ bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& inde
           [&](const ArchiveEntry& entry) { return wanted.contains(&entry); }, error)) {
     return false;
   }
+  std::set<fs::path> changed;
   for (const ArchiveEntry* entry : damaged) {
     const fs::path path = request.destination / entry->name;
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(path, ec))) fs::remove_all(path, ec);
+    changed.merge(HoldingFolders(path));
     fs::create_directories(path.parent_path(), ec);
     if (::rename((temporary / entry->name).c_str(), path.c_str()) != 0) {
       error = HomeFault("cannot replace " + path.string() + ": " + Reason(errno));
+      SyncPlaced(request, changed);
       return false;
     }
   }
+  SyncPlaced(request, changed);
   return true;
 }
 

@@ -35,8 +35,9 @@ inline constexpr uint64_t kMaxArchiveTotalSize = 256ull << 20;
 // than kMaxArchiveTotalSize bytes, when an entry's name is absolute or
 // contains "..", when an entry is a symbolic link or fails its checksum, or
 // when a file cannot be written (with the system's reason). Files are
-// created, never opened over existing ones; what was written before a
-// refusal stays in `target` for the caller to remove.
+// created, never opened over existing ones, and each is written through to
+// the disk (fsync) before the next; what was written before a refusal stays
+// in `target` for the caller to remove.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                     std::string& error);
 
@@ -81,10 +82,12 @@ struct ArchiveInstall {
   std::vector<std::string> required;
   // Called, when a different archive is about to replace `folder`, with the
   // installed folder and the new one (not yet in place, used by no one), to
-  // carry what was learned in the installed files into the new ones. False,
-  // with `error` set, keeps the installed folder.
+  // carry what was learned in the installed files into the new ones, written
+  // through to the disk. False, with `said` the one line why, keeps the
+  // installed folder. True lets the new one take its place; each line of
+  // `said` (lines joined by '\n': what could not be carried) is then reported.
   std::function<bool(const std::filesystem::path& installed, const std::filesystem::path& fresh,
-                     std::string& error)>
+                     std::string& said)>
       carry;
   // One line for each fault that the installation mended (a damaged file
   // installed again, leftovers of a killed installation); the caller shows it.
@@ -112,6 +115,13 @@ struct InstallFailure {
 // - installed from another archive: the new folder is extracted, `carry` is
 //   called, and the new folder replaces the old one by rename, so a process
 //   that still maps the old files keeps reading them.
+// Nothing takes a place by rename before it is on the disk: every extracted
+// file is synced (fsync) as it is written, the carried counts by `carry`,
+// the new folder and each extracted folder (with the folders in it) before
+// it moves, and every folder that gained an entry before the swap; a sync
+// that fails there installs nothing. The folder holding what was swapped or
+// replaced is synced after it (that failing is reported: what is in place
+// may not outlast a power cut).
 // Where `folder` is a link to a folder, the folder it leads to is the
 // installed one: it is carried from and replaced, and the link stays. The
 // temporary folder lies in `destination`, or beside the installed folder

@@ -1,14 +1,73 @@
 // Use counts carried from an installed code table into a newer one (the
 // pinyin dictionaries are followed through the keyboard's own start in
-// tests/keyboard/model).
+// tests/keyboard/model), and a carry whose files cannot be read or written.
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "engine/lexicons/WuBiDataManager.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mkdict/CodeTableWriter.h"
+
+namespace {
+
+// While armed, opening the file at `refused` fails with `error`, and every
+// msync fails with EIO when `failMsync` is set; msyncs are counted. Every
+// other call goes to the system's own.
+struct FailingFiles {
+  std::string refused;
+  int error = 0;
+  bool failMsync = false;
+  int msyncs = 0;
+};
+
+FailingFiles* g_failing = nullptr;
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  if (g_failing != nullptr && g_failing->refused == path) {
+    errno = g_failing->error;
+    return -1;
+  }
+  static const auto next = Next<int (*)(const char*, int, ...)>("open");
+  return next(path, flags, mode);
+}
+
+int msync(void* address, size_t length, int flags) {
+  if (g_failing != nullptr) {
+    ++g_failing->msyncs;
+    if (g_failing->failMsync) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  static const auto next = Next<int (*)(void*, size_t, int)>("msync");
+  return next(address, length, flags);
+}
+
+}  // extern "C"
 
 namespace {
 
@@ -61,6 +120,89 @@ TEST(CodeTableCarry, CountsFollowTheirWordsIntoANewerDictionary) {
 
   // Nothing installed, or nothing learned: nothing to carry, and no fault.
   EXPECT_TRUE(CWuBiDataManager::CarryLearnedCounts((dir.path() / "none").string() + "/", fresh, error));
+}
+
+class CodeTableCarryFailure : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteWubi(installed_, {{"ab", u"工", 100}, {"ab", u"式", 90}});
+    CWuBiDataManager wubi;
+    ASSERT_EQ(wubi.Init(installed_.c_str()), 1);
+    Usage(wubi, "ab", 3, "式");
+  }
+  void TearDown() override { g_failing = nullptr; }
+  // Carries into a newer set made afresh, with `failing` armed; the newer
+  // set's count of 式 after it.
+  bool Carry(FailingFiles& failing, std::string& said, int32_t& carried) {
+    fs::remove_all(fresh_);
+    WriteWubi(fresh_, {{"ab", u"式", 90}, {"ab", u"戈", 80}});
+    g_failing = &failing;
+    said.clear();
+    const bool ok = CWuBiDataManager::CarryLearnedCounts(installed_, fresh_, said);
+    g_failing = nullptr;
+    CWuBiDataManager wubi;
+    EXPECT_EQ(wubi.Init(fresh_.c_str()), 1);
+    carried = Usage(wubi, "ab")["式"];
+    return ok;
+  }
+  tavrini::test::TempDir dir_;
+  const std::string installed_ = (dir_.path() / "installed").string() + "/";
+  const std::string fresh_ = (dir_.path() / "fresh").string() + "/";
+};
+
+// An installed file that cannot be read for now keeps the newer set out, and
+// a later start carries its counts; one that cannot be read for good would
+// keep it out at every start: the carry goes on without its counts, and one
+// line names it.
+TEST_F(CodeTableCarryFailure, AFileThatCannotBeReadForNowKeepsTheNewerSetOutOneForGoodDoesNot) {
+  const struct {
+    const char* name;
+    int error;
+    bool passes;
+  } cases[] = {
+      {"wb.idx", EMFILE, true}, {"wb.dat", ENFILE, true},  {"wb.idx", ENOMEM, true},
+      {"wb.dat", EAGAIN, true}, {"wb.idx", EACCES, false}, {"wb.dat", EIO, false},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(c.name) + ": " + std::strerror(c.error);
+    FailingFiles failing{installed_ + c.name, c.error};
+    std::string said;
+    int32_t carried = -1;
+    const bool carriedAll = Carry(failing, said, carried);
+    EXPECT_EQ(carriedAll, !c.passes) << what << ": " << said;
+    EXPECT_EQ(carried, 0) << what;
+    EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+    EXPECT_NE(said.find("cannot read " + installed_ + c.name), std::string::npos) << said;
+    EXPECT_NE(said.find(std::strerror(c.error)), std::string::npos) << said;
+    EXPECT_NE(said.find(c.passes ? "not installed at this start" : "installed without them"),
+              std::string::npos)
+        << said;
+  }
+  // Nothing in the way: the counts are carried, and nothing is said.
+  FailingFiles none;
+  std::string said;
+  int32_t carried = -1;
+  EXPECT_TRUE(Carry(none, said, carried));
+  EXPECT_EQ(carried, 3);
+  EXPECT_EQ(said, "");
+}
+
+// The counts carried into the newer files are written through to the disk
+// before the set may take the place of the installed one: a carry whose
+// write fails keeps the set out.
+TEST_F(CodeTableCarryFailure, CarriedCountsAreWrittenThroughToTheDiskOrTheNewerSetIsKeptOut) {
+  FailingFiles counting;
+  std::string said;
+  int32_t carried = -1;
+  ASSERT_TRUE(Carry(counting, said, carried)) << said;
+  EXPECT_EQ(carried, 3);
+  EXPECT_EQ(counting.msyncs, 1);
+
+  FailingFiles failing;
+  failing.failMsync = true;
+  EXPECT_FALSE(Carry(failing, said, carried));
+  EXPECT_EQ(said, "cannot carry the learned use counts into " + fresh_ + "wb.idx (" + std::strerror(EIO) +
+                      "); the newer dictionaries are not installed at this start");
 }
 
 }  // namespace

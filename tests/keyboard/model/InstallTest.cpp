@@ -1,14 +1,20 @@
 // The dictionaries in the home across starts: damaged files mended from the
 // bundle, what the user's picks taught the dictionaries kept when a newer
 // archive is installed, also while other processes pick, and a start and
-// picks while another process holds the installation lock.
+// picks while another process holds the installation lock, and a carry that
+// cannot read or write a file.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdarg>
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -16,6 +22,57 @@
 #include "platform/foundation/Zip.h"
 #include "tests/keyboard/model/ModelFixture.h"
 #include "tools/mkdict/PinyinDict.h"
+
+namespace {
+
+// While armed, the next `refusals` opens of the file at `refused` fail with
+// `error`, and every msync fails with EIO when `failMsync` is set: a disk
+// that cannot give or take a file. Every other call goes to the system's own.
+struct FailingFiles {
+  std::string refused;
+  int error = 0;
+  int refusals = 0;
+  bool failMsync = false;
+};
+
+FailingFiles* g_failing = nullptr;
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  if (g_failing != nullptr && g_failing->refusals > 0 && g_failing->refused == path) {
+    --g_failing->refusals;
+    errno = g_failing->error;
+    return -1;
+  }
+  static const auto next = Next<int (*)(const char*, int, ...)>("open");
+  return next(path, flags, mode);
+}
+
+int msync(void* address, size_t length, int flags) {
+  if (g_failing != nullptr && g_failing->failMsync) {
+    errno = EIO;
+    return -1;
+  }
+  static const auto next = Next<int (*)(void*, size_t, int)>("msync");
+  return next(address, length, flags);
+}
+
+}  // extern "C"
 
 namespace {
 
@@ -78,6 +135,19 @@ class InstallTest : public ModelTest {
     readings.push_back({"妮", "ni", 50});
     PackPinyin(dir_.path() / "source", dir_.path() / "v2", dir_.path() / "v2.zip", readings,
                facadetest::kPhrases);
+  }
+  // Picks on the nine-key pad, which puts no recent word first: what moves
+  // up moves through the counts in the dictionary files (a character of
+  // "py.s.idx", a phrase of "py.u.v1.idx").
+  static void LearnFromPicks(const char* what) {
+    for (int pick = 0; pick < 6; ++pick) {
+      NineKey("426");
+      ASSERT_TRUE(Model().getT9SpWord("号").committed) << what;
+      NineKey("94664486");
+      ASSERT_TRUE(Model().getT9SpWord("种过").committed) << what;
+    }
+    ASSERT_EQ(NineKey("426").front(), "号") << what;
+    ASSERT_EQ(NineKey("94664486").front(), "种过") << what;
   }
   // Installs it as another process's start would.
   void InstallNewerSet() {
@@ -193,24 +263,29 @@ void PackPinyin(const fs::path& source, const fs::path& folder, const fs::path& 
   PackAssets(folder, archive);
 }
 
+// An older set of pinyin dictionaries in the bundle, and a newer one: other
+// characters and phrases beside the learned ones, so that the learned
+// entries move to other places in the files.
+void BundlePinyinSet(const fs::path& work, const fs::path& bundle, bool newer) {
+  std::vector<CharReading> readings = {{"好", "hao", 1000},  {"号", "hao", 997},  {"中", "zhong", 1000},
+                                       {"种", "zhong", 900}, {"国", "guo", 1000}, {"过", "guo", 900},
+                                       {"人", "ren", 1000}};
+  std::vector<PhraseEntry> phrases = {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}};
+  if (newer) {
+    readings.insert(readings.end(), {{"豪", "hao", 999}, {"重", "zhong", 950}});
+    phrases.insert(phrases.end(), {{"重过", "zhong guo", 998}, {"好人", "hao ren", 900}});
+  }
+  PackPinyin(work / "source", work / (newer ? "v2" : "v1"), bundle / "assets.zip", readings, phrases);
+}
+
 TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
-  const std::vector<CharReading> v1Readings = {
-      {"好", "hao", 1000}, {"号", "hao", 997}, {"中", "zhong", 1000}, {"种", "zhong", 900},
-      {"国", "guo", 1000}, {"过", "guo", 900}, {"人", "ren", 1000}};
-  const std::vector<PhraseEntry> v1Phrases = {{"中国", "zhong guo", 1000}, {"种过", "zhong guo", 997}};
-  // A newer archive: other characters and phrases beside the learned ones, so
-  // that the learned entries move to other places in the files.
-  std::vector<CharReading> v2Readings = v1Readings;
-  std::vector<PhraseEntry> v2Phrases = v1Phrases;
-  v2Readings.insert(v2Readings.end(), {{"豪", "hao", 999}, {"重", "zhong", 950}});
-  v2Phrases.insert(v2Phrases.end(), {{"重过", "zhong guo", 998}, {"好人", "hao ren", 900}});
   // The dictionary folder in the home, or a link there to a folder elsewhere
   // (the user keeps the dictionaries there, and the link stays).
   for (const bool linked : {false, true}) {
     const char* what = linked ? "a link to the dictionaries" : "the dictionaries";
     Restart(false);
     fs::remove_all(Documents());
-    PackPinyin(dir_.path() / "source", dir_.path() / "v1", Bundle() / "assets.zip", v1Readings, v1Phrases);
+    BundlePinyinSet(dir_.path(), Bundle(), false);
     const fs::path elsewhere = dir_.path() / "elsewhere";
     if (linked) {
       Model();
@@ -219,19 +294,11 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
       fs::rename(DictFolder(), elsewhere);
       fs::create_directory_symlink(elsewhere, DictFolder());
     }
-    // Picks on the nine-key pad, which puts no recent word first: what moves
-    // up moves through the counts in the dictionary files.
-    for (int pick = 0; pick < 6; ++pick) {
-      NineKey("426");
-      ASSERT_TRUE(Model().getT9SpWord("号").committed) << what;
-      NineKey("94664486");
-      ASSERT_TRUE(Model().getT9SpWord("种过").committed) << what;
-    }
-    ASSERT_EQ(NineKey("426").front(), "号") << what;
-    ASSERT_EQ(NineKey("94664486").front(), "种过") << what;
+    LearnFromPicks(what);
+    if (HasFatalFailure()) return;
     Restart(false);
 
-    PackPinyin(dir_.path() / "source", dir_.path() / "v2", Bundle() / "assets.zip", v2Readings, v2Phrases);
+    BundlePinyinSet(dir_.path(), Bundle(), true);
     EXPECT_EQ(NineKey("426").front(), "号") << what;
     EXPECT_EQ(NineKey("94664486").front(), "种过") << what;
     // The newer archive is the one in use.
@@ -239,6 +306,64 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
     EXPECT_TRUE(Contains(TypeLetters("haoren"), "好人")) << what;
     EXPECT_EQ(fs::is_symlink(DictFolder()), linked) << what;
   }
+}
+
+// An installed file whose counts cannot be read for good (a failing disk)
+// would keep a newer set out at every start: the set is installed with the
+// counts of the other files, and one line names the file whose counts were
+// not carried.
+TEST_F(InstallTest, ANewerArchiveIsInstalledWithoutTheCountsOfAFileThatCannotBeReadForGood) {
+  BundlePinyinSet(dir_.path(), Bundle(), false);
+  Restart(false);
+  fs::remove_all(Documents());
+  LearnFromPicks("the older set");
+  if (HasFatalFailure()) return;
+  Restart(false);
+  BundlePinyinSet(dir_.path(), Bundle(), true);
+
+  FailingFiles failing{(DictFolder() / "py.u.v1.idx").string(), EIO, 1};
+  g_failing = &failing;
+  const std::string errors = StartCapturingErrors();
+  g_failing = nullptr;
+  EXPECT_EQ(errors, "tavrini: cannot read " + (DictFolder() / "py.u.v1.idx").string() +
+                        " to carry the use counts learned in it (" + std::strerror(EIO) +
+                        "); the newer dictionaries are installed without them\n");
+  EXPECT_TRUE(Contains(NineKey("426"), "豪"));
+  EXPECT_EQ(NineKey("426").front(), "号");
+  EXPECT_EQ(NineKey("94664486").front(), "中国");
+}
+
+// The counts carried into a newer set reach the disk before the set takes
+// the place of the installed one: where they cannot, the start installs
+// nothing and says so, and a later start installs the set with them.
+TEST_F(InstallTest, CountsThatCannotReachTheDiskKeepANewerArchiveOut) {
+  BundlePinyinSet(dir_.path(), Bundle(), false);
+  Restart(false);
+  fs::remove_all(Documents());
+  LearnFromPicks("the older set");
+  if (HasFatalFailure()) return;
+  Restart(false);
+  BundlePinyinSet(dir_.path(), Bundle(), true);
+
+  FailingFiles failing;
+  failing.failMsync = true;
+  g_failing = &failing;
+  const std::string errors = StartCapturingErrors();
+  g_failing = nullptr;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("tavrini: cannot carry the learned use counts into " + Documents().string()),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(std::string("py.s.idx (") + std::strerror(EIO) +
+                        "); the newer dictionaries are not installed at this start"),
+            std::string::npos)
+      << errors;
+  EXPECT_FALSE(Contains(NineKey("426"), "豪"));
+
+  EXPECT_EQ(StartCapturingErrors(), "");
+  EXPECT_TRUE(Contains(NineKey("426"), "豪"));
+  EXPECT_EQ(NineKey("426").front(), "号");
+  EXPECT_EQ(NineKey("94664486").front(), "种过");
 }
 
 TEST_F(InstallTest, APickFromAListReadBeforeANewerArchiveCountsInTheInstalledFiles) {

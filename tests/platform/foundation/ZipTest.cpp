@@ -4,7 +4,9 @@
 // the folder, damaged files in the home, a newer archive, two installers on
 // one home, the installation lock and who is told they do not hold it,
 // archives that cost too much or are no file at all, updates through links
-// and onto other file systems, and a full or read-only disk.
+// and onto other file systems, a full or read-only disk, and what reaches
+// the disk before a swap.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -15,7 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -26,6 +31,71 @@
 #include "tests/platform/foundation/TestHelpers.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestSupport.h"
+
+namespace {
+
+// While armed, this process's syncs and renames are recorded in order, as a
+// trace of its system calls would show them, and the sync of one path fails
+// as a failing disk makes it fail. Every call goes to the system's own.
+struct DiskTrace {
+  struct Event {
+    bool sync = false;  // a sync of `path`, or a rename of `from` to `path`
+    std::string path;
+    std::string from;
+  };
+  std::vector<Event> events;
+  // The sync of the path that ends in "/" + this fails with EIO.
+  std::string failing;
+};
+
+DiskTrace* g_trace = nullptr;
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+std::string PathOfDescriptor(int descriptor) {
+  char path[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = readlink(link.c_str(), path, sizeof path);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
+}
+
+void NoteRename(const char* from, const char* to) {
+  if (g_trace != nullptr) g_trace->events.push_back({false, to, from});
+}
+
+}  // namespace
+
+extern "C" {
+
+int fsync(int descriptor) {
+  static const auto next = Next<int (*)(int)>("fsync");
+  if (g_trace != nullptr) {
+    const std::string path = PathOfDescriptor(descriptor);
+    g_trace->events.push_back({true, path, {}});
+    if (!g_trace->failing.empty() && path.ends_with("/" + g_trace->failing)) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return next(descriptor);
+}
+
+int rename(const char* from, const char* to) noexcept {
+  static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  NoteRename(from, to);
+  return next(from, to);
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
+  static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  NoteRename(from, to);
+  return next(fromFolder, from, toFolder, to, flags);
+}
+
+}  // extern "C"
 
 namespace {
 
@@ -435,7 +505,9 @@ TEST_F(ZipTest, NoTwoInstallersHoldTheLockWhateverKeepsReplacingTheOldLockFile) 
           // marks that it runs, and finds the mark of another one when two
           // installations overlap.
           Installer installer(archives[(k + index) % 2], Documents());
-          installer.request.lockWait = std::chrono::seconds(5);
+          // Each installation syncs its files to the disk: on a busy disk
+          // one installer may wait out many of the others' in a row.
+          installer.request.lockWait = std::chrono::seconds(30);
           installer.request.carry = [&](const fs::path&, const fs::path&, std::string&) {
             const int mark = open(inside.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
             EXPECT_GE(mark, 0) << "two installations carry at once";
@@ -754,6 +826,122 @@ TEST_F(ZipTest, AFullOrReadOnlyDiskSaysWhyAndKeepsWhatIsThere) {
   EXPECT_NE(error.find(Documents().string()), std::string::npos) << error;
   EXPECT_EQ(ReadFile(Dict() / "py.s.idx"), std::string(300, 'i'));
   ASSERT_TRUE(disk.SetReadOnly(false));
+}
+
+// Where a trace of the installation's system calls is read.
+class SyncTest : public ZipTest {
+ protected:
+  void SetUp() override {
+    MakeZip(Archive(), kGoodArchive);
+    MakeZip(Newer(), kNewerArchive);
+  }
+  void TearDown() override { g_trace = nullptr; }
+  fs::path Newer() const { return dir_.path() / "newer.zip"; }
+  // The position in the trace of the rename that puts the new folder in the
+  // place of the installed one; the trace's size when there is none.
+  size_t Swap() const {
+    const auto& events = trace_.events;
+    return static_cast<size_t>(std::find_if(events.begin(), events.end(),
+                                            [](const DiskTrace::Event& event) {
+                                              return !event.sync && event.from.ends_with("/.held");
+                                            }) -
+                               events.begin());
+  }
+  // Whether a sync of the path that ends in "/" + `name` lies in the trace
+  // before `end` (or from `begin` on).
+  bool Synced(const std::string& name, size_t begin, size_t end) const {
+    for (size_t k = begin; k < std::min(end, trace_.events.size()); ++k) {
+      const DiskTrace::Event& event = trace_.events[k];
+      if (event.sync && event.path.ends_with("/" + name)) return true;
+    }
+    return false;
+  }
+  DiskTrace trace_;
+};
+
+// The files of the new folder and the folder itself reach the disk before
+// it takes the place of the installed one, on a first start and in an
+// update, and the folder that holds it after.
+TEST_F(SyncTest, EveryFileAndFolderReachesTheDiskBeforeTheSwapAndTheFolderHoldingItAfter) {
+  for (const bool update : {false, true}) {
+    const char* what = update ? "an update" : "a first start";
+    fs::remove_all(Documents());
+    if (update) {
+      ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+    }
+    Installer installer(update ? Newer() : Archive(), Documents());
+    trace_ = {};
+    g_trace = &trace_;
+    ASSERT_TRUE(installer.Run()) << what;
+    g_trace = nullptr;
+    const size_t swap = Swap();
+    ASSERT_LT(swap, trace_.events.size()) << what;
+    EXPECT_EQ(trace_.events[swap].path, Dict()) << what;
+    for (const char* name :
+         {"assets/dict/py.s.dat", "assets/dict/py.s.idx", "assets/dict/.installed", ".held"})
+      EXPECT_TRUE(Synced(name, 0, swap)) << what << ": " << name;
+    // The user folder's file, extracted too; a first start adds the user
+    // folder, and the folder that gains it is synced before the swap.
+    EXPECT_TRUE(Synced("assets/user/MB/UserData.db", 0, swap)) << what;
+    EXPECT_EQ(Synced("Documents", 0, swap), !update) << what;
+    EXPECT_TRUE(Synced("Documents/assets", swap + 1, trace_.events.size())) << what;
+    EXPECT_TRUE(installer.reported.empty()) << what;
+  }
+}
+
+// A sync that fails before the swap installs nothing, in one line naming
+// what could not be written; one that fails after it is told, and what is
+// in place stays.
+TEST_F(SyncTest, ASyncThatFailsBeforeTheSwapInstallsNothingAndOneAfterItIsTold) {
+  const struct {
+    const char* failing;  // the end of the path whose sync fails
+    bool installs;
+  } cases[] = {
+      {"assets/dict/py.s.idx", false},     {"assets/dict/.installed", false}, {".held", false},
+      {"Documents/assets/user/MB", false}, {"Documents/assets", true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+    // The user folder gains the newer archive's file where the user has none.
+    fs::remove(Documents() / "assets" / "user" / "MB" / "UserData.db");
+    Installer installer(Newer(), Documents());
+    trace_ = {};
+    trace_.failing = c.failing;
+    g_trace = &trace_;
+    std::string error;
+    const bool installed = installer.Run(error);
+    g_trace = nullptr;
+    ASSERT_EQ(installed, c.installs) << c.failing << ": " << error;
+    EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), c.installs ? "ni\t你呢\n" : "ni\t你\n") << c.failing;
+    EXPECT_FALSE(HasTemporaryFolder(Documents())) << c.failing;
+    const std::string line = c.installs ? (installer.reported.empty() ? "" : installer.reported[0]) : error;
+    EXPECT_EQ(installer.reported.size(), c.installs ? 1u : 0u) << c.failing;
+    EXPECT_NE(line.find("/" + std::string(c.failing) + " through to the disk: " + std::strerror(EIO)),
+              std::string::npos)
+        << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    if (c.installs) {
+      EXPECT_NE(line.find("may not outlast a power cut"), std::string::npos) << line;
+    }
+    // Nothing is swapped after a sync that failed before the swap.
+    EXPECT_EQ(Swap() < trace_.events.size(), c.installs) << c.failing;
+  }
+}
+
+// The lines a carry gives with a carry that succeeds are told once the new
+// folder is in place: counts that could not be carried for good.
+TEST_F(SyncTest, LinesOfACarryThatSucceedsAreToldOnceTheNewFolderIsInPlace) {
+  ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+  Installer installer(Newer(), Documents());
+  installer.request.carry = [](const fs::path&, const fs::path&, std::string& said) {
+    said = "one file not carried\nanother file not carried";
+    return true;
+  };
+  ASSERT_TRUE(installer.Run());
+  EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你呢\n");
+  EXPECT_EQ(installer.reported,
+            (std::vector<std::string>{"one file not carried", "another file not carried"}));
 }
 
 }  // namespace
