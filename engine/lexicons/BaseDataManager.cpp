@@ -131,8 +131,8 @@ bool CarryWithinMemory(const std::string& installedFolder, std::string& error,
 }
 
 int CBaseDataManager::Init() {
-  if (!MapFile(m_szIdxPath, m_idx)) return 0;
-  if (!MapFile(m_szDatPath, m_dat)) return 0;
+  if (!MapDictionary(m_szIdxPath, m_idx)) return 0;
+  if (!MapDictionary(m_szDatPath, m_dat)) return 0;
   return 1;
 }
 
