@@ -10,8 +10,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "os/HeldElsewhere.h"
 
@@ -191,7 +193,9 @@ bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
     if (address != nullptr && notice.path.empty()) notice = {path, std::strerror(reason)};
   }
   if (address == nullptr) {
+    const int reason = refused ? 0 : errno;
     file.SetOrigin(path, tavrini::os::FileIdentity::AtPath(path));
+    errno = reason;
     return false;
   }
   // The lock is taken on the mapped file itself: a file opened again by
@@ -199,6 +203,12 @@ bool CBaseTable::MapFile(const std::string& path, CMappedFile& file) {
   file.Adopt(address, static_cast<int32_t>(size), descriptor, writable);
   file.SetOrigin(path, tavrini::os::FileIdentity::OfDescriptor(descriptor));
   return true;
+}
+
+bool CBaseTable::MapDictionary(const std::string& path, CMappedFile& file) {
+  if (MapFile(path, file)) return true;
+  NoteUnloadedDictionary(path, errno);
+  return false;
 }
 
 std::string CBaseTable::Problem(const CMappedFile& file, uint32_t version, DictionaryBodyCheck body) {
@@ -217,7 +227,7 @@ bool CBaseTable::CheckOrRepairAndRemap(const std::string& folder, const char* fi
   CheckMatchMB(false, folder.c_str(), fileName);
   // Of our dictionaries, the indexes hold the learned use counts.
   RepairDictionary(folder + fileName, problem, std::string_view(fileName).ends_with(".idx"));
-  if (!MapFile(folder + fileName, file)) return false;
+  if (!MapDictionary(folder + fileName, file)) return false;
   if (strict && !Problem(file, version, body).empty()) {
     file.Reset();
     return false;
@@ -230,6 +240,49 @@ DictionaryInstallHooks& InstallHooks() {
   // still clears it.
   static DictionaryInstallHooks* hooks = new DictionaryInstallHooks();
   return *hooks;
+}
+
+namespace {
+
+struct UnloadedDictionary {
+  std::string path;
+  int error = 0;
+};
+
+std::vector<UnloadedDictionary>& PendingUnloaded() {
+  static auto* pending = new std::vector<UnloadedDictionary>();  // outlives every engine released at exit
+  return *pending;
+}
+
+}  // namespace
+
+void NoteUnloadedDictionary(const std::string& path, int error) {
+  if (error == 0 || error == ENOENT || error == ENOTDIR) return;
+  std::vector<UnloadedDictionary>& pending = PendingUnloaded();
+  // Bounded by the files a start loads: a reader loaded outside every
+  // engine (a tool) leaves nothing that grows.
+  if (pending.size() < std::size(kDictionaryFiles)) pending.push_back({path, error});
+}
+
+void ReportUnloadedDictionaries(bool quiet) {
+  const std::vector<UnloadedDictionary> unloaded = std::exchange(PendingUnloaded(), {});
+  if (quiet || unloaded.empty()) return;
+  // The files, each run of one reason followed by it; those in the first
+  // one's folder by their names.
+  const std::string& first = unloaded.front().path;
+  const std::string folder = first.substr(0, first.rfind('/') + 1);
+  std::string files;
+  for (size_t i = 0; i < unloaded.size(); ++i) {
+    const std::string& path = unloaded[i].path;
+    if (i > 0) files += ", ";
+    const bool inFolder = i > 0 && !folder.empty() && path.starts_with(folder) &&
+                          path.find('/', folder.size()) == std::string::npos;
+    files += inFolder ? path.substr(folder.size()) : path;
+    if (i + 1 == unloaded.size() || unloaded[i + 1].error != unloaded[i].error)
+      files += std::string(" (") + std::strerror(unloaded[i].error) + ")";
+  }
+  std::fprintf(stderr, "tavrini: cannot load %s; the engine runs without %s\n", files.c_str(),
+               unloaded.size() == 1 ? "it" : "them");
 }
 
 bool RepairDictionary(const std::string& path, const std::string& problem, bool counts) {

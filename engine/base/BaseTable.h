@@ -231,6 +231,17 @@ struct DictionaryInstallHooks {
 };
 DictionaryInstallHooks& InstallHooks();
 
+// Notes that the dictionary file `path` cannot be loaded for the system's
+// reason `error` (no descriptor or no memory left, say); nothing for a file
+// that is not there (ENOENT), which is the installer's to tell, or that was
+// refused and reported already (0). The engine tells every file noted during
+// its start in one line, and runs without them.
+void NoteUnloadedDictionary(const std::string& path, int error);
+// Tells the files noted since the last call in one line on standard error
+// (nothing when there are none), and forgets them; with `quiet`, only forgets
+// them (a start that fails whole says so instead).
+void ReportUnloadedDictionaries(bool quiet = false);
+
 // Tells of a dictionary file that fails its reader's checks: through the
 // repair hook, or in one line of its own when there is none. True when a
 // whole copy now stands at `path`.
@@ -287,8 +298,13 @@ class CBaseTable {
 
  protected:
   // Maps `path` into `file`: read-write, or read-only where writing is not
-  // allowed. False when it cannot be mapped.
+  // allowed. False when it cannot be mapped, with the system's reason in
+  // errno (0 for a file refused and reported already).
   bool MapFile(const std::string& path, CMappedFile& file);
+  // MapFile for a reader's load: a file that is there but cannot be mapped
+  // (no descriptor or no memory left, not readable) is noted with its reason
+  // (NoteUnloadedDictionary) for the engine to tell.
+  bool MapDictionary(const std::string& path, CMappedFile& file);
   // The checks every reader makes on a mapped file: the header, and what
   // `body` finds. A file that fails them is unmapped, CheckMatchMB and the
   // repair hook are called, and the same path is mapped again, which is then

@@ -135,6 +135,7 @@ void CDBTableQuery::MapInstalledDictionaries() {
   wubi->Init(dict.c_str());
   english->Init(dict.c_str());
   association->Init(dict.c_str());
+  ReportUnloadedDictionaries();
   ReportReadOnlyDictionaries();
 }
 

@@ -3,8 +3,13 @@
 #include "engine/facade/LexiconOperation.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
 #include <unordered_set>
 
+#include "engine/base/BaseTable.h"
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/facade/DBTableQuery.h"
@@ -72,12 +77,26 @@ std::string CLexiconOperation::GetCandWord(const std::string& shown) {
 
 void CLexiconOperation::InitDBSystem(const std::string& dictFolder, const std::string& userFolder,
                                      const DictionaryInstallHooks& installation, bool quietStore) {
-  CDBTableQuery* engine = Engine();
-  engine->SetInstallHooks(installation);
   SQLiteConnection::MuteWriteReports(quietStore);
-  engine->Init(dictFolder.c_str(), userFolder.c_str(), "");
-  SQLiteConnection::MuteWriteReports(false);
-  engine->SetFuzzyConfig({});
+  try {
+    CDBTableQuery* engine = Engine();
+    engine->SetInstallHooks(installation);
+    engine->Init(dictFolder.c_str(), userFolder.c_str(), "");
+    SQLiteConnection::MuteWriteReports(false);
+    engine->SetFuzzyConfig({});
+    ReportUnloadedDictionaries();
+  } catch (const std::bad_alloc&) {
+    // A dictionary that cannot be had is left out by its reader; what fails
+    // here is the syllable model, its tries or the query objects, without
+    // which nothing can be answered: the engine runs as one never started
+    // (every query empty, nothing learned) rather than on half its tables.
+    SQLiteConnection::MuteWriteReports(false);
+    if (CDBTableQuery* engine = SolSingleton<CDBTableQuery>::Peek()) engine->Release();
+    ReportUnloadedDictionaries(true);
+    std::fprintf(stderr,
+                 "tavrini: cannot start the engine: %s; no candidates are offered until a later start\n",
+                 std::strerror(ENOMEM));
+  }
 }
 
 std::vector<std::string> CLexiconOperation::DictionaryFiles() {

@@ -90,8 +90,8 @@ bool ForEachChild(const CMappedView& parent, size_t countOffset, Visit&& visit) 
 }  // namespace
 
 int CBaseDataManager::Init() {
-  if (!MapFile(m_szIdxPath, m_idx)) return 0;
-  if (!MapFile(m_szDatPath, m_dat)) return 0;
+  if (!MapDictionary(m_szIdxPath, m_idx)) return 0;
+  if (!MapDictionary(m_szDatPath, m_dat)) return 0;
   return 1;
 }
 

@@ -51,7 +51,7 @@ int CLianXiangDataManager::Init(const char* folder) {
   if (folder == nullptr) return 0;
   const std::string directory(folder);
   m_szPath = directory + "lx.dat";
-  if (!MapFile(m_szPath, m_file)) return 0;
+  if (!MapDictionary(m_szPath, m_file)) return 0;
   if (!CheckOrRepairAndRemap(directory, "lx.dat", kDictVersion, m_file, TablesProblem)) return 0;
   m_bLoaded = true;
   return 1;

@@ -204,7 +204,7 @@ bool CBasePinYinManager::MapTree(const std::string& folder, const char* fileName
                                  bool phrases, PinYinTreeFile& tree) {
   tree.Reset();
   tree.path = folder + fileName;
-  if (!MapFile(tree.path, tree.file) ||
+  if (!MapDictionary(tree.path, tree.file) ||
       !CheckOrRepairAndRemap(folder, fileName, version, tree.file,
                              phrases ? PhraseTreeProblem : SingleTreeProblem, true)) {
     // A foreign or damaged file would be walked as if it were a tree: refused.

@@ -24,7 +24,7 @@ bool IsCellName(const std::string& name) {
 int CPinYinCellDictDataManager::Load(const std::string& name, const std::string& path) {
   m_sName = name;
   m_tree.Reset();
-  if (!MapFile(path, m_tree.file)) return 0;
+  if (!MapDictionary(path, m_tree.file)) return 0;
   const CMappedView whole = m_tree.file.View();
   uint32_t offset = 0;
   // The body must lie after the offset field and inside the file.

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 #include "engine/base/BaseTable.h"
 #include "engine/base/CommonUtil.h"
@@ -43,8 +43,15 @@ int CSingleWordManager::Init(const char* path) {
   m_bReady = true;
   ClearTable();
   m_identity = {};
-  LoadPY(path);
-  LoadSM();
+  try {
+    LoadPY(path);
+    LoadSM();
+  } catch (const std::bad_alloc&) {
+    // The only dictionary read onto the heap: a start short of memory runs
+    // without it, and a half-read table would answer wrongly.
+    ClearTable();
+    NoteUnloadedDictionary(path ? path : "", ENOMEM);
+  }
   return 1;
 }
 
@@ -64,14 +71,12 @@ bool CSingleWordManager::ReadTable(const char* path, std::string& bytes,
   int64_t size = 0;
   bool refused = false;
   const int descriptor = OpenDictionaryFile(path, false, size, &refused);
+  const int reason = refused ? 0 : errno;
   if (identity != nullptr)
     *identity = descriptor >= 0 ? tavrini::os::FileIdentity::OfDescriptor(descriptor)
                                 : tavrini::os::FileIdentity::AtPath(path);
   if (descriptor < 0) {
-    // A file that is there but refused has been reported already; a missing
-    // one is the installer's to tell (it names the archive that lacks it).
-    if (!refused && errno != ENOENT)
-      std::fprintf(stderr, "tavrini: cannot read %s: %s\n", path, std::strerror(errno));
+    NoteUnloadedDictionary(path, reason);
     return false;
   }
   bytes.resize(static_cast<size_t>(size));

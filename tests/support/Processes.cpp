@@ -5,9 +5,34 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
 #include "tests/support/TestSupport.h"
 
 namespace tavrini::test {
+
+void EndChild(const std::function<int()>& body) {
+  int status = kEscapedStatus;
+  try {
+    status = body();
+  } catch (const std::exception& escaped) {
+    std::fprintf(stderr, "child process: an exception escaped: %s\n", escaped.what());
+  } catch (...) {
+    std::fprintf(stderr, "child process: an exception escaped\n");
+  }
+  std::fflush(stderr);
+  _exit(status);
+}
+
+pid_t ForkChild(const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child == 0) EndChild(body);
+  if (child < 0) ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+  return child;
+}
 
 std::vector<std::string> RunProcesses(int count, const std::function<void(int index)>& body,
                                       const std::filesystem::path& scratch,
@@ -23,20 +48,16 @@ std::vector<std::string> RunProcesses(int count, const std::function<void(int in
   std::vector<pid_t> children;
   for (int i = 0; i < count; ++i) {
     const std::string errorFile = (scratch / ("child-" + std::to_string(i) + ".err")).string();
-    const pid_t child = fork();
-    if (child < 0) {
-      ADD_FAILURE() << "fork failed";
-      break;
-    }
-    if (child == 0) {
+    const pid_t child = ForkChild([&] {
       close(go[1]);
       const int descriptor = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-      if (descriptor < 0 || dup2(descriptor, STDERR_FILENO) < 0) _exit(3);
+      if (descriptor < 0 || dup2(descriptor, STDERR_FILENO) < 0) return 3;
       char byte = 0;
-      if (read(go[0], &byte, 1) != 0) _exit(4);
+      if (read(go[0], &byte, 1) != 0) return 4;
       body(i);
-      _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (child < 0) break;
     children.push_back(child);
   }
   close(go[0]);
@@ -77,18 +98,16 @@ ServingProcess::ServingProcess(const std::function<std::string(const std::string
     ADD_FAILURE() << "pipe failed";
     return;
   }
-  m_child = fork();
-  if (m_child == 0) {
+  m_child = ForkChild([&] {
     close(requests[1]);
     close(answers[0]);
     for (std::string request; ReadLine(requests[0], request);) {
       if (!WriteLine(answers[1], serve(request))) break;
     }
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  });
   close(requests[0]);
   close(answers[1]);
-  if (m_child < 0) ADD_FAILURE() << "fork failed";
   m_requests = requests[1];
   m_answers = answers[0];
 }

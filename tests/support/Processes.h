@@ -12,11 +12,24 @@
 
 namespace tavrini::test {
 
+// Ends a forked child of the test runner, whatever happens in it: `body`
+// gives the exit status, and an exception that escapes it is told on
+// standard error and ends the child with kEscapedStatus. Without this, the
+// child's copy of the runner would catch it and go on as the runner: the
+// fixture's teardown would delete the parent's home and the tests after it
+// would run twice.
+[[noreturn]] void EndChild(const std::function<int()>& body);
+inline constexpr int kEscapedStatus = 125;
+
+// Forks a child that runs `body` and ends as EndChild ends it; the child's
+// id, or -1 (a test failure) when it cannot be forked.
+pid_t ForkChild(const std::function<int()>& body);
+
 // Forks `count` children that each run `body(index)` once all of them are
 // forked, so that their work overlaps, runs `meanwhile` (when given) in the
 // calling process while they work, and waits for them. A child ends with
-// status 0 unless a test assertion failed in it; any other end fails the
-// calling test. Returns what each child wrote to standard error (kept in
+// status 0 unless a test assertion failed in it or an exception escaped
+// `body`; any other end fails the calling test. Returns what each child wrote to standard error (kept in
 // files under `scratch`).
 std::vector<std::string> RunProcesses(int count, const std::function<void(int index)>& body,
                                       const std::filesystem::path& scratch,
