@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <istream>
 #include <ostream>
 #include <sstream>
 
@@ -307,11 +306,11 @@ bool Console::Execute(const std::string& rawLine, std::ostream& out) {
   return !m_failed;
 }
 
-void Console::Run(std::istream& in, std::ostream& out, bool prompt) {
+void Console::Run(const NextLine& next, std::ostream& out, bool prompt) {
   std::string line;
   for (;;) {
     if (prompt) out << "> " << std::flush;
-    if (!std::getline(in, line)) break;
+    if (!next(line)) break;
     Execute(line, out);
     out.flush();
   }

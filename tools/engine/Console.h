@@ -17,6 +17,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -52,7 +53,10 @@ class Console {
 
   // Runs one command; false when it answered an error.
   bool Execute(const std::string& line, std::ostream& out);
-  void Run(std::istream& in, std::ostream& out, bool prompt);
+  // Runs the commands `next` gives, one a line, until it gives none (the end
+  // of the input, or a signal that ends the program), answering each at once.
+  using NextLine = std::function<bool(std::string& line)>;
+  void Run(const NextLine& next, std::ostream& out, bool prompt);
 
   static const char* Help();
 

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Folders.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/TerminationSignals.h"
 #include "tools/engine/Console.h"
 
 namespace {
@@ -18,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 using tavrini::console::Console;
 using tavrini::console::Options;
+using tavrini::tools::LineReader;
+using tavrini::tools::TerminationSignals;
 
 void Usage(std::FILE* out) {
   std::fprintf(
@@ -34,7 +37,9 @@ void Usage(std::FILE* out) {
       "shell: ';'), e.g. tavrini-engine --method py9 type 64426 ';' pick 0; write \\; for a \";\"\n"
       "inside a command and \\\\ for a backslash. The first command that fails ends the run\n"
       "with exit status 1. Without COMMAND, commands come from standard input,\n"
-      "one a line, and the console goes on after a command that failed (its answer begins \"error\").\n\n%s",
+      "one a line, and the console goes on after a command that failed (its answer begins \"error\").\n"
+      "SIGTERM, SIGINT or SIGHUP end the console after the command it is running, as the end of\n"
+      "its input does, with exit status 128 + the signal's number.\n\n%s",
       Console::Help());
 }
 
@@ -104,15 +109,31 @@ int main(int argc, char** argv) {
   options.dictFolder = AsFolder(dict);
   options.userFolder = AsFolder(user);
 
-  Console console(options);
-  if (!arguments.empty()) {
-    // A script must notice a command that failed, and what follows it was
-    // written for the state that command should have left.
-    for (const std::string& command : tavrini::tools::CommandsOfArguments(arguments)) {
-      if (!console.Execute(command, std::cout)) return 1;
+  // Before the start, which may wait for another process: a signal then
+  // ends the console once it has started, as the end of its input would.
+  const TerminationSignals& signals = TerminationSignals::Catch();
+  int status = 0;
+  {
+    Console console(options);
+    if (!arguments.empty()) {
+      // A script must notice a command that failed, and what follows it was
+      // written for the state that command should have left.
+      for (const std::string& command : tavrini::tools::CommandsOfArguments(arguments)) {
+        if (signals.Caught() != 0) break;
+        const bool done = console.Execute(command, std::cout);
+        std::cout.flush();
+        if (!done) {
+          status = 1;
+          break;
+        }
+      }
+    } else {
+      LineReader input(STDIN_FILENO, signals);
+      console.Run([&input](std::string& line) { return input.Next(line); }, std::cout,
+                  isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
     }
-  } else {
-    console.Run(std::cin, std::cout, isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
+    // The console goes here, and the engine with it: what picks kept for a
+    // file that another process holds gets its last wait, or is told lost.
   }
-  return 0;
+  return signals.ExitStatus(status);
 }

@@ -2,15 +2,21 @@
 // (";" between commands, "\;" for a ";" inside one), where the first failed
 // command ends the run with status 1, or, without any, from standard input,
 // one a line, where the simulator goes on after a failed command.
+#include <unistd.h>
+
 #include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/common/CommandLine.h"
+#include "tools/common/TerminationSignals.h"
 #include "tools/keyboard/Simulator.h"
 
 namespace {
+
+using tavrini::tools::LineReader;
+using tavrini::tools::TerminationSignals;
 
 void Usage(std::ostream& out) {
   out << "usage: tavrini-keyboard [--home DIR] [--bundle DIR] [--landscape] [COMMAND [; COMMAND]...]\n"
@@ -21,7 +27,9 @@ void Usage(std::ostream& out) {
          "Given as arguments, the commands form one line with \";\" between them (quote it for the\n"
          "shell: ';'); write \\; for a \";\" inside a command and \\\\ for a backslash. The first\n"
          "command that fails ends the run with exit status 1. Without commands, they come from\n"
-         "standard input, one a line, and the simulator goes on after a command that failed.\n";
+         "standard input, one a line, and the simulator goes on after a command that failed.\n"
+         "SIGTERM, SIGINT or SIGHUP end the simulator after the command it is running, as the end\n"
+         "of its input does, with exit status 128 + the signal's number.\n";
 }
 
 }  // namespace
@@ -52,23 +60,37 @@ int main(int argc, char** argv) {
     }
   }
 
-  tavrini::tools::Simulator simulator(options);
-  if (first < argc) {
-    // A script must notice a command that failed, and what follows it was
-    // written for the state that command should have left.
-    for (const std::string& command :
-         tavrini::tools::CommandsOfArguments(std::vector<std::string>(argv + first, argv + argc))) {
-      const std::string answer = simulator.run(command);
-      std::cout << answer << std::flush;
-      if (answer.starts_with("error\t")) return 1;
+  // Before the start, which may wait for another process: a signal then
+  // ends the simulator once it has started, as the end of its input would.
+  const TerminationSignals& signals = TerminationSignals::Catch();
+  int status = 0;
+  {
+    tavrini::tools::Simulator simulator(options);
+    if (first < argc) {
+      // A script must notice a command that failed, and what follows it was
+      // written for the state that command should have left.
+      for (const std::string& command :
+           tavrini::tools::CommandsOfArguments(std::vector<std::string>(argv + first, argv + argc))) {
+        if (signals.Caught() != 0) break;
+        const std::string answer = simulator.run(command);
+        std::cout << answer << std::flush;
+        if (answer.starts_with("error\t")) {
+          status = 1;
+          break;
+        }
+      }
+    } else {
+      LineReader input(STDIN_FILENO, signals);
+      for (std::string line; input.Next(line);) {
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
+        std::cout << simulator.run(line) << std::flush;
+      }
     }
-    return 0;
   }
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    const auto first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
-    std::cout << simulator.run(line) << std::flush;
-  }
-  return 0;
+  // The keyboard's model, and the engine with it, lives to the end of the
+  // process, as the keyboard's does: it is released on the way out, where
+  // what picks kept for a file another process holds gets its last wait, or
+  // is told lost.
+  return signals.ExitStatus(status);
 }

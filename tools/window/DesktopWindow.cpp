@@ -18,6 +18,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Render.h"
 #include "platform/ui/Screen.h"
+#include "tools/common/TerminationSignals.h"
 
 namespace tavrini::window {
 
@@ -444,7 +445,7 @@ struct DesktopWindow::Impl {
     return FALSE;
   }
 
-  static gboolean onSignal(gpointer data) {
+  static gboolean onSignal(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<Impl*>(data);
     if (self->loop) g_main_loop_quit(self->loop);
     return G_SOURCE_CONTINUE;
@@ -585,15 +586,16 @@ int DesktopWindow::run() {
     d.afterPaint = g_signal_connect(d.frameClock, "after-paint", G_CALLBACK(&Impl::onAfterPaint), &d);
   if (d.textView) gtk_widget_grab_focus(d.textView);
   pump();
-  // Ended from outside (a test, a terminal), the window still says goodbye properly.
-  guint term = g_unix_signal_add(SIGTERM, &Impl::onSignal, &d);
-  guint interrupt = g_unix_signal_add(SIGINT, &Impl::onSignal, &d);
+  // Ended from outside (a test, a terminal, a session that closes), the
+  // window ends as when it is closed, and the program after it.
+  const tools::TerminationSignals& signals = tools::TerminationSignals::Catch();
+  const guint watch =
+      signals.Descriptor() >= 0 ? g_unix_fd_add(signals.Descriptor(), G_IO_IN, &Impl::onSignal, &d) : 0;
   g_main_loop_run(d.loop);
-  g_source_remove(term);
-  g_source_remove(interrupt);
+  if (watch != 0) g_source_remove(watch);
   g_main_loop_unref(d.loop);
   d.loop = nullptr;
-  return 0;
+  return signals.ExitStatus(0);
 }
 
 void DesktopWindow::quit() {

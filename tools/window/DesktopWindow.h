@@ -83,7 +83,9 @@ class DesktopWindow {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-  // Shows the window and runs until it is closed or quit() is called; returns 0.
+  // Shows the window and runs until it is closed or quit() is called, and
+  // returns 0; or until SIGTERM, SIGINT or SIGHUP comes (see
+  // tools::TerminationSignals), and returns 128 + the signal's number.
   int run();
   void quit();
 

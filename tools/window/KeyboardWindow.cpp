@@ -5,6 +5,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/RunLoop.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/TerminationSignals.h"
 #include "tools/window/ClickPlayer.h"
 
 namespace tavrini::window {
@@ -97,6 +98,9 @@ bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& 
 }
 
 int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& options) {
+  // Before the keyboard's start, which may wait for another process: a
+  // signal then ends the window as soon as it runs.
+  tools::TerminationSignals::Catch();
   // Before the keyboard reads its defaults and installs its dictionaries.
   if (!options.home.empty()) tools::UseHomeFolder(options.home);
   // The keyboard's timers are on the real clock from its first moment.

@@ -90,7 +90,7 @@ click_text_once() {
 start() {  # NAME [OPTION...]
   local name=$1
   shift
-  rm -f "$work/describe" "$work/text"
+  rm -f "$work/describe" "$work/text" "$work/timings-$name"
   "$program" --describe "$work/describe" --text-file "$work/text" --timings "$work/timings-$name" "$@" 2>>"$work/stderr" &
   pid=$!
   wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrini$' 2>/dev/null | head -1)
@@ -101,11 +101,19 @@ start() {  # NAME [OPTION...]
   wait_until 10 test -s "$work/describe" || fail "the window drew nothing"
 }
 
-stop() {
-  kill -TERM "$pid" 2>/dev/null
+# Ends the window with a signal (TERM unless SIGNAL is given): it closes as by
+# its close button and exits with 128 + the signal's number.
+stop() {  # NAME [SIGNAL]
+  local signal=${2:-TERM} status
+  kill -"$signal" "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  pid=
+  status=$?
+  pid= wid=
   [ -f "$work/timings-$1" ] && cat "$work/timings-$1" >>"$out/window-click-timings.txt"
+  # A shell reports 128 + the number for a program the signal killed too: the
+  # timings, written as the window closes, tell the two apart.
+  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal ended the window with status $status"
+  [ "$1" = app ] || [ -f "$work/timings-$1" ] || fail "SIG$signal killed the window: it did not close"
 }
 
 # Clicks in the text field, near its top left corner.
@@ -218,7 +226,7 @@ case "$mode" in
     xdotool type --window "$wid" " Tavrini 0.1"
     wait_until 5 text_is "好你好 Tavrini 0.1" || fail "typing on the desktop's keyboard did not reach the text field"
     import -window "$wid" "$out/window-demo.png"
-    stop demo
+    stop demo HUP
     ;;
   bench-demo)
     # Clicks for the click-to-redraw figure: "你" then "⌫", over and over.
@@ -227,7 +235,7 @@ case "$mode" in
       click_text "你"
       click_text "⌫"
     done
-    stop bench-demo
+    stop bench-demo INT
     ;;
   bench-letters)
     # Typing and picking "你好" on the letter keyboard, over and over.
@@ -246,14 +254,14 @@ case "$mode" in
     type_and_pick n i h a o
     [ -d "$work/letters-home/assets/dict" ] || fail "--home did not take the dictionaries into its folder"
     import -window "$wid" "$out/window-letters.png"
-    stop letters
+    stop letters INT
     ;;
   ninekey)
     preferences 0 1
     start ninekey
     type_and_pick 6 4 4 2 6
     import -window "$wid" "$out/window-ninekey.png"
-    stop ninekey
+    stop ninekey HUP
     ;;
   landscape)
     # Turned with the button beside the text field, typed on, turned back with Ctrl+R.

@@ -1,0 +1,188 @@
+// A tool run as a process of its own, for the tests of how it ends: its
+// standard input and output are pipes the test writes and reads line by
+// line, its standard error goes to a file, and the test sends it signals and
+// reads how it ended. Also the user database held by the test process, as an
+// outside SQLite shell holds it, so that the tool's picks are kept.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tooltest {
+
+// How a process ended: its exit status, or the signal that ended it.
+struct Ending {
+  int exitStatus = -1;  // -1 when it did not exit
+  int signal = 0;       // the signal that ended it, or 0
+};
+
+class ToolProcess {
+ public:
+  // Runs `arguments` (the program first) with `environment` ("NAME=value")
+  // added to this process's, standard error into `errors`.
+  ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+              const std::filesystem::path& errors) {
+    std::vector<std::string> variables = environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
+    // Made before the fork: the child only calls what is safe after it.
+    std::vector<char*> argv, envp;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& variable : variables) envp.push_back(const_cast<char*>(variable.c_str()));
+    envp.push_back(nullptr);
+    int input[2], output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) return;
+    const int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    m_child = fork();
+    if (m_child == 0) {
+      dup2(input[0], STDIN_FILENO);
+      dup2(output[1], STDOUT_FILENO);
+      dup2(error, STDERR_FILENO);
+      // The test runner may have blocked or ignored signals; the tool starts as from a shell.
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      for (const int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+      execve(argv[0], argv.data(), envp.data());
+      _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    close(error);
+    m_input = input[1];
+    m_output = output[0];
+  }
+  ~ToolProcess() {
+    if (m_input >= 0) close(m_input);
+    if (m_output >= 0) close(m_output);
+    if (m_child > 0 && !m_ended) {
+      kill(m_child, SIGKILL);
+      waitpid(m_child, nullptr, 0);
+    }
+  }
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  bool Started() const { return m_child > 0; }
+
+  // Writes `line` and its end to the tool's standard input.
+  bool Send(const std::string& line) {
+    const std::string text = line + "\n";
+    return write(m_input, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+
+  // The next line of the tool's standard output, without its end; false when
+  // none comes within `limit` (a generous bound: the sanitized build on a
+  // loaded machine) or the output ended.
+  bool ReadLine(std::string& line, std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (const size_t end = m_buffer.find('\n'); end != std::string::npos) {
+        line = m_buffer.substr(0, end);
+        m_buffer.erase(0, end + 1);
+        return true;
+      }
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd wait = {m_output, POLLIN, 0};
+      if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) return false;
+      char chunk[4096];
+      const ssize_t got = read(m_output, chunk, sizeof chunk);
+      if (got <= 0) return false;
+      m_buffer.append(chunk, static_cast<size_t>(got));
+    }
+  }
+
+  // Reads lines until one starts with `tag`; false when none comes.
+  bool ReadUntil(const std::string& tag, std::string& line) {
+    while (ReadLine(line)) {
+      if (line.starts_with(tag)) return true;
+    }
+    return false;
+  }
+
+  void Signal(int signal) { kill(m_child, signal); }
+
+  // Waits for the tool to end, at most `limit`, killing it past that.
+  Ending Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (waitpid(m_child, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(m_child, SIGKILL);
+        waitpid(m_child, &status, 0);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    m_ended = true;
+    Ending ending;
+    if (WIFEXITED(status)) ending.exitStatus = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+    return ending;
+  }
+
+ private:
+  pid_t m_child = -1;
+  int m_input = -1;
+  int m_output = -1;
+  std::string m_buffer;
+  bool m_ended = false;
+};
+
+// "UserData.db" held for writes by this process, as `BEGIN IMMEDIATE` in an
+// outside shell holds it: the tool reads on, and its picks are kept. A tool
+// is a process of its own (forked and then executed), so it shares none of
+// this process's SQLite state.
+class HeldDatabase {
+ public:
+  explicit HeldDatabase(const std::filesystem::path& path) {
+    m_held = sqlite3_open(path.c_str(), &m_db) == SQLITE_OK &&
+             sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  ~HeldDatabase() { LetGo(); }
+  HeldDatabase(const HeldDatabase&) = delete;
+  HeldDatabase& operator=(const HeldDatabase&) = delete;
+
+  bool Held() const { return m_held; }
+  void LetGo() {
+    if (m_db == nullptr) return;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(m_db);
+    m_db = nullptr;
+  }
+
+ private:
+  sqlite3* m_db = nullptr;
+  bool m_held = false;
+};
+
+// The first column of the first row `sql` gives on the database at `path`;
+// "none" without a row.
+inline std::string QueryOne(const std::filesystem::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  std::string result = "none";
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    result = text != nullptr ? text : "null";
+  }
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return result;
+}
+
+}  // namespace tooltest

@@ -1,0 +1,150 @@
+// The engine console asked to end by a signal (SIGTERM, Ctrl+C's SIGINT, a
+// closed terminal's SIGHUP) while another process holds the user database
+// and the console keeps its picks: it ends as at the end of its input, so
+// the picks are written when the holder lets go within the last wait, and
+// told lost when it does not; then it exits with 128 + the signal.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "tests/engine/facade/EngineFixture.h"
+#include "tests/support/TestSupport.h"
+#include "tests/tools/ExampleLines.h"
+#include "tests/tools/ToolProcess.h"
+#include "tests/tools/engine/ConsoleLines.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using consoletest::IndexOf;
+using consoletest::Lines;
+using tooltest::Ending;
+using tooltest::HeldDatabase;
+using tooltest::ToolProcess;
+
+constexpr const char* kCode = "nihaozhongguo";
+constexpr const char* kSentence = "你好中国";
+constexpr int kPicks = 3;
+// Picks given as arguments, far more than a run makes before a signal ends it.
+constexpr int kManyPicks = 300;
+
+struct EndingCase {
+  int signal;
+  bool letGo;      // the holder lets go within the console's last wait
+  bool arguments;  // the commands are arguments, not lines of standard input
+};
+
+std::string Name(const testing::TestParamInfo<EndingCase>& info) {
+  const EndingCase& c = info.param;
+  return std::string(sigabbrev_np(c.signal)) + (c.letGo ? "_LetGo" : "_HeldOn") +
+         (c.arguments ? "_Arguments" : "_Input");
+}
+
+class ConsoleEndingTest : public testing::TestWithParam<EndingCase> {
+ protected:
+  void SetUp() override {
+    facadetest::WriteSmallDictionaries(dir_.path() / "dict");
+    ASSERT_FALSE(HasFatalFailure());
+    fs::create_directories(dir_.path() / "user" / "MB");
+    // A first run makes the database and its tables, and finds the sentence.
+    const exampletest::ShellResult run = exampletest::RunShell(Command() + " type " + kCode + " 2>/dev/null");
+    ASSERT_EQ(run.status, 0) << run.output;
+    m_index = IndexOf(Lines(run.output).at(0), kSentence);
+    ASSERT_GE(m_index, 0) << run.output;
+  }
+
+  std::vector<std::string> Arguments() const {
+    return {TAVRINI_ENGINE_EXE, "--dict", (dir_.path() / "dict").string(), "--user",
+            (dir_.path() / "user").string()};
+  }
+  std::string Command() const {
+    std::string command;
+    for (const std::string& argument : Arguments()) command += "'" + argument + "' ";
+    return command;
+  }
+  fs::path Database() const { return dir_.path() / "user" / "MB" / "UserData.db"; }
+  // The sentence's uses: its row counts from 1 (the count is written from the second pick on).
+  std::string SentenceUses() const {
+    return tooltest::QueryOne(
+        Database(), std::string("select max(ifnull(Freq, 0), 1) from PinYinUserPhraseV2 where Word = '") +
+                        kSentence + "'");
+  }
+
+  tavrini::test::TempDir dir_;
+  int m_index = -1;
+};
+
+TEST_P(ConsoleEndingTest, EndsAsAtTheEndOfItsInput) {
+  const EndingCase& c = GetParam();
+  HeldDatabase holder(Database());
+  ASSERT_TRUE(holder.Held());
+  const std::string pick = "pick " + std::to_string(m_index);
+  std::vector<std::string> arguments = Arguments();
+  if (c.arguments) {
+    // More picks than the run gets to once the signal comes.
+    std::string commands;
+    for (int k = 0; k < kManyPicks; ++k) commands += std::string("type ") + kCode + "; " + pick + "; ";
+    arguments.push_back(commands);
+  }
+  const fs::path errors = dir_.path() / "errors";
+  ToolProcess console(arguments, {}, errors);
+  ASSERT_TRUE(console.Started());
+  std::string line;
+  int picked = 0;
+  if (c.arguments) {
+    // The first pick waits its second for the holder; the picks after it
+    // are kept at once, and the signal comes while they are made.
+    ASSERT_TRUE(console.ReadUntil("commit\t", line));
+    ASSERT_TRUE(console.ReadUntil("assoc", line));
+    console.Signal(c.signal);
+    picked = 1;
+  } else {
+    for (; picked < kPicks; ++picked) {
+      ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.Send(pick));
+      ASSERT_TRUE(console.ReadUntil("commit\t", line));
+      ASSERT_EQ(line, std::string("commit\t") + kSentence);
+      ASSERT_TRUE(console.ReadUntil("assoc", line));
+    }
+    // The console waits for its next line.
+    console.Signal(c.signal);
+  }
+  if (c.letGo) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.LetGo();
+  }
+  const Ending ending = console.Wait();
+  holder.LetGo();
+  std::string rest;
+  while (console.ReadLine(line, std::chrono::seconds(1))) rest += line + "\n";
+  if (c.arguments) {
+    // The run stopped between two commands, before its end.
+    for (const std::string& answer : Lines(rest)) picked += answer.starts_with("commit\t") ? 1 : 0;
+    EXPECT_LT(picked, kManyPicks);
+    EXPECT_EQ(Lines(rest).size() % 2, 0u) << "an answer cut short:\n" << rest;
+  } else {
+    EXPECT_EQ(rest, "");  // nothing more was run
+  }
+
+  EXPECT_EQ(ending.signal, 0) << "ended by " << strsignal(ending.signal);
+  EXPECT_EQ(ending.exitStatus, 128 + c.signal);
+  const std::string said = tavrini::test::ReadFile(errors);
+  if (c.letGo) {
+    EXPECT_EQ(said.find("lost"), std::string::npos) << said;
+    EXPECT_EQ(SentenceUses(), std::to_string(picked));
+  } else {
+    const std::string count = std::to_string(picked) + (picked == 1 ? " pick " : " picks ");
+    EXPECT_NE(said.find(count), std::string::npos) << said;
+    EXPECT_NE(said.find("lost"), std::string::npos) << said;
+    EXPECT_EQ(SentenceUses(), "none");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSignal, ConsoleEndingTest,
+                         testing::Values(EndingCase{SIGTERM, true, false}, EndingCase{SIGTERM, false, false},
+                                         EndingCase{SIGINT, true, false}, EndingCase{SIGINT, false, false},
+                                         EndingCase{SIGHUP, true, false}, EndingCase{SIGHUP, false, false},
+                                         EndingCase{SIGTERM, false, true}, EndingCase{SIGINT, true, true}),
+                         Name);
+
+}  // namespace
