@@ -19,6 +19,8 @@ import tempfile
 import time
 import zipfile
 
+from bundles import require_dictionaries
+
 
 def timed_start(console, home, bundle):
     env = dict(os.environ, TAVRINI_HOME=home, TAVRINI_BUNDLE=bundle)
@@ -45,6 +47,7 @@ def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     counts = [int(a) for a in sys.argv[3:]] or [1000, 2000, 4000]
+    require_dictionaries(build)
     console = os.path.join(build, "tools", "engine", "tavrini-engine")
     bundle = os.path.join(build, "bundle")
     work = tempfile.mkdtemp()

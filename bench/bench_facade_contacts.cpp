@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "bench/EngineWorkspace.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
@@ -20,10 +21,11 @@
 
 namespace {
 
-
 using Workspace = tavrini::bench::EngineWorkspace;
 
-Workspace& Shared() { return tavrini::bench::SharedEngineWorkspace(); }
+Workspace& Shared() {
+  return tavrini::bench::SharedEngineWorkspace();
+}
 
 // `count` names of a surname and one or two given characters; every
 // hundredth name repeats an earlier one, as address books do.
@@ -73,3 +75,7 @@ void BM_ContactImport(benchmark::State& state) {
 BENCHMARK(BM_ContactImport)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return tavrini::bench::RunBenchmarksNeeding(argc, argv, tavrini::bench::MissingFullDictionaries);
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "bench/EngineWorkspace.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
@@ -20,15 +21,15 @@
 
 namespace {
 
-
 constexpr long kPinYin26 = 1;
 constexpr long kPinYin9 = 2;
 constexpr long kWuBi26 = 3;
 
-
 using Workspace = tavrini::bench::EngineWorkspace;
 
-Workspace& Shared() { return tavrini::bench::SharedEngineWorkspace(); }
+Workspace& Shared() {
+  return tavrini::bench::SharedEngineWorkspace();
+}
 
 struct QueryCase {
   const char* name;
@@ -145,3 +146,7 @@ const bool kRegistered = [] {
 }();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return tavrini::bench::RunBenchmarksNeeding(argc, argv, tavrini::bench::MissingFullDictionaries);
+}

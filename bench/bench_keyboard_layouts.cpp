@@ -1,6 +1,10 @@
 // The key layouts: building each one at keyboard size, a relayout on
-// rotation, and drawing at 2x. Run against the build's bundle images.
+// rotation, drawing at 2x, and the nine-key list refilled with long readings.
+// Run against the build's bundle images.
 #include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
 
 #include "keyboard/layouts/Key26Layout.h"
 #include "keyboard/layouts/NumberKeyLayout.h"
@@ -69,5 +73,28 @@ void BM_Draw2x(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Draw2x)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The list's worst refill: every row a reading too wide for it, so that each
+// label fits its font anew before the list is drawn. The readings alternate
+// between two orders (one moved by a row), as typing changes them, so that no
+// row keeps its last fit.
+void BM_RefillNineKeyListWithLongReadings(benchmark::State& state) {
+  auto pad = makeT9();
+  pad->layoutIfNeeded();
+  tavrini::ui::renderToImage(*pad);
+  const std::vector<std::string> readings[] = {
+      {"zhuang", "chuang", "shuang", "zhuan", "chuan", "shuan", "zhang", "chang"},
+      {"chuang", "shuang", "zhuan", "chuan", "shuan", "zhang", "chang", "zhuang"}};
+  int turn = 0;
+  for (auto _ : state) {
+    pad->bOrigin = false;
+    pad->tbldata = readings[turn ^= 1];
+    pad->tblleft->setNumberOfCells(pad->tbldata.size());
+    pad->tblleft->reloadData();
+    auto image = tavrini::ui::renderToImage(*pad->tblleft);
+    benchmark::DoNotOptimize(image.surface());
+  }
+}
+BENCHMARK(BM_RefillNineKeyListWithLongReadings)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
 #include "bench/FullDictFolder.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
@@ -209,3 +210,7 @@ BENCHMARK(BM_CompareNineKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareLetters)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return tavrini::bench::RunBenchmarksNeeding(argc, argv, tavrini::bench::MissingFullDictionaries);
+}

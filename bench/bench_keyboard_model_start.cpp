@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include "bench/BenchmarkMain.h"
+#include "bench/FullDictFolder.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/pinyin/PinYinManager.h"
@@ -110,3 +112,8 @@ void BM_PickNineKey(benchmark::State& state) {
 BENCHMARK(BM_FirstStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LaterStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PickNineKey)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+  return tavrini::bench::RunBenchmarksNeeding(argc, argv,
+                                              [] { return tavrini::bench::MissingArchive(BundleArchive()); });
+}

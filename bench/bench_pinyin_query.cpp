@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchmarkMain.h"
+#include "bench/FullDictFolder.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/lexicons/YingYuDataManager.h"
 #include "engine/pinyin/PinYinCellDictManager.h"
@@ -46,17 +48,10 @@ const char* const kSentences[] = {
     "zhangsanlisiwangwu",
 };
 
+// The full dictionaries' folder, with the slash the engine's paths expect.
 std::string DictFolder() {
-  std::vector<std::string> candidates;
-  if (const char* dir = std::getenv("TAVRINI_DICT_DIR"); dir != nullptr && *dir != '\0')
-    candidates.push_back(dir);
-  candidates.push_back("dict");
-  candidates.push_back("../dict");
-  for (const std::string& dir : candidates) {
-    std::error_code ec;
-    if (std::filesystem::exists(dir + "/py.u.v1.idx", ec)) return dir + "/";
-  }
-  return {};
+  const std::filesystem::path folder = tavrini::bench::FullDictFolder();
+  return folder.empty() ? std::string() : folder.string() + "/";
 }
 
 // The lexicon and one query object, brought up once for the whole run.
@@ -155,3 +150,7 @@ void BM_OddInput(benchmark::State& state) {
 BENCHMARK(BM_OddInput)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  return tavrini::bench::RunBenchmarksNeeding(argc, argv, tavrini::bench::MissingFullDictionaries);
+}

@@ -1,7 +1,35 @@
-"""Bundles for the benchmarks in which other processes install newer dictionaries."""
+"""The build's bundle for the benchmarks that run the tools on it: a check that it holds the
+dictionaries, and a second bundle for those in which other processes install newer ones."""
 import os
 import shutil
 import subprocess
+import sys
+import zipfile
+
+# The files the engine maps from its dictionary folder (kDictionaryFiles in engine/base/BaseTable.h).
+DICTIONARY_FILES = ("py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx", "wb.dat", "yy.idx", "yy.dat", "lx.dat")
+
+
+def require_dictionaries(build):
+    """Ends the bench with one line and exit status 2 unless BUILD's bundle holds an archive of
+    every dictionary file (and BUILD the folder it was packed from): a console or a simulator
+    without them answers with empty lists, quickly and in little memory, and its figures would
+    pass for real ones."""
+    archive = os.path.join(build, "bundle", "assets.zip")
+    try:
+        with zipfile.ZipFile(archive) as packed:
+            names = {os.path.basename(name) for name in packed.namelist() if not name.endswith("/")}
+        missing = [name for name in DICTIONARY_FILES if name not in names]
+        reason = "%s holds no %s" % (archive, ", ".join(missing)) if missing else None
+    except (OSError, zipfile.BadZipFile) as error:
+        reason = "cannot read %s (%s)" % (archive, getattr(error, "strerror", None) or error)
+    folder = os.path.join(build, "dict")
+    if reason is None and not all(os.path.isfile(os.path.join(folder, name)) for name in DICTIONARY_FILES):
+        reason = "%s lacks dictionary files" % folder
+    if reason is not None:
+        sys.stderr.write("%s: no dictionaries: %s; build them with cmake --build %s --target dicts\n"
+                         % (os.path.basename(sys.argv[0]), reason, build))
+        sys.exit(2)
 
 
 def two_bundles(build, work):

@@ -21,6 +21,8 @@ import subprocess
 import tempfile
 import time
 
+from bundles import require_dictionaries
+
 SENTENCE = "nihaozhongguo"
 WORD = "你好中国"
 
@@ -146,6 +148,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--rounds", type=int, default=3)
     args = parser.parse_args()
+    require_dictionaries(args.build)
     if shutil.which("sqlite3") is None:
         raise SystemExit("held-database.py: needs the sqlite3 shell")
     for way in WAYS:

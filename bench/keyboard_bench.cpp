@@ -7,7 +7,9 @@
 //
 // Usage: tavrini-keyboard-bench [SENTENCES] (the default is the tree's list).
 // The dictionaries come from the build's bundle unless TAVRINI_BUNDLE names
-// another; the Documents folder is a fresh temporary one.
+// another; the Documents folder is a fresh temporary one. Without them (no
+// archive in the bundle, or none installed from it) the bench refuses to run,
+// with one line and exit status 2.
 #include <cairo.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,8 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/FullDictFolder.h"
 #include "bench/ProcessMemory.h"
 #include "keyboard/controller/KeyboardViewController.h"
+#include "platform/foundation/Folders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Host.h"
 #include "platform/ui/Render.h"
@@ -88,14 +92,27 @@ int main(int argc, char** argv) {
     if (!letters.empty()) sentences.push_back(letters);
   }
 
+  if (!std::getenv("TAVRINI_BUNDLE")) setenv("TAVRINI_BUNDLE", TAVRINI_BENCH_BUNDLE, 1);
+  const fs::path archive = fs::path(std::getenv("TAVRINI_BUNDLE")) / "assets.zip";
+  tavrini::bench::RefuseWhenMissing(argv[0], tavrini::bench::MissingArchive(archive));
   const fs::path home = fs::temp_directory_path() / ("tavrini-keyboard-bench-" + std::to_string(getpid()));
   fs::create_directories(home);
   setenv("TAVRINI_HOME", home.c_str(), 1);
-  if (!std::getenv("TAVRINI_BUNDLE")) setenv("TAVRINI_BUNDLE", TAVRINI_BENCH_BUNDLE, 1);
+  // The home and the user defaults kept beside it.
+  auto removeHome = [&home] {
+    std::error_code ignored;
+    fs::remove(tavrini::platform::UserDefaultsFile(), ignored);
+    fs::remove_all(home, ignored);
+  };
 
   // The engine starts (and the archive is extracted) before the clock runs.
   tavrini::keyboard::IMEModel::sharedInstance();
   tavrini::keyboard::IMEModel::silenceEngineDiagnostics();
+  if (const std::string missing = tavrini::bench::MissingDictionaries(home / "assets" / "dict");
+      !missing.empty()) {
+    removeHome();
+    tavrini::bench::RefuseWhenMissing(argv[0], missing + " after installing " + archive.string());
+  }
   // The dictionaries were just extracted into the home folder.
   tavrini::bench::SettleMappedFiles(home);
 
@@ -160,7 +177,6 @@ int main(int argc, char** argv) {
               static_cast<double>(peakDirty) / 1024.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("host text: %zu bytes\n", host.text().size());
   host.stop();
-  std::error_code ignored;
-  fs::remove_all(home, ignored);
+  removeHome();
   return 0;
 }

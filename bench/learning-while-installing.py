@@ -21,7 +21,7 @@ import sys
 import tempfile
 import threading
 
-from bundles import two_bundles
+from bundles import require_dictionaries, two_bundles
 
 
 def phrase_counts(path):
@@ -56,6 +56,7 @@ def main():
     learners = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     trials = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     picks = int(sys.argv[4]) if len(sys.argv) > 4 else 2000
+    require_dictionaries(build)
     console = os.path.join(build, "tools", "engine", "tavrini-engine")
     work = tempfile.mkdtemp()
     try:

@@ -37,6 +37,8 @@ import subprocess
 import tempfile
 import time
 
+from bundles import require_dictionaries
+
 TYPE = "type 64426\n"
 PICK = "pick 0\n"
 
@@ -173,6 +175,7 @@ def main():
     parser.add_argument("--held", action="store_true")
     parser.add_argument("--held-files", action="store_true")
     args = parser.parse_args()
+    require_dictionaries(args.build)
     work = tempfile.mkdtemp(prefix="tavrini-picks-")
     try:
         if args.held or args.held_files:

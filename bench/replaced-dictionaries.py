@@ -20,7 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-from bundles import two_bundles
+from bundles import require_dictionaries, two_bundles
 
 
 def counts(pid):
@@ -46,6 +46,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release")
     installs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    require_dictionaries(build)
     program = os.path.join(build, "tools", "engine", "tavrini-engine")
     work = tempfile.mkdtemp()
     try:

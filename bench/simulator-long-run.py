@@ -20,6 +20,8 @@ import tempfile
 import threading
 import time
 
+from bundles import require_dictionaries
+
 DEFAULT_CYCLE = ["key 6", "key 4", "key 4", "key 2", "key 6", "cand 0", "cand 0",
                  "key ⌫", "key ⌫", "key ⌫", "key ⌫"]
 
@@ -28,6 +30,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release")
     total = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
+    require_dictionaries(build)
     cycle = DEFAULT_CYCLE
     if len(sys.argv) > 3:
         with open(sys.argv[3], encoding="utf-8") as f:

@@ -19,6 +19,8 @@ import tempfile
 import threading
 import time
 
+from bundles import require_dictionaries
+
 CODE = "nihaozhongguo"
 WORD = "你好中国"
 
@@ -126,6 +128,7 @@ def main():
     parser.add_argument("--trials", type=int, default=3)
     parser.add_argument("--damage", action="store_true")
     args = parser.parse_args()
+    require_dictionaries(args.build)
     total = dict(acknowledged=0, stored=0, events=0, set_aside_files=0, failure_lines=0)
     for n in range(args.trials):
         result = trial(args.build, args.processes, args.picks, args.damage, n)

@@ -251,7 +251,9 @@ void Key26Layout::getWorkModeKey(bool composing) {
   const double w = number.frame().width(), h = number.frame().height();
   if (composing) {
     setMainLabel(shift, "分词");
-    shift.Digtal = "'";
+    // One character assigned as such: assigning the literal "'" is taken by
+    // GCC 12 at -O3 for an overlapping copy (a false -Wrestrict).
+    shift.Digtal.assign(1, '\'');
     setMainLabel(number, "  ，");
     number.Digtal = "，";
     setWhite(number);

@@ -31,7 +31,8 @@ std::shared_ptr<ui::View> makeListRowView(const ui::Rect& rect) {
   label->setTag(kRowLabelTag);
   label->setAdjustsFontSizeToFitWidth(true);
   // A long reading is drawn smaller rather than up to the row's edges or
-  // onto its separator line.
+  // onto its separator line, as small as it must be: the row sets no
+  // smallest scale, and a fit costs a few measures however far it shrinks.
   label->setGlyphInsets(ui::EdgeInsets{kRowTextMargin, kRowTextMargin, 1 + kRowTextMargin, kRowTextMargin});
   auto line = std::make_shared<ui::ImageView>(ui::Image::named("keyboard_bg.png"));
   line->setFrame(ui::Rect(0, h - 1, w, 1));

@@ -2,7 +2,10 @@
 #include "platform/ui/Label.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
+#include "platform/ui/FirstHolding.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/TextLayout.h"
 
@@ -97,45 +100,71 @@ bool Label::fitsIn(const Font& font, const std::optional<Rect>& area) const {
   return glyphs.isEmpty() || area->insetBy(-kSlack, -kSlack).containsRect(glyphs);
 }
 
-Font Label::effectiveFont() const {
-  if (!adjustsFontSize_ || lines_ != 1 || text_.empty()) return font_;
-  const std::optional<Rect> area = ownGlyphArea();
+double Label::scaleToFit(const Font& font, const std::optional<Rect>& area) const {
+  // The width scales with the size, and the glyphs scale towards the point
+  // where the line is placed (its middle, at the side it is aligned to).
   const Rect b = bounds();
-  const Fitted asked{text_, font_, b, area, alignment_, lineBreak_, minimumScaleFactor_, font_};
-  if (fitted_ && fitted_->sameQuestion(asked)) return fitted_->font;
-  if (fitsIn(font_, area)) {
-    fitted_ = asked;
-    return font_;
-  }
-  // A first guess from the measures at the label's own size: the width
-  // scales with the size, and the glyphs scale towards the point where the
-  // line is placed (its middle, at the side it is aligned to).
   double scale = 1;
-  const double width = font_.sizeOfText(text_).width;
+  const double width = font.sizeOfText(text_).width;
   if (width > b.width() && width > 0) scale = b.width() / width;
   if (area) {
     const TextStyle style = drawnStyle();
-    const Rect glyphs = Graphics::unclippedGlyphBounds(text_, font_, b, style);
+    const Rect glyphs = Graphics::unclippedGlyphBounds(text_, font, b, style);
     const double anchorX = style.alignment == TextAlignment::Center  ? b.midX()
                            : style.alignment == TextAlignment::Right ? b.maxX()
                                                                      : b.minX();
     if (!glyphs.isEmpty()) scale = std::min(scale, scaleInto(glyphs, {anchorX, b.midY()}, *area));
   }
-  const double smallest = std::max(1.0, font_.pointSize() * minimumScaleFactor_);
+  return scale;
+}
+
+std::vector<double> Label::fitSizes(const std::optional<Rect>& area) const {
   // With hinting off the measures scale with the size, but only nearly:
   // sizes are whole Pango units and glyph extents round, so a text scaled to
   // exactly fit can come out a hair too big, and the drawing then cuts it.
-  // The scaled text is measured again and stepped down until it fits.
+  // The sizes tried run from a first guess at the label's own size down in
+  // steps of 0.1 pt to the smallest allowed, each one by a subtraction from
+  // the one before, so that a size is the same number however it is reached.
   constexpr double kStep = 0.1;
-  double size = std::max(smallest, font_.pointSize() * scale);
-  Font font = font_.withSize(size);
-  while (size > smallest && !fitsIn(font, area)) {
-    size = std::max(smallest, size - kStep);
-    font = font_.withSize(size);
-  }
+  const double smallest = std::max(1.0, font_.pointSize() * minimumScaleFactor_);
+  std::vector<double> sizes{std::max(smallest, font_.pointSize() * scaleToFit(font_, area))};
+  while (sizes.back() > smallest) sizes.push_back(std::max(smallest, sizes.back() - kStep));
+  return sizes;
+}
+
+Font Label::effectiveFont() const {
+  if (!adjustsFontSize_ || lines_ != 1 || text_.empty()) return font_;
+  const std::optional<Rect> area = ownGlyphArea();
+  const Fitted asked{text_, font_, bounds(), area, alignment_, lineBreak_, minimumScaleFactor_, font_};
+  if (fitted_ && fitted_->sameQuestion(asked)) return fitted_->font;
   fitted_ = asked;
-  fitted_->font = font;
-  return font;
+  if (fitsIn(font_, area)) return font_;
+  // The largest size tried that fits, else the smallest: what stepping down
+  // through every size until one fits would give, found with a few tries.
+  // The second guess comes from the measures at the first, where a text too
+  // wide for the label is no longer cut short.
+  const std::vector<double> sizes = fitSizes(area);
+  const std::size_t last = sizes.size() - 1;
+  std::size_t chosen = 0;
+  if (last > 0 && !fitsIn(font_.withSize(sizes[0]), area)) {
+    const double guess = sizes[0] * scaleToFit(font_.withSize(sizes[0]), area);
+    const std::size_t guessed = static_cast<std::size_t>(
+        std::lower_bound(sizes.begin(), sizes.end(), guess, std::greater<>()) - sizes.begin());
+    chosen =
+        firstHolding(0, last, guessed, [&](std::size_t i) { return fitsIn(font_.withSize(sizes[i]), area); });
+  }
+  fitted_->font = font_.withSize(sizes[chosen]);
+  return fitted_->font;
+}
+
+Font Label::fittedFontByEveryStep() const {
+  if (!adjustsFontSize_ || lines_ != 1 || text_.empty()) return font_;
+  const std::optional<Rect> area = ownGlyphArea();
+  if (fitsIn(font_, area)) return font_;
+  const std::vector<double> sizes = fitSizes(area);
+  std::size_t i = 0;
+  while (i + 1 < sizes.size() && !fitsIn(font_.withSize(sizes[i]), area)) ++i;
+  return font_.withSize(sizes[i]);
 }
 
 Size Label::sizeThatFits(Size size) const {

@@ -13,6 +13,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
@@ -52,6 +53,9 @@ class Label : public View {
   // The font the text is drawn in now: the label's font, or a smaller one
   // when it is adjusted to fit the width and the glyph area.
   Font effectiveFont() const;
+  // The same fit found by trying every size in turn, largest first: slow,
+  // and what effectiveFont's few tries must always agree with.
+  Font fittedFontByEveryStep() const;
 
   // One line: the text's own size. More lines: the wrapped size within
   // `size.width` (limited to numberOfLines lines).
@@ -70,6 +74,11 @@ class Label : public View {
   std::optional<Rect> ownGlyphArea() const;
   // Whether the text in `font` stays within the width and the glyph area.
   bool fitsIn(const Font& font, const std::optional<Rect>& area) const;
+  // By how much `font` would have to shrink for the text to fit, from its
+  // measures in that font (1 when it fits already).
+  double scaleToFit(const Font& font, const std::optional<Rect>& area) const;
+  // The sizes a fit chooses from, largest first.
+  std::vector<double> fitSizes(const std::optional<Rect>& area) const;
 
   std::string text_;
   Font font_ = Font::systemFont(17);

@@ -248,7 +248,13 @@ int main(int argc, char** argv) {
   append(lists["对象"], emoji.groups["Objects"]);
   append(lists["地方"], emoji.groups["Travel & Places"]);
   append(lists["数字"], emoji.subgroups["keycap"]);
-  for (int digit = 0; digit <= 10; ++digit) append(lists["数字"], symbols["/" + std::to_string(digit)]);
+  for (int digit = 0; digit <= 10; ++digit) {
+    // Appended rather than "/" + std::to_string(digit), whose inlined insert
+    // GCC 12 takes at -O3 for an overlapping copy (a false -Wrestrict).
+    std::string name = "/";
+    name += std::to_string(digit);
+    append(lists["数字"], symbols[name]);
+  }
   lists["注音"] = range(0x3105, 0x3129);
   lists["部首"] = radicals;
   lists["希腊"] = range(0x0391, 0x03A9, {0x03A2});

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FullDictFolder.h"
 #include "bench/ProcessMemory.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
@@ -205,7 +206,8 @@ int main(int argc, char** argv) {
     const char* env = std::getenv("TAVRINI_DICT_DIR");
     dict = env != nullptr && *env != '\0' ? env : TAVRINI_DEFAULT_DICT;
   }
-  if (!fs::exists(fs::path(dict) / "py.s.dat")) return Fail("no dictionaries in " + dict);
+  if (const std::string missing = tavrini::bench::MissingDictionaries(dict); !missing.empty())
+    return Fail(missing);
 
   std::vector<Sentence> sentences;
   std::ifstream file;

@@ -1,6 +1,11 @@
 // Fonts by name, text measuring and labels that fit their width.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <memory>
+#include <optional>
+
+#include "platform/ui/FirstHolding.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextLayout.h"
@@ -160,6 +165,77 @@ TEST(LabelTest, GlyphsShrinkIntoTheGlyphArea) {
   label->setFrame(Rect(0, 0, 60, 40));
   label->setText("你好");
   EXPECT_EQ(label->effectiveFont().pointSize(), 17);  // no area: the width alone
+}
+
+// From any guess, the search finds where the test turns true, trying it only
+// in between the known ends, and a guess d places off costs about two tries
+// per doubling of d.
+TEST(FirstHoldingTest, FindsWhereATestTurnsTrueFromAnyGuess) {
+  for (std::size_t yes = 1; yes <= 40; ++yes) {
+    for (std::size_t answer = 1; answer <= yes; ++answer) {
+      for (std::size_t guess = 0; guess <= yes + 2; ++guess) {
+        int tries = 0;
+        const std::size_t found = firstHolding(0, yes, guess, [&](std::size_t i) {
+          EXPECT_TRUE(i > 0 && i < yes) << "tried " << i;
+          ++tries;
+          return i >= answer;
+        });
+        EXPECT_EQ(found, answer) << "guess " << guess << " of " << yes;
+        const std::size_t off = guess > answer ? guess - answer : answer - guess;
+        EXPECT_LE(tries, 2 + 2 * static_cast<int>(std::bit_width(off)))
+            << "answer " << answer << " guess " << guess << " of " << yes;
+      }
+    }
+  }
+}
+
+// The fit tries a few sizes rather than every one from its first guess down:
+// it must choose the very size that trying every one would, for texts too
+// wide or too tall, in labels with and without a glyph area, at every
+// alignment, down to the smallest size allowed and past a guess that is far
+// off (a text cut short at the label's width measures as narrower).
+TEST(LabelTest, AFewTriesChooseTheSizeThatTryingEverySizeChooses) {
+  const char* const texts[] = {"zhuang", "chuang'zhuang", "中华人民共和国", "www.example.com.cn", "。",
+                               "🌐Wj"};
+  const struct {
+    double width, height;
+    std::optional<EdgeInsets> insets;
+    std::size_t texts;  // how many of them: stepping to the smallest size is slow
+  } boxes[] = {
+      {50, 40, EdgeInsets{4, 4, 5, 4}, 6},  // a row of the nine-key list
+      {50, 40, std::nullopt, 6},
+      {32, 54, EdgeInsets{6, 3, 6, 3}, 6},  // a key
+      {60, 12, EdgeInsets{1, 2, 1, 2}, 6},  // lower than the text is tall
+      {15, 40, EdgeInsets{4, 4, 4, 4}, 6},
+      {120, 40, EdgeInsets{4, 40, 4, 4}, 1},  // the line's middle lies outside the area
+  };
+  const struct {
+    TextAlignment alignment;
+    double minimumScale;
+  } labels[] = {{TextAlignment::Center, 0}, {TextAlignment::Left, 0.5}, {TextAlignment::Right, 0.25}};
+  for (const auto& kind : labels) {
+    for (const auto& box : boxes) {
+      auto cell = std::make_shared<View>(Rect(0, 0, box.width, box.height));
+      // A label aligned to a side starts inside the area on that side, or
+      // no size would bring its first glyph in.
+      const bool inside = kind.alignment != TextAlignment::Center && box.insets;
+      const double left = inside ? box.insets->left : 0, right = inside ? box.insets->right : 0;
+      auto label = std::make_shared<Label>(Rect(left, 0, box.width - left - right, box.height - 1));
+      cell->addSubview(label);
+      label->setFont(Font::systemFont(17));
+      label->setTextAlignment(kind.alignment);
+      label->setAdjustsFontSizeToFitWidth(true);
+      label->setMinimumScaleFactor(kind.minimumScale);
+      label->setGlyphInsets(box.insets);
+      for (std::size_t i = 0; i < box.texts; ++i) {
+        const char* text = texts[i];
+        label->setText(text);
+        EXPECT_EQ(label->effectiveFont().pointSize(), label->fittedFontByEveryStep().pointSize())
+            << text << " in " << box.width << "x" << box.height << " aligned "
+            << static_cast<int>(kind.alignment) << " down to " << kind.minimumScale;
+      }
+    }
+  }
 }
 
 TEST(LabelTest, SizeToFitTakesTheTextsSizeAndKeepsTheOrigin) {
