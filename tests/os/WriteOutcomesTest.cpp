@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "os/HeldElsewhere.h"
 #include "os/WriteOutcomes.h"
@@ -62,6 +63,21 @@ TEST(WriteOutcomesTest, AGiveUpTellsOnceOfAHolderAndOnceOfALockThatCannotBeTaken
   waits.End(Outcome::Had);
   waits.Begin(Clock::now());
   EXPECT_TRUE(waits.End(Outcome::Failed));
+}
+
+TEST(WriteOutcomesTest, ALockThatCannotBeTakenForALastingReasonIsToldButNotNotedAsFailed) {
+  HeldElsewhere waits;
+  int told = 0;
+  const WriteOutcomes outcomes;
+  const FileLock lock = waits.TakeForWrite<FileLock>(
+      std::chrono::milliseconds(0),
+      [](Clock::time_point deadline) { return FileLock::OnDescriptor(-1, LockMode::Exclusive, deadline); },
+      [&](const FileLock&) { ++told; });
+  EXPECT_EQ(lock.GetResult(), FileLock::Result::Failed);
+  EXPECT_EQ(lock.Error(), EBADF);
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(outcomes.Failed());
+  EXPECT_FALSE(outcomes.HeldBack());
 }
 
 }  // namespace
