@@ -31,7 +31,8 @@ FileLock::FileLock(FileLock&& other) noexcept
     : m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_ownsDescriptor(std::exchange(other.m_ownsDescriptor, false)),
       m_result(std::exchange(other.m_result, Result::Failed)),
-      m_problem(std::exchange(other.m_problem, "not locked")) {}
+      m_problem(std::exchange(other.m_problem, "not locked")),
+      m_error(std::exchange(other.m_error, 0)) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
@@ -40,6 +41,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     m_ownsDescriptor = std::exchange(other.m_ownsDescriptor, false);
     m_result = std::exchange(other.m_result, Result::Failed);
     m_problem = std::exchange(other.m_problem, "not locked");
+    m_error = std::exchange(other.m_error, 0);
   }
   return *this;
 }
@@ -48,7 +50,8 @@ FileLock FileLock::OnFolder(const std::string& folder, LockMode mode, Clock::tim
   FileLock lock;
   lock.m_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (lock.m_descriptor < 0) {
-    lock.m_problem = std::strerror(errno);
+    lock.m_error = errno;
+    lock.m_problem = std::strerror(lock.m_error);
     return lock;
   }
   lock.m_ownsDescriptor = true;
@@ -59,6 +62,7 @@ FileLock FileLock::OnFolder(const std::string& folder, LockMode mode, Clock::tim
 FileLock FileLock::OnDescriptor(int descriptor, LockMode mode, Clock::time_point deadline) {
   FileLock lock;
   if (descriptor < 0) {
+    lock.m_error = EBADF;
     lock.m_problem = std::strerror(EBADF);
     return lock;
   }
@@ -75,7 +79,8 @@ void FileLock::Lock(LockMode mode, Clock::time_point deadline) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) {
       m_result = Result::Failed;
-      m_problem = std::strerror(errno);
+      m_error = errno;
+      m_problem = std::strerror(m_error);
       return;
     }
     const auto now = Clock::now();
@@ -89,6 +94,7 @@ void FileLock::Lock(LockMode mode, Clock::time_point deadline) {
   }
   m_result = Result::Held;
   m_problem.clear();
+  m_error = 0;
 }
 
 void FileLock::Release() {

@@ -44,6 +44,8 @@ class FileLock {
   // Why the lock is not held: "another process holds it", or the reason the
   // system gave.
   const std::string& Problem() const { return m_problem; }
+  // The system's error when it cannot be locked at all (Failed), else 0.
+  int Error() const { return m_error; }
   // Lets the lock go before the object does.
   void Release();
 
@@ -55,6 +57,7 @@ class FileLock {
   bool m_ownsDescriptor = false;
   Result m_result = Result::Failed;
   std::string m_problem = "not locked";
+  int m_error = 0;
 };
 
 }  // namespace tavrini::os

@@ -44,7 +44,7 @@ class HeldElsewhere {
   // GetResult) for a write, waiting at most `wait`: Begin and End around it,
   // `say(lock)` when End tells to, and a lock not had noted in the thread's
   // WriteOutcomes: held back when another process held it, failed when it
-  // could not be taken (no descriptor left, say), which may pass.
+  // could not be taken for a reason that may pass (no descriptor left).
   template <typename Lock, typename Take, typename Say>
   Lock TakeForWrite(Clock::duration wait, Take take, Say say);
 
@@ -56,6 +56,17 @@ class HeldElsewhere {
   bool m_toldFailed = false;
 };
 
+// A lock that cannot be taken at all: worth trying again later unless the
+// system's reason lasts (a lock that gives no reason is taken to pass).
+template <typename Lock>
+bool FailureMayPass(const Lock& lock) {
+  if constexpr (requires { lock.Error(); }) {
+    return ErrorMayPass(lock.Error());
+  } else {
+    return true;
+  }
+}
+
 template <typename Lock, typename Take, typename Say>
 Lock HeldElsewhere::TakeForWrite(Clock::duration wait, Take take, Say say) {
   Lock lock = take(Begin(Clock::now() + wait));
@@ -65,7 +76,7 @@ Lock HeldElsewhere::TakeForWrite(Clock::duration wait, Take take, Say say) {
                                                              : Outcome::Failed;
   if (End(outcome)) say(static_cast<const Lock&>(lock));
   if (outcome == Outcome::RanOut) WriteOutcomes::NoteHeldBack();
-  if (outcome == Outcome::Failed) WriteOutcomes::NoteFailed();
+  if (outcome == Outcome::Failed && FailureMayPass(lock)) WriteOutcomes::NoteFailed();
   return lock;
 }
 
