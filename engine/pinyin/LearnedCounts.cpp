@@ -162,9 +162,10 @@ struct TextTables {
   TextTable newer;
 };
 
-// Reads both text tables; the result of a carry is that of OpenForCarry on
-// them (CarryOpen::kWithout: the installed one cannot be read for good, and
-// no pinyin count is carried).
+// Reads the text tables of both sets: kMapped (an installed table that is
+// not there spells nothing), kBlocked with `said` telling why, or kWithout
+// when the installed one cannot be read for good, so that no pinyin count
+// can be found to carry.
 CarryOpen LoadTextTables(const std::string& installedFolder, const std::string& freshFolder,
                          TextTables& tables, std::string& said) {
   CMappedFile installed;
