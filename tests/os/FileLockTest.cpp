@@ -158,7 +158,9 @@ TEST(FileLockTest, ALockGoesWithItsObjectAndNotBefore) {
 TEST(HeldElsewhereTest, OnlyAWholeWaitThatRanOutGivesUpAndOnlyAWriteThatHadTheLockEndsIt) {
   using Outcome = HeldElsewhere::Outcome;
   const auto later = [] { return Clock::now() + milliseconds(60000); };
-  const auto triesOnce = [&](HeldElsewhere& waits) { return waits.Begin(later()) < later() - milliseconds(50000); };
+  const auto triesOnce = [&](HeldElsewhere& waits) {
+    return waits.Begin(later()) < later() - milliseconds(50000);
+  };
   HeldElsewhere waits;
   EXPECT_FALSE(triesOnce(waits));
   // Cut short by the operation's budget (spent on another lock): it says how
@@ -218,7 +220,30 @@ TEST(HeldElsewhereTest, AWriteLockKeptElsewhereCostsOneWaitAndIsNotedAsHeldBack)
   for (int k = 0; k < 5; ++k) EXPECT_LT(take(), 0.15);
   EXPECT_EQ(told, 1);
   EXPECT_FALSE(WriteOutcomes::Counting());
-  WriteOutcomes::NoteHeldBack();  // nothing counts outside
+}
+
+TEST(HeldElsewhereTest, WriteOutcomesCountOnlyWhatHappensWhileTheyAreTheInnermost) {
+  // Outside every object nothing is counted, not even by one made after.
+  WriteOutcomes::NoteHeldBack();
+  WriteOutcomes::NoteWritten();
+  {
+    const WriteOutcomes outer;
+    EXPECT_TRUE(WriteOutcomes::Counting());
+    EXPECT_FALSE(outer.HeldBack());
+    EXPECT_FALSE(outer.Written());
+    {
+      const WriteOutcomes inner;
+      WriteOutcomes::NoteHeldBack();
+      EXPECT_TRUE(inner.HeldBack());
+      EXPECT_FALSE(inner.Written());
+    }
+    // The inner object counted that; the outer one counts again once it is gone.
+    EXPECT_FALSE(outer.HeldBack());
+    WriteOutcomes::NoteWritten();
+    EXPECT_TRUE(outer.Written());
+    EXPECT_FALSE(outer.HeldBack());
+  }
+  EXPECT_FALSE(WriteOutcomes::Counting());
 }
 
 TEST(FileIdentityTest, AFileRenamedOverThePathIsAnotherFile) {
