@@ -10,6 +10,7 @@
 #include "os/FileIdentity.h"
 #include "os/FileLock.h"
 #include "os/HeldElsewhere.h"
+#include "tests/support/Processes.h"
 #include "tests/support/TestSupport.h"
 
 namespace tavrini::os {
@@ -25,20 +26,19 @@ class Holder {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
     EXPECT_EQ(pipe(m_release), 0);
-    m_child = fork();
-    if (m_child == 0) {
+    m_child = test::ForkChild([&] {
       close(ready[0]);
       close(m_release[1]);
       FileLock lock = FileLock::OnFolder(folder, mode, Clock::now());
       const char held = lock.Held() ? 'y' : 'n';
-      if (write(ready[1], &held, 1) != 1) _exit(2);
+      if (write(ready[1], &held, 1) != 1) return 2;
       // Ends when the parent writes or closes its end, or after holdFor.
       fcntl(m_release[0], F_SETFL, O_NONBLOCK);
       const auto end = Clock::now() + holdFor;
       char byte = 0;
       while (Clock::now() < end && read(m_release[0], &byte, 1) < 0) usleep(1000);
-      _exit(0);
-    }
+      return 0;
+    });
     close(ready[1]);
     close(m_release[0]);
     char held = 0;
@@ -128,8 +128,8 @@ TEST(FileLockTest, ALockGoesWithItsObjectAndNotBefore) {
   const std::string folder = home.path().string();
   auto takenElsewhere = [&] {
     // A child's own attempt, so that it is another open of the folder.
-    const pid_t child = fork();
-    if (child == 0) _exit(FileLock::OnFolder(folder, LockMode::Exclusive, Clock::now()).Held() ? 0 : 1);
+    const pid_t child = test::ForkChild(
+        [&] { return FileLock::OnFolder(folder, LockMode::Exclusive, Clock::now()).Held() ? 0 : 1; });
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -158,7 +158,9 @@ TEST(FileLockTest, ALockGoesWithItsObjectAndNotBefore) {
 TEST(HeldElsewhereTest, OnlyAWholeWaitThatRanOutGivesUpAndOnlyAWriteThatHadTheLockEndsIt) {
   using Outcome = HeldElsewhere::Outcome;
   const auto later = [] { return Clock::now() + milliseconds(60000); };
-  const auto triesOnce = [&](HeldElsewhere& waits) { return waits.Begin(later()) < later() - milliseconds(50000); };
+  const auto triesOnce = [&](HeldElsewhere& waits) {
+    return waits.Begin(later()) < later() - milliseconds(50000);
+  };
   HeldElsewhere waits;
   EXPECT_FALSE(triesOnce(waits));
   // Cut short by the operation's budget (spent on another lock): it says how
@@ -218,7 +220,30 @@ TEST(HeldElsewhereTest, AWriteLockKeptElsewhereCostsOneWaitAndIsNotedAsHeldBack)
   for (int k = 0; k < 5; ++k) EXPECT_LT(take(), 0.15);
   EXPECT_EQ(told, 1);
   EXPECT_FALSE(WriteOutcomes::Counting());
-  WriteOutcomes::NoteHeldBack();  // nothing counts outside
+}
+
+TEST(HeldElsewhereTest, WriteOutcomesCountOnlyWhatHappensWhileTheyAreTheInnermost) {
+  // Outside every object nothing is counted, not even by one made after.
+  WriteOutcomes::NoteHeldBack();
+  WriteOutcomes::NoteWritten();
+  {
+    const WriteOutcomes outer;
+    EXPECT_TRUE(WriteOutcomes::Counting());
+    EXPECT_FALSE(outer.HeldBack());
+    EXPECT_FALSE(outer.Written());
+    {
+      const WriteOutcomes inner;
+      WriteOutcomes::NoteHeldBack();
+      EXPECT_TRUE(inner.HeldBack());
+      EXPECT_FALSE(inner.Written());
+    }
+    // The inner object counted that; the outer one counts again once it is gone.
+    EXPECT_FALSE(outer.HeldBack());
+    WriteOutcomes::NoteWritten();
+    EXPECT_TRUE(outer.Written());
+    EXPECT_FALSE(outer.HeldBack());
+  }
+  EXPECT_FALSE(WriteOutcomes::Counting());
 }
 
 TEST(FileIdentityTest, AFileRenamedOverThePathIsAnotherFile) {

@@ -54,9 +54,7 @@ TEST_F(EngineTest, TwoProcessesRaisingCountsAtOnceLoseNone) {
   ASSERT_EQ(pipe(go), 0);
   std::vector<pid_t> children;
   for (int i = 0; i < 2; ++i) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const pid_t child = tavrini::test::ForkChild([&] {
       CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
       // Each query frees the candidates of the one before: keep what a pick
       // raises a count through (the record in the mapping).
@@ -72,8 +70,9 @@ TEST_F(EngineTest, TwoProcessesRaisingCountsAtOnceLoseNone) {
         for (size_t n = 0; n < std::size(kCounted); ++n) Raise(kCounted[n], &picks[n]);
       }
       CLexiconWrapper::release();
-      _exit(0);
-    }
+      return 0;
+    });
+    ASSERT_GE(child, 0);
     children.push_back(child);
   }
   char bytes[2] = {};

@@ -93,14 +93,13 @@ TEST_F(SharedAndDamagedFileTest, TwoProcessesLearningAtOnceKeepEveryWord) {
   ReleaseEngine();
   std::vector<pid_t> children;
   for (char first : {'p', 'q'}) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const pid_t child = tavrini::test::ForkChild([&] {
       StartEngine();
       for (int i = 0; i < kWords; ++i) English()->InsertData(WordOf(first, i));
       ReleaseEngine();
-      _exit(0);
-    }
+      return 0;
+    });
+    ASSERT_GE(child, 0);
     children.push_back(child);
   }
   for (pid_t child : children) {

@@ -21,6 +21,7 @@
 #include "os/WaitBudget.h"
 #include "platform/foundation/Zip.h"
 #include "tests/keyboard/model/ModelFixture.h"
+#include "tests/support/Processes.h"
 #include "tools/mkdict/PinyinDict.h"
 
 namespace {
@@ -440,14 +441,12 @@ TEST_F(InstallTest, PicksWhileOtherProcessesInstallNewerArchivesAreAllCounted) {
     int ready[2], go[2], stop[2], picked[2];
     for (int* channel : {ready, go, stop, picked}) ASSERT_EQ(pipe(channel), 0);
     const auto child = [&](const std::function<void()>& body) {
-      const pid_t pid = fork();
-      if (pid == 0) {
+      return tavrini::test::ForkChild([&] {
         close(go[1]);
         close(stop[1]);
         body();
-        _exit(0);
-      }
-      return pid;
+        return 0;
+      });
     };
     std::vector<pid_t> learners;
     for (int k = 0; k < c.learners; ++k) {

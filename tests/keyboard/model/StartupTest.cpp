@@ -11,6 +11,7 @@
 #include "keyboard/model/Settings.h"
 #include "platform/foundation/Folders.h"
 #include "tests/keyboard/model/ModelFixture.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -217,14 +218,12 @@ TEST_F(ModelTest, AHomeThatMayNotBeWrittenStillTypesAndSaysPicksAreNotLearned) {
            fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                fs::perms::others_read | fs::perms::others_exec);
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const pid_t child = tavrini::test::ForkChild([&] {
     // The superuser may write whatever the modes say: the home is read by
     // someone who may not write it.
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 10;
     const int errors = open(errorsFile.c_str(), O_WRONLY | O_APPEND);
-    if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) _exit(11);
+    if (errors < 0 || dup2(errors, STDERR_FILENO) < 0) return 11;
     IMEModel::Startup startup = IMEModel::standardStartup();
     startup.storedCharacterSet = false;
     IMEModel model(startup);
@@ -232,14 +231,15 @@ TEST_F(ModelTest, AHomeThatMayNotBeWrittenStillTypesAndSaysPicksAreNotLearned) {
     model.setInputMethod(Method::PY_26);
     model.abcCode = "nihao";
     const Words words = model.getABCWords();
-    if (words.empty() || words.front() != "你好") _exit(12);
+    if (words.empty() || words.front() != "你好") return 12;
     model.abcSP = "你好";
-    if (!model.getSpWord().committed) _exit(13);  // a pick reads and raises nothing
+    if (!model.getSpWord().committed) return 13;  // a pick reads and raises nothing
     model.abcCode = "ni";
-    if (model.getABCWords().empty()) _exit(14);
+    if (model.getABCWords().empty()) return 14;
     model.release();
-    _exit(0);
-  }
+    return 0;
+  });
+  ASSERT_GE(child, 0);
   int status = 0;
   waitpid(child, &status, 0);
   SetModes(Documents(), fs::perms::owner_read | fs::perms::owner_write, fs::perms::owner_all);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/foundation/Zip.h"
+#include "tests/support/Processes.h"
 
 namespace platformtest {
 
@@ -120,14 +121,13 @@ class OtherInstaller {
                           tavrini::os::LockMode mode = tavrini::os::LockMode::Exclusive) {
     int ready[2];
     if (pipe(ready) != 0) return;
-    m_child = fork();
-    if (m_child == 0) {
+    m_child = tavrini::test::ForkChild([&] {
       const auto lock = tavrini::platform::InstallLock::Take(
           documents, mode, tavrini::os::Clock::now() + std::chrono::seconds(5));
-      if (!lock.Held() || write(ready[1], "x", 1) != 1) _exit(1);
+      if (!lock.Held() || write(ready[1], "x", 1) != 1) return 1;
       pause();
-      _exit(0);
-    }
+      return 0;
+    });
     char byte = 0;
     if (m_child > 0 && read(ready[0], &byte, 1) != 1) Kill();
     close(ready[0]);

@@ -371,14 +371,13 @@ TEST_F(ZipTest, AnArchiveThatIsNoRegularFileIsRefusedWithoutWaiting) {
     // never come back.
     int answer[2];
     ASSERT_EQ(pipe(answer), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const pid_t child = tavrini::test::ForkChild([&] {
       std::string error;
       const bool refused = !Installer(Archive(), Documents()).Run(error) &&
                            error == "refusing " + Archive().string() + ": not a regular file";
-      _exit(refused ? 0 : 1);
-    }
+      return refused ? 0 : 1;
+    });
+    ASSERT_GE(child, 0);
     close(answer[1]);
     int status = -1;
     for (int waited = 0; waited < 3000 && waitpid(child, &status, WNOHANG) == 0; ++waited) {
@@ -695,13 +694,12 @@ TEST_F(ZipTest, ConcurrentStartsKilledAtRandomLeaveAWholeInstallation) {
     fs::remove_all(Documents());
     std::vector<pid_t> children;
     for (int k = 0; k < 3; ++k) {
-      const pid_t child = fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
+      const pid_t child = tavrini::test::ForkChild([&] {
         std::string error;
         Installer installer(Archive(), Documents());
-        _exit(installer.Run(error) ? 0 : 1);
-      }
+        return installer.Run(error) ? 0 : 1;
+      });
+      ASSERT_GE(child, 0);
       children.push_back(child);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500 + 1500 * round));
