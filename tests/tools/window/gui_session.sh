@@ -19,6 +19,7 @@ fail() {
   [ -f "$work/text" ] && echo "--- text field: '$(cat "$work/text")'"
   import -window "${wid:-root}" "$out/window-$mode-failed.png" 2>/dev/null
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "${holder:-}" ] && kill "$holder" 2>/dev/null
   exit 1
 }
 
@@ -102,7 +103,9 @@ start() {  # NAME [OPTION...]
 }
 
 # Ends the window with a signal (TERM unless SIGNAL is given): it closes as by
-# its close button and exits with 128 + the signal's number.
+# its close button and exits with 128 + the signal's number. (Not INT: a
+# program that a script starts in the background ignores it, and so does the
+# window, as programs do with a signal they were started to ignore.)
 stop() {  # NAME [SIGNAL]
   local signal=${2:-TERM} status
   kill -"$signal" "$pid" 2>/dev/null
@@ -114,6 +117,26 @@ stop() {  # NAME [SIGNAL]
   # timings, written as the window closes, tell the two apart.
   [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal ended the window with status $status"
   [ "$1" = app ] || [ -f "$work/timings-$1" ] || fail "SIG$signal killed the window: it did not close"
+}
+
+# Another process holds the installation lock (an exclusive flock on the
+# Documents folder) until let_go_install_lock.
+holder=
+hold_install_lock() {
+  rm -f "$work/held"
+  python3 -c 'import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDONLY)
+fcntl.flock(fd, fcntl.LOCK_EX)
+open(sys.argv[2], "w").close()
+time.sleep(120)' "$TAVRINI_HOME" "$work/held" &
+  holder=$!
+  wait_until 10 test -f "$work/held" || fail "the installation lock could not be held"
+}
+let_go_install_lock() {
+  [ -n "$holder" ] || return 0
+  kill "$holder" 2>/dev/null
+  wait "$holder" 2>/dev/null
+  holder=
 }
 
 # Clicks in the text field, near its top left corner.
@@ -235,7 +258,7 @@ case "$mode" in
       click_text "你"
       click_text "⌫"
     done
-    stop bench-demo INT
+    stop bench-demo HUP
     ;;
   bench-letters)
     # Typing and picking "你好" on the letter keyboard, over and over.
@@ -254,7 +277,7 @@ case "$mode" in
     type_and_pick n i h a o
     [ -d "$work/letters-home/assets/dict" ] || fail "--home did not take the dictionaries into its folder"
     import -window "$wid" "$out/window-letters.png"
-    stop letters INT
+    stop letters HUP
     ;;
   ninekey)
     preferences 0 1
@@ -309,6 +332,31 @@ case "$mode" in
     tries=$(grep -c "Cannot get card index" "$work/stderr")
     [ "$tries" = 1 ] || fail "the window tried the missing device $tries times"
     stop sound-missing
+    ;;
+  held)
+    # A pick made while another process holds the installation lock (an
+    # installer stopped half way) keeps its count. A signal ends the window
+    # as its close button does, so the count gets the engine's last wait:
+    # told lost when the holder holds on, written when it lets go meanwhile
+    # (a second signal in that wait changes nothing).
+    preferences 0 1
+    for round in hold let-go; do
+      start "held-$round"
+      hold_install_lock
+      type_and_pick 6 4 4 2 6
+      lost=$(grep -c "lost" "$work/stderr")
+      if [ "$round" = hold ]; then
+        stop "held-$round" HUP
+        grep -q "1 pick .*lost" "$work/stderr" || fail "the kept pick was not told lost"
+      else
+        kill -TERM "$pid"
+        sleep 0.3
+        let_go_install_lock
+        stop "held-$round"
+        [ "$(grep -c "lost" "$work/stderr")" = "$lost" ] || fail "the kept pick was lost though the lock was let go"
+      fi
+      let_go_install_lock
+    done
     ;;
 esac
 echo "PASS: $mode"
