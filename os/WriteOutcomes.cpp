@@ -10,14 +10,15 @@ namespace {
 thread_local WriteOutcomes* t_outcomes = nullptr;
 }  // namespace
 
+bool ShortOfResources(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN;
+}
+
 bool ErrorMayPass(int error) {
+  if (ShortOfResources(error)) return true;
   switch (error) {
-    case EMFILE:
-    case ENFILE:
-    case ENOMEM:
     case ENOSPC:
     case EDQUOT:
-    case EAGAIN:
     case EINTR:
     case ENOLCK:
     case EACCES:

@@ -9,10 +9,14 @@
 
 namespace tavrini::os {
 
-// True for a system error that may pass while the process runs: no
-// descriptor or memory left, a full disk, a file or folder that may not be
-// written (yet), a lock the system has no room for. A write that failed for
-// it is worth trying again later.
+// True for a system error that says the process is short of something for
+// now: no descriptor or memory left, a resource busy for the moment.
+bool ShortOfResources(int error);
+
+// True for a system error that may pass while the process runs: one of
+// ShortOfResources, a full disk, a file or folder that may not be written
+// (yet), a lock the system has no room for. A write that failed for it is
+// worth trying again later.
 bool ErrorMayPass(int error);
 
 // Counted on the calling thread while the object lives: a write that another

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "os/WriteOutcomes.h"
+
 namespace {
 
 // How every line that keeps a newer set out ends: a later start tries again.
@@ -55,7 +57,9 @@ bool WholeButUnread(const std::string& path, int& error) {
 }  // namespace
 
 bool IsPassingCarryError(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN;
+  // Not every error that lets a write pass later: a file that may not be
+  // read now is taken as one that never will be.
+  return tavrini::os::ShortOfResources(error);
 }
 
 CarryOpen OpenForCarry(const std::string& path, CarrySet set, uint32_t version, DictionaryBodyCheck body,

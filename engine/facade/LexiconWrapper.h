@@ -95,7 +95,10 @@ class CLexiconWrapper {
   // Before a newer set of dictionaries replaces the installed one: carries the
   // use counts learned in `installedDictFolder` into the same entries of
   // `freshDictFolder` (both ending with "/"), which no one uses yet. Needs no
-  // started engine. False, with `error` set, when a fresh file cannot be written.
+  // started engine. False, with `error` set, when the newer set must wait for
+  // a later start (a fresh file cannot be written, an installed one cannot be
+  // read for now); true when it may be installed, with one line in `error`
+  // for each installed file whose counts could not be carried for good.
   static bool carryLearnedCounts(const std::string& installedDictFolder, const std::string& freshDictFolder,
                                  std::string& error);
 };
