@@ -54,6 +54,15 @@ bool IsBusy(int result) {
   return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
 }
 
+// Why `result` failed, for a line: the system's reason behind an I/O failure.
+std::string ReasonOf(sqlite3* handle, int result) {
+  if (result == SQLITE_IOERR_NOMEM) return sqlite3_errstr(SQLITE_NOMEM);
+  const int error = sqlite3_system_errno(handle);
+  if (((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) && error != 0)
+    return std::strerror(error);
+  return sqlite3_errstr(result);
+}
+
 // "ok", or SQLite's account of the damage in `problem` (result
 // SQLITE_CORRUPT); another failure (a lock held too long) is no damage.
 int QuickCheck(sqlite3* handle, std::string& problem) {
@@ -260,7 +269,14 @@ DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lo
 bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
   std::string problem;
   const int checked = QuickCheck(m_handle, problem);
-  state = IsBusy(checked) ? State::Unchecked : State::Ready;
+  // A check cut short by what passes (another process's lock, no memory or
+  // descriptor left, a full disk) found nothing: the file stays where it is,
+  // in use, and is checked again before a later statement.
+  const bool unanswered = !IsDamage(checked) && (IsBusy(checked) || ResultMayPass(m_handle, checked));
+  state = unanswered ? State::Unchecked : State::Ready;
+  if (unanswered && !IsBusy(checked))
+    m_client.ReportOnce(m_path + " cannot be checked now (" + ReasonOf(m_handle, checked) +
+                        "): it stays as it is and is checked again later");
   if (!IsDamage(checked) && state == State::Ready && m_pSchema != nullptr)
     problem = FindForeignTable(m_handle, *m_pSchema);
   if (problem.empty()) return false;
