@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -63,8 +65,22 @@ std::string ReasonOf(sqlite3* handle, int result) {
   return sqlite3_errstr(result);
 }
 
+// The first reason that passes for which the check could not read a page
+// ("unable to get the page. error code=N"), else SQLITE_OK. The pages behind
+// it went unchecked, and what the account says of them ("never used") is no
+// damage either.
+int PassingReadFailure(sqlite3* handle, const std::string& account) {
+  constexpr std::string_view kMark = "error code=";
+  for (size_t at = account.find(kMark); at != std::string::npos; at = account.find(kMark, at + 1)) {
+    const int code = std::atoi(account.c_str() + at + kMark.size());
+    if (IsBusy(code) || ResultMayPass(handle, code)) return code;
+  }
+  return SQLITE_OK;
+}
+
 // "ok", or SQLite's account of the damage in `problem` (result
-// SQLITE_CORRUPT); another failure (a lock held too long) is no damage.
+// SQLITE_CORRUPT); another failure (a lock held too long, no memory) is no
+// damage, and neither is an account of pages that could not be read for one.
 int QuickCheck(sqlite3* handle, std::string& problem) {
   sqlite3_stmt* statement = nullptr;
   int result = sqlite3_prepare_v2(handle, "PRAGMA quick_check;", -1, &statement, nullptr);
@@ -72,7 +88,9 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
     result = sqlite3_step(statement);
     if (result == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      if (text != nullptr && std::strcmp(text, "ok") != 0) {
+      if (text == nullptr) {
+        result = SQLITE_NOMEM;
+      } else if (std::strcmp(text, "ok") != 0) {
         // The account spans lines; the report is one.
         for (const char* c = text; *c != '\0'; ++c) {
           if (*c != '\n')
@@ -80,7 +98,11 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
           else if (!problem.empty() && problem.back() != ' ')
             problem += ' ';
         }
-        result = SQLITE_CORRUPT;
+        result = PassingReadFailure(handle, problem);
+        if (result != SQLITE_OK)
+          problem.clear();
+        else
+          result = SQLITE_CORRUPT;
       } else {
         result = SQLITE_OK;
       }
