@@ -129,8 +129,9 @@ class DatabaseFileGuard {
   // Checks the open database (quick_check, our tables' columns) and sets it
   // aside when it fails them. Without an answer (another process holds the
   // file past the wait, or memory, a descriptor or disk space ran short) it
-  // stays where it is, Unchecked, with one line unless it was held. True when a database other than the
-  // one checked took its place; `state` is what is open then.
+  // stays where it is, Unchecked, with one line unless it was held. True
+  // when a database other than the one checked took its place; `state` is
+  // what is open then.
   bool CheckOpenFile(const tavrini::os::FileLock& lock, State& state);
   void SetAsideUnusableFiles();
   void RemoveUnfinishedFreshFiles() const;
