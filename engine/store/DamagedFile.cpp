@@ -79,6 +79,9 @@ const std::string& ExpectedColumns(const UserTableSchema& table) {
     columns = ColumnsOf(memory, table.name).value_or("");
   }
   sqlite3_close(memory);
+  // Short of memory it cannot be told now: asked again next time.
+  static const std::string unknown;
+  if (columns.empty()) return unknown;
   return known.emplace(table.name, columns).first->second;
 }
 
@@ -192,10 +195,11 @@ std::string FindForeignTable(sqlite3* database, const UserSchema& schema) {
     sqlite3_bind_text(kinds.get(), 1, table.name.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(kinds.get()) == SQLITE_ROW) {
       const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(kinds.get(), 0));
-      if (kind == nullptr || std::strcmp(kind, "table") != 0) return table.name + " is not a table";
+      // No text is no answer (out of memory), not another kind.
+      if (kind != nullptr && std::strcmp(kind, "table") != 0) return table.name + " is not a table";
     }
     const std::optional<std::string> columns = ColumnsOf(database, table.name);
-    if (columns && !columns->empty() && *columns != ExpectedColumns(table))
+    if (columns && !columns->empty() && !ExpectedColumns(table).empty() && *columns != ExpectedColumns(table))
       return "table " + table.name + " has other columns";
   }
   return "";

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -54,8 +56,31 @@ bool IsBusy(int result) {
   return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
 }
 
+// Why `result` failed, for a line: the system's reason behind an I/O failure.
+std::string ReasonOf(sqlite3* handle, int result) {
+  if (result == SQLITE_IOERR_NOMEM) return sqlite3_errstr(SQLITE_NOMEM);
+  const int error = sqlite3_system_errno(handle);
+  if (((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) && error != 0)
+    return std::strerror(error);
+  return sqlite3_errstr(result);
+}
+
+// The first reason that passes for which the check could not read a page
+// ("unable to get the page. error code=N"), else SQLITE_OK. The pages behind
+// it went unchecked, and what the account says of them ("never used") is no
+// damage either.
+int PassingReadFailure(sqlite3* handle, const std::string& account) {
+  constexpr std::string_view kMark = "error code=";
+  for (size_t at = account.find(kMark); at != std::string::npos; at = account.find(kMark, at + 1)) {
+    const int code = std::atoi(account.c_str() + at + kMark.size());
+    if (IsBusy(code) || ResultMayPass(handle, code)) return code;
+  }
+  return SQLITE_OK;
+}
+
 // "ok", or SQLite's account of the damage in `problem` (result
-// SQLITE_CORRUPT); another failure (a lock held too long) is no damage.
+// SQLITE_CORRUPT); another failure (a lock held too long, no memory) is no
+// damage, and neither is an account of pages that could not be read for one.
 int QuickCheck(sqlite3* handle, std::string& problem) {
   sqlite3_stmt* statement = nullptr;
   int result = sqlite3_prepare_v2(handle, "PRAGMA quick_check;", -1, &statement, nullptr);
@@ -63,7 +88,9 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
     result = sqlite3_step(statement);
     if (result == SQLITE_ROW) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      if (text != nullptr && std::strcmp(text, "ok") != 0) {
+      if (text == nullptr) {
+        result = SQLITE_NOMEM;
+      } else if (std::strcmp(text, "ok") != 0) {
         // The account spans lines; the report is one.
         for (const char* c = text; *c != '\0'; ++c) {
           if (*c != '\n')
@@ -71,7 +98,11 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
           else if (!problem.empty() && problem.back() != ' ')
             problem += ' ';
         }
-        result = SQLITE_CORRUPT;
+        result = PassingReadFailure(handle, problem);
+        if (result != SQLITE_OK)
+          problem.clear();
+        else
+          result = SQLITE_CORRUPT;
       } else {
         result = SQLITE_OK;
       }
@@ -260,7 +291,14 @@ DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lo
 bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
   std::string problem;
   const int checked = QuickCheck(m_handle, problem);
-  state = IsBusy(checked) ? State::Unchecked : State::Ready;
+  // A check cut short by what passes (another process's lock, no memory or
+  // descriptor left, a full disk) found nothing: the file stays where it is,
+  // in use, and is checked again before a later statement.
+  const bool unanswered = !IsDamage(checked) && (IsBusy(checked) || ResultMayPass(m_handle, checked));
+  state = unanswered ? State::Unchecked : State::Ready;
+  if (unanswered && !IsBusy(checked))
+    m_client.ReportOnce(m_path + " cannot be checked now (" + ReasonOf(m_handle, checked) +
+                        "): it stays as it is and is checked again later");
   if (!IsDamage(checked) && state == State::Ready && m_pSchema != nullptr)
     problem = FindForeignTable(m_handle, *m_pSchema);
   if (problem.empty()) return false;

@@ -27,8 +27,9 @@ enum class GiveWayReason {
   Moved,      // the open file is no longer the one at the path
   Unusable,   // the file or its journal at the path is none SQLite can use
   Closed,     // no database is open, and the path may serve again
-  Unchecked,  // another process held the file locked when it was opened, so
-              // that it could not be checked yet
+  Unchecked,  // another process held the file locked when it was opened, or
+              // memory, a descriptor or disk space ran short, so that it could
+              // not be checked yet
 };
 
 class DatabaseFileGuard {
@@ -112,23 +113,25 @@ class DatabaseFileGuard {
   // What the open database is to the statements that come.
   enum class State {
     Ready,      // checked (or none is open)
-    Unchecked,  // another process held it when it was opened (GiveWayReason::Unchecked)
+    Unchecked,  // not checked yet: held elsewhere, or short of memory (GiveWayReason::Unchecked)
     Damaged,    // found damaged where no statement could give way: replaced before the next
     GivingWay,  // Reopen is at work: the statements it runs (the fresh database's tables) run as they are
   };
 
   // Opens m_strPath. With `lock` held, what stands at the path or its journal
   // that is no file, and a database that is damaged or holds a table of ours
-  // with other columns, are set aside first. Ready, or Unchecked when another
-  // process held the file.
+  // with other columns, are set aside first. Ready, or Unchecked when the
+  // check could not run (see CheckOpenFile).
   State OpenUnderLock(const tavrini::os::FileLock& lock);
   // Opens the handle on m_strPath, creating the file when missing; false,
   // with SQLite's reason in `failure`, when it cannot.
   bool OpenHandle(std::string& failure);
   // Checks the open database (quick_check, our tables' columns) and sets it
-  // aside when it fails them. Without an answer in time (another process
-  // holds the file) it stays Unchecked. True when a database other than the
-  // one checked took its place; `state` is what is open then.
+  // aside when it fails them. Without an answer (another process holds the
+  // file past the wait, or memory, a descriptor or disk space ran short) it
+  // stays where it is, Unchecked, with one line unless it was held. True
+  // when a database other than the one checked took its place; `state` is
+  // what is open then.
   bool CheckOpenFile(const tavrini::os::FileLock& lock, State& state);
   void SetAsideUnusableFiles();
   void RemoveUnfinishedFreshFiles() const;

@@ -66,25 +66,6 @@ bool IsHeldElsewhere(int result) {
   return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
 }
 
-// A write that failed for a reason that may pass while the process runs: a
-// full disk, a file or folder that may not be written now, no descriptor or
-// memory left. `handle` gives the system's error behind an I/O failure.
-bool MayPass(sqlite3* handle, int result) {
-  switch (result & 0xff) {
-    case SQLITE_FULL:
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_NOMEM:
-      return true;
-    case SQLITE_IOERR:
-      return result == SQLITE_IOERR_NOMEM ||
-             (handle != nullptr && tavrini::os::ErrorMayPass(sqlite3_system_errno(handle)));
-    default:
-      return false;
-  }
-}
-
 // Times a statement is run again after the file gave way to another (each
 // time another file, should that be set aside too meanwhile).
 constexpr int kMaxRetries = 10;
@@ -103,6 +84,22 @@ void FinishStatement(sqlite3_stmt* statement) {
 }
 
 }  // namespace
+
+bool ResultMayPass(sqlite3* handle, int result) {
+  switch (result & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+      return true;
+    case SQLITE_IOERR:
+      return result == SQLITE_IOERR_NOMEM ||
+             (handle != nullptr && tavrini::os::ErrorMayPass(sqlite3_system_errno(handle)));
+    default:
+      return false;
+  }
+}
 
 void ReportStoreProblem(const std::string& message) {
   const std::string line = "tavrini: " + message + "\n";
@@ -419,7 +416,7 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   }
   if (IsHeldElsewhere(result)) {
     tavrini::os::WriteOutcomes::NoteHeldBack();
-  } else if (MayPass(Handle(), result)) {
+  } else if (ResultMayPass(Handle(), result)) {
     tavrini::os::WriteOutcomes::NoteFailed();
   }
   m_pConnection->ReportWriteFailure(result, m_strError.empty() ? sqlite3_errstr(result) : m_strError);

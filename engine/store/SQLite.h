@@ -16,6 +16,12 @@
 // "tavrini: MESSAGE".
 void ReportStoreProblem(const std::string& message);
 
+// A statement that failed for a reason that may pass while the process runs:
+// a full disk, a file or folder that may not be written now, no descriptor or
+// memory left. Such a failure says nothing about the file's content. `handle`
+// gives the system's error behind an I/O failure.
+bool ResultMayPass(sqlite3* handle, int result);
+
 // The connection to "UserData.db": the handle (which its guard opens,
 // watches and replaces), the prepared statements kept for reuse, and the
 // lines that say a write failed. Every wait for another process ends by

@@ -193,6 +193,158 @@ TEST_F(SharedAndDamagedFileTest, RowsPastADamagedPageAreKept) {
   EXPECT_EQ(Scalar("select count(*) from EnglishUserV1 where ID in (1, 6000)"), "2");
 }
 
+// What runs short of memory: SQLite's own allocations, or the reads of the
+// database's pages (as when the system cannot map or copy them).
+enum class Shortage { Allocations, PageReads };
+
+// Memory runs short while a statement that starts with `prefix` runs on a
+// connection opened since, on the database file or on a database in memory.
+class MemoryRunsShortDuring {
+ public:
+  MemoryRunsShortDuring(const char* prefix, bool inMemory, Shortage shortage) {
+    s_prefix = prefix;
+    s_inMemory = inMemory;
+    s_shortage = shortage;
+    s_softLimit = sqlite3_soft_heap_limit64(-1);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Watch));
+    if (shortage == Shortage::PageReads) {
+      s_files = sqlite3_vfs_find(nullptr);
+      s_shortFiles = *s_files;
+      s_shortFiles.zName = "short-of-memory";
+      s_shortFiles.xOpen = &Open;
+      sqlite3_vfs_register(&s_shortFiles, 1);
+    }
+  }
+  ~MemoryRunsShortDuring() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Watch));
+    // Connections opened meanwhile keep it; it stays in memory.
+    if (s_shortage == Shortage::PageReads) sqlite3_vfs_unregister(&s_shortFiles);
+    s_prefix = nullptr;
+    Short(false);
+  }
+  MemoryRunsShortDuring(const MemoryRunsShortDuring&) = delete;
+  MemoryRunsShortDuring& operator=(const MemoryRunsShortDuring&) = delete;
+
+ private:
+  static int Watch(sqlite3* database, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(database, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, &Trace, nullptr);
+    return SQLITE_OK;
+  }
+  static int Trace(unsigned event, void*, void* statement, void*) {
+    auto* running = static_cast<sqlite3_stmt*>(statement);
+    const char* sql = sqlite3_sql(running);
+    const char* file = sqlite3_db_filename(sqlite3_db_handle(running), "main");
+    const bool inMemory = file == nullptr || *file == '\0';
+    if (s_prefix != nullptr && sql != nullptr && std::strncmp(sql, s_prefix, std::strlen(s_prefix)) == 0 &&
+        inMemory == s_inMemory)
+      Short(event == SQLITE_TRACE_STMT);
+    return 0;
+  }
+  static void Short(bool on) {
+    s_readsFail = on && s_shortage == Shortage::PageReads;
+    if (s_shortage != Shortage::Allocations) return;
+    // A hard limit of one byte fails every allocation; setting it lowers the
+    // soft limit too, which is put back.
+    sqlite3_hard_heap_limit64(on ? 1 : 0);
+    if (!on) sqlite3_soft_heap_limit64(s_softLimit);
+  }
+  // The database file's methods, but for reads of whole pages after the first.
+  static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    const int result = s_files->xOpen(s_files, name, file, flags, outFlags);
+    if (result != SQLITE_OK || file->pMethods == nullptr || (flags & SQLITE_OPEN_MAIN_DB) == 0) return result;
+    if (s_fileMethods == nullptr) {
+      s_fileMethods = file->pMethods;
+      s_shortMethods = *file->pMethods;
+      s_shortMethods.xRead = &Read;
+    }
+    if (file->pMethods == s_fileMethods) file->pMethods = &s_shortMethods;
+    return result;
+  }
+  static int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
+    if (s_readsFail && offset > 0 && amount >= 512) return SQLITE_IOERR_NOMEM;
+    return s_fileMethods->xRead(file, buffer, amount, offset);
+  }
+
+  static inline const char* s_prefix = nullptr;
+  static inline bool s_inMemory = false;
+  static inline Shortage s_shortage = Shortage::Allocations;
+  static inline sqlite3_int64 s_softLimit = 0;
+  static inline bool s_readsFail = false;
+  static inline sqlite3_vfs* s_files = nullptr;
+  static inline sqlite3_vfs s_shortFiles{};
+  static inline const sqlite3_io_methods* s_fileMethods = nullptr;
+  static inline sqlite3_io_methods s_shortMethods{};
+};
+
+// Where the start's check of the file runs short of memory, and the line it
+// gives (none when only what the tables are compared with is missing).
+struct ShortOfMemory {
+  const char* name;
+  const char* prefix;
+  bool inMemory;
+  Shortage shortage;
+  const char* line;  // after the path
+};
+
+constexpr const char* kCheckedLater =
+    " cannot be checked now (out of memory): it stays as it is and is checked again later";
+
+const ShortOfMemory kShortOfMemory[] = {
+    // First: what our tables' columns are is learned once in a process.
+    {"the columns our tables are made with", "select name from pragma_table_info", true,
+     Shortage::Allocations, nullptr},
+    {"integrity check", "PRAGMA quick_check", false, Shortage::Allocations, kCheckedLater},
+    // The check then lists the pages it could not get, and the pages behind
+    // them as never used.
+    {"pages the integrity check reads", "PRAGMA quick_check", false, Shortage::PageReads, kCheckedLater},
+};
+
+TEST_F(SharedAndDamagedFileTest, CheckShortOfMemoryLeavesTheFileInPlaceAndInUse) {
+  for (const ShortOfMemory& shortage : kShortOfMemory) {
+    SCOPED_TRACE(shortage.name);
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    // Learned in another process: what this one knows of our tables it
+    // learns at the start below.
+    const pid_t child = ForkChild([&] {
+      StartEngine();
+      for (int i = 0; i < 20; ++i) English()->InsertData(WordOf('m', i));
+      ReleaseEngine();
+      return 0;
+    });
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(Count("EnglishUserV1"), 20);
+
+    std::vector<std::string> errors;
+    {
+      MemoryRunsShortDuring shortOfMemory(shortage.prefix, shortage.inMemory, shortage.shortage);
+      testing::internal::CaptureStderr();
+      StartEngine();
+      errors = LinesOf(testing::internal::GetCapturedStderr());
+    }
+    if (shortage.line != nullptr) {
+      EXPECT_EQ(errors, std::vector<std::string>{"tavrini: " + DbPath() + shortage.line});
+    } else {
+      EXPECT_EQ(errors, std::vector<std::string>{});
+    }
+    EXPECT_EQ(DamagedFiles(), std::vector<fs::path>{});
+    EXPECT_EQ(Count("EnglishUserV1"), 20);
+
+    // With memory again, learning goes on in the same file.
+    testing::internal::CaptureStderr();
+    English()->InsertData("hello");
+    OwnedList words;
+    English()->QueryData("", &words.list, false);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(words.list.size(), 21u);
+    ReleaseEngine();
+    EXPECT_EQ(DamagedFiles(), std::vector<fs::path>{});
+    EXPECT_EQ(Count("EnglishUserV1"), 21);
+  }
+}
+
 TEST_F(SharedAndDamagedFileTest, FileDamagedWhileTheEngineRunsGivesWayToAFreshOne) {
   StartEngine();
   English()->InsertData("before");
