@@ -75,7 +75,19 @@ void ClickPlayer::run() {
       break;
     }
   }
-  if (context) ca_context_destroy(context);
+  // The context is kept to the end of the process, not destroyed: destroying
+  // it unloads the library's output driver while a thread of the driver's
+  // may still be running in it (the process then dies at exit, as the
+  // sanitized window did now and then when it was closed). Kept here it
+  // stays reachable, and one context is all a process ever makes.
+  if (context) {
+    static ca_context* kept = nullptr;
+    if (kept == nullptr) {
+      kept = context;
+    } else {
+      ca_context_destroy(context);
+    }
+  }
 }
 
 }  // namespace tavrini::window

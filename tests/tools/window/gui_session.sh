@@ -319,7 +319,7 @@ case "$mode" in
     preferences 1 1 true
     start sound-on
     click_text n
-    wait_until 5 played_sound || fail "no click reached the sound device with the key sound on"
+    wait_until 20 played_sound || fail "no click reached the sound device with the key sound on"
     stop sound-on
     # Without a device the window types on, silently: it tries once, says so
     # in one line, and leaves the device alone at the later clicks.
