@@ -19,13 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using consoletest::IndexOf;
 using consoletest::Lines;
-using tooltest::Ending;
-using tooltest::EndingCase;
-using tooltest::EndingName;
-using tooltest::ExpectEndedAsAtTheEndOfItsInput;
-using tooltest::HeldDatabase;
-using tooltest::ToolProcess;
-using tooltest::WaitLettingGo;
+using namespace tooltest;
 
 constexpr const char* kCode = "nihaozhongguo";
 constexpr const char* kSentence = "你好中国";

@@ -15,13 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tooltest::Ending;
-using tooltest::EndingCase;
-using tooltest::EndingName;
-using tooltest::ExpectEndedAsAtTheEndOfItsInput;
-using tooltest::HeldDatabase;
-using tooltest::ToolProcess;
-using tooltest::WaitLettingGo;
+using namespace tooltest;
 
 // 你好中国 on the nine-key pad: its digits, then the candidate.
 constexpr const char* kDigits = "6442694664486";
