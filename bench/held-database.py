@@ -22,6 +22,7 @@ import tempfile
 import time
 
 from bundles import require_dictionaries
+from picking import answer, hold, let_go
 
 SENTENCE = "nihaozhongguo"
 WORD = "你好中国"
@@ -45,14 +46,8 @@ class Console:
         """Seconds until the answer is complete, and its lines. A bad command
         after it marks the end of the answer."""
         start = time.monotonic()
-        self.process.stdin.write(command + "\nend-of-answer\n")
-        self.process.stdin.flush()
-        lines = []
-        while True:
-            line = self.process.stdout.readline()
-            if not line or line.startswith('error\tunknown command "end-of-answer"'):
-                return time.monotonic() - start, lines
-            lines.append(line.rstrip("\n"))
+        lines = answer(self.process, command)
+        return time.monotonic() - start, lines
 
     def close(self):
         self.process.stdin.close()
@@ -84,23 +79,6 @@ WAYS = {
 }
 
 
-def hold(database, way):
-    shell = subprocess.Popen(["sqlite3", database], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             text=True)
-    shell.stdin.write(".bail on\n.timeout 10000\n%s\nselect 'held';\n" % WAYS[way])
-    shell.stdin.flush()
-    line = shell.stdout.readline().strip()
-    while line != "held":  # the answer of a select that holds it
-        line = shell.stdout.readline().strip()
-    return shell
-
-
-def let_go(shell):
-    shell.stdin.write("ROLLBACK;\n.quit\n")
-    shell.stdin.close()
-    shell.wait()
-
-
 def uses(database):
     with sqlite3.connect(database) as db:
         row = db.execute("select Freq from PinYinUserPhraseV2 where Word = ?", (WORD,)).fetchone()
@@ -120,7 +98,7 @@ def round_(build, way, times, said):
         nine = Console(build, home, "py9")
         # The sentence is learned once, so that the user rows hold it.
         pick_sentence(letters)
-        shell = hold(database, way)
+        shell = hold(database, WAYS[way])
         for end in range(1, len(SENTENCE) + 1):
             times["keystroke py26"].append(letters.ask("type " + SENTENCE[:end])[0])
         for digit in "64426":

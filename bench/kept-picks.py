@@ -27,7 +27,6 @@ Prints how many of the 12 the dictionaries counted, and the lines said.
 """
 import argparse
 import fcntl
-import importlib.util
 import os
 import shutil
 import sqlite3
@@ -35,6 +34,8 @@ import subprocess
 import tempfile
 import threading
 import time
+
+from picking import answer, database, hold, let_go, phrase_counts, phrase_uses
 
 CODE = "nihaozhongguo"
 WORD = "你好中国"
@@ -49,15 +50,7 @@ class Console:
         self.ask("method " + method)
 
     def ask(self, command):
-        """The lines of the answer; a bad command after it marks its end."""
-        self.process.stdin.write(command + "\nend-of-answer\n")
-        self.process.stdin.flush()
-        lines = []
-        while True:
-            line = self.process.stdout.readline()
-            if not line or line.startswith('error\tunknown command "end-of-answer"'):
-                return lines
-            lines.append(line.rstrip("\n"))
+        return answer(self.process, command)
 
     def pick_sentence(self):
         shown = self.ask("type " + CODE)[0].split("\t")[1:]
@@ -69,34 +62,8 @@ class Console:
         return self.process.stderr.read()
 
 
-def database(home):
-    return os.path.join(home, "assets", "user", "MB", "UserData.db")
-
-
 def uses(home):
-    db = sqlite3.connect("file:%s?mode=ro" % database(home), uri=True, timeout=30)
-    try:
-        # As the list shows it: a phrase never picked since it was learned counts 1.
-        row = db.execute("select max(max(ifnull(Freq, 0), 1)) from PinYinUserPhraseV2 where Word = ?",
-                         (WORD,)).fetchone()
-        return row[0] or 0
-    finally:
-        db.close()
-
-
-def hold(home):
-    shell = subprocess.Popen(["sqlite3", database(home)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    shell.stdin.write(".bail on\n.timeout 10000\nBEGIN EXCLUSIVE;\nselect 'held';\n")
-    shell.stdin.flush()
-    while shell.stdout.readline().strip() != "held":
-        pass
-    return shell
-
-
-def let_go(shell):
-    shell.stdin.write("ROLLBACK;\n.quit\n")
-    shell.stdin.close()
-    shell.wait()
+    return phrase_uses(home, WORD, timeout=30)
 
 
 def fresh_home(build, work, name):
@@ -127,7 +94,7 @@ def flapping(build, work, processes, picks, trials):
 
         def flap():
             while not done.is_set():
-                shell = hold(home)
+                shell = hold(database(home), "BEGIN EXCLUSIVE;")
                 done.wait(1.5)
                 let_go(shell)
                 done.wait(0.5)
@@ -175,7 +142,7 @@ def passing(build, work, how):
     try:
         console.pick_sentence()
         before = uses(home)
-        shell = hold(home)
+        shell = hold(database(home), "BEGIN EXCLUSIVE;")
         for _ in range(44):
             console.pick_sentence()
         if how == "full":
@@ -203,15 +170,6 @@ def passing(build, work, how):
         if mounted is not None:
             run(["umount", "-l", mounted])
         shutil.rmtree(home, ignore_errors=True)
-
-
-def phrase_counts(path):
-    """The sum of the use counts of a phrase tree file (learning-while-installing.py's)."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    source = importlib.util.spec_from_file_location("learning", os.path.join(here, "learning-while-installing.py"))
-    learning = importlib.util.module_from_spec(source)
-    source.loader.exec_module(learning)
-    return learning.phrase_counts(path)
 
 
 def descriptors(build, work):

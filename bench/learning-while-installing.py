@@ -15,39 +15,13 @@ else raises any. Prints, per trial and in all: picks acknowledged, counted, inst
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import threading
 
 from bundles import require_dictionaries, two_bundles
-
-
-def phrase_counts(path):
-    """The sum of the use counts of every entry of a phrase tree file."""
-    data = open(path, "rb").read()[16:]
-    total = 0
-
-    def children(at, limit):
-        count = data[at]
-        start = at + 1 + 4 * count
-        for k in range(count):
-            size = struct.unpack_from("<I", data, at + 1 + 4 * k)[0]
-            yield start, start + size
-            start += size
-
-    stack = list(children(0, len(data)))
-    while stack:
-        begin, end = stack.pop()
-        entries = struct.unpack_from("<H", data, begin + 2)[0]
-        at = begin + 4
-        for _ in range(entries):
-            n = data[at]
-            total += struct.unpack_from("<H", data, at + 3)[0]
-            at += 13 + 2 * n
-        stack.extend(children(at, end))
-    return total
+from picking import phrase_counts
 
 
 def main():

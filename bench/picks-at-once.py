@@ -29,7 +29,6 @@ on standard error.
 """
 import argparse
 import fcntl
-import importlib.util
 import multiprocessing
 import os
 import shutil
@@ -38,6 +37,7 @@ import tempfile
 import time
 
 from bundles import require_dictionaries
+from picking import phrase_counts
 
 TYPE = "type 64426\n"
 PICK = "pick 0\n"
@@ -116,15 +116,6 @@ def at_once(build, work, processes, picks, trials):
     print("%d consoles at once, %d picks: p50 %s ms, p95 %s ms, p99 %s ms, longest %s ms, %d over 9 ms (%.1f %%)" %
           (processes, len(chosen), ms(percentile(chosen, 0.5)), ms(percentile(chosen, 0.95)),
            ms(percentile(chosen, 0.99)), ms(max(chosen)), over, 100.0 * over / len(chosen)), flush=True)
-
-
-def phrase_counts(path):
-    """The sum of the use counts of a phrase tree file (learning-while-installing.py's)."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    source = importlib.util.spec_from_file_location("learning", os.path.join(here, "learning-while-installing.py"))
-    learning = importlib.util.module_from_spec(source)
-    source.loader.exec_module(learning)
-    return learning.phrase_counts(path)
 
 
 def held(build, work, picks, files):

@@ -20,6 +20,7 @@ import threading
 import time
 
 from bundles import require_dictionaries
+from picking import database, phrase_uses
 
 CODE = "nihaozhongguo"
 WORD = "你好中国"
@@ -29,21 +30,6 @@ def console(build, home, commands):
     env = dict(os.environ, TAVRINI_HOME=home)
     return subprocess.run([os.path.join(build, "tools/engine/tavrini-engine")], input=commands,
                           capture_output=True, text=True, env=env)
-
-
-def database(home):
-    return os.path.join(home, "assets/user/MB/UserData.db")
-
-
-def count_of(home):
-    db = sqlite3.connect("file:%s?mode=ro" % database(home), uri=True, timeout=10)
-    try:
-        # As the list shows it: a phrase never picked since it was learned counts 1.
-        row = db.execute("select max(max(ifnull(Freq, 0), 1)) from PinYinUserPhraseV2 where Word = ?",
-                         (WORD,)).fetchone()
-        return row[0] or 0
-    finally:
-        db.close()
 
 
 def learn(build, home):
@@ -73,7 +59,7 @@ def trial(build, processes, picks, damage, seed):
     home = tempfile.mkdtemp(prefix="tavrini-stress-")
     try:
         index = learn(build, home)
-        before = count_of(home)
+        before = phrase_uses(home, WORD, timeout=10)
         script = ("type %s\npick %d\n" % (CODE, index)) * picks
         results = [None] * processes
         done = threading.Event()
@@ -112,7 +98,7 @@ def trial(build, processes, picks, damage, seed):
         failures = [l for l in lines if ": moved aside to " not in l]
         files = len([n for n in os.listdir(os.path.dirname(database(home)))
                      if n.startswith("UserData.db.damaged-") and not n.endswith("-journal")])
-        stored = count_of(home) - before
+        stored = phrase_uses(home, WORD, timeout=10) - before
         return dict(acknowledged=acknowledged, stored=stored, other_commits=others, events=events,
                     set_aside_lines=set_aside, set_aside_files=files, failure_lines=len(failures),
                     first_failure=failures[0] if failures else "")

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -13,11 +14,16 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/QueryOne.h"
+#include "tests/support/TestSupport.h"
 
 namespace tooltest {
 
@@ -168,21 +174,59 @@ class HeldDatabase {
   bool m_held = false;
 };
 
-// The first column of the first row `sql` gives on the database at `path`;
-// "none" without a row.
-inline std::string QueryOne(const std::filesystem::path& path, const std::string& sql) {
-  sqlite3* db = nullptr;
-  sqlite3_stmt* statement = nullptr;
-  std::string result = "none";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-    result = text != nullptr ? text : "null";
+using tavrini::test::QueryOne;
+
+// The uses of the phrase `word` in the user database at `path`: its row
+// counts from 1 (the count is written from the second pick on); "none"
+// without a row.
+inline std::string PhraseUses(const std::filesystem::path& path, const std::string& word) {
+  return QueryOne(path, "select max(ifnull(Freq, 0), 1) from PinYinUserPhraseV2 where Word = '" + word + "'");
+}
+
+// A tool asked to end by a signal while this process holds its database.
+struct EndingCase {
+  int signal;
+  bool letGo;      // the holder lets go within the tool's last wait
+  bool arguments;  // the commands are arguments, not lines of standard input
+};
+
+inline std::string EndingName(const testing::TestParamInfo<EndingCase>& info) {
+  const EndingCase& c = info.param;
+  return std::string(sigabbrev_np(c.signal)) + (c.letGo ? "_LetGo" : "_HeldOn") +
+         (c.arguments ? "_Arguments" : "_Input");
+}
+
+// Waits for `tool` to end; `holder` lets go within its last wait when
+// `letGo`, and after it ended when not.
+inline Ending WaitLettingGo(ToolProcess& tool, HeldDatabase& holder, bool letGo) {
+  if (letGo) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    holder.LetGo();
   }
-  sqlite3_finalize(statement);
-  sqlite3_close(db);
-  return result;
+  const Ending ending = tool.Wait();
+  holder.LetGo();
+  return ending;
+}
+
+// The tool, signalled after `picked` picks, ended as at the end of its
+// input and exited with 128 + the signal: the picks were written (`uses`,
+// the picked sentence's count, says how many) when the holder let go, and
+// told lost on standard error (`errors`) when it held on.
+inline void ExpectEndedAsAtTheEndOfItsInput(const EndingCase& c, const Ending& ending,
+                                            const std::filesystem::path& errors, int picked,
+                                            const std::string& uses) {
+  EXPECT_EQ(ending.signal, 0) << "ended by " << strsignal(ending.signal);
+  EXPECT_EQ(ending.exitStatus, 128 + c.signal);
+  const std::string said = tavrini::test::ReadFile(errors);
+  if (c.letGo) {
+    EXPECT_EQ(said.find("lost"), std::string::npos) << said;
+    EXPECT_EQ(uses, std::to_string(picked));
+  } else {
+    const std::string count = std::to_string(picked) + (picked == 1 ? " pick " : " picks ");
+    EXPECT_NE(said.find(count), std::string::npos) << said;
+    EXPECT_NE(said.find("lost"), std::string::npos) << said;
+    EXPECT_EQ(uses, "none");
+  }
 }
 
 }  // namespace tooltest

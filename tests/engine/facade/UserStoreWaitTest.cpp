@@ -15,6 +15,7 @@
 #include "os/WaitBudget.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/Processes.h"
+#include "tests/support/QueryOne.h"
 
 namespace {
 
@@ -93,20 +94,7 @@ class HeldUserStoreBase : public facadetest::EngineTest {
     holder_.reset();
   }
   std::string DatabasePath() const { return UserFolder() + "MB/UserData.db"; }
-  std::string Count(const std::string& sql) {
-    sqlite3* db = nullptr;
-    std::string result = "none";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_open_v2(DatabasePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
-      result = text != nullptr ? text : "null";
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return result;
-  }
+  std::string Count(const std::string& sql) const { return tavrini::test::QueryOne(DatabasePath(), sql); }
   // Types the code on the letter keyboard and picks the word shown.
   static bool Pick(const std::string& code, const std::string& word) {
     CLexiconWrapper::setInputMethod(PY_26);

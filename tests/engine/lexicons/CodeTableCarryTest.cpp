@@ -1,76 +1,23 @@
 // Use counts carried from an installed code table into a newer one (the
 // pinyin dictionaries are followed through the keyboard's own start in
 // tests/keyboard/model), and a carry whose files cannot be read or written.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
 #include "engine/lexicons/WuBiDataManager.h"
+#include "tests/support/FailingFiles.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mkdict/CodeTableWriter.h"
 
 namespace {
 
-// While armed, opening the file at `refused` fails with `error`, and every
-// msync fails with EIO when `failMsync` is set; msyncs are counted. Every
-// other call goes to the system's own.
-struct FailingFiles {
-  std::string refused;
-  int error = 0;
-  bool failMsync = false;
-  int msyncs = 0;
-};
-
-FailingFiles* g_failing = nullptr;
-
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
-extern "C" {
-
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
-  if (g_failing != nullptr && g_failing->refused == path) {
-    errno = g_failing->error;
-    return -1;
-  }
-  static const auto next = Next<int (*)(const char*, int, ...)>("open");
-  return next(path, flags, mode);
-}
-
-int msync(void* address, size_t length, int flags) {
-  if (g_failing != nullptr) {
-    ++g_failing->msyncs;
-    if (g_failing->failMsync) {
-      errno = EIO;
-      return -1;
-    }
-  }
-  static const auto next = Next<int (*)(void*, size_t, int)>("msync");
-  return next(address, length, flags);
-}
-
-}  // extern "C"
-
-namespace {
-
+using testfiles::FailingFiles;
+using testfiles::g_failing;
 namespace fs = std::filesystem;
 
 void WriteWubi(const fs::path& folder, const std::vector<CodeTableEntry>& entries) {

@@ -3,17 +3,14 @@
 // archive is installed, also while other processes pick, and a start and
 // picks while another process holds the installation lock, and a carry that
 // cannot read or write a file.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -21,66 +18,19 @@
 #include "os/WaitBudget.h"
 #include "platform/foundation/Zip.h"
 #include "tests/keyboard/model/ModelFixture.h"
+#include "tests/support/FailingFiles.h"
 #include "tests/support/Processes.h"
 #include "tools/mkdict/PinyinDict.h"
 
 namespace {
 
-// While armed, the next `refusals` opens of the file at `refused` fail with
-// `error`, and every msync fails with EIO when `failMsync` is set: a disk
-// that cannot give or take a file. Every other call goes to the system's own.
-struct FailingFiles {
-  std::string refused;
-  int error = 0;
-  int refusals = 0;
-  bool failMsync = false;
-};
-
-FailingFiles* g_failing = nullptr;
-
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
-
-extern "C" {
-
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
-  if (g_failing != nullptr && g_failing->refusals > 0 && g_failing->refused == path) {
-    --g_failing->refusals;
-    errno = g_failing->error;
-    return -1;
-  }
-  static const auto next = Next<int (*)(const char*, int, ...)>("open");
-  return next(path, flags, mode);
-}
-
-int msync(void* address, size_t length, int flags) {
-  if (g_failing != nullptr && g_failing->failMsync) {
-    errno = EIO;
-    return -1;
-  }
-  static const auto next = Next<int (*)(void*, size_t, int)>("msync");
-  return next(address, length, flags);
-}
-
-}  // extern "C"
-
-namespace {
-
+using testfiles::FailingFiles;
+using testfiles::g_failing;
 using namespace modeltest;
 
 void PackPinyin(const fs::path& source, const fs::path& folder, const fs::path& archive,
                 const std::vector<CharReading>& readings, const std::vector<PhraseEntry>& phrases);
+void BundlePinyinSet(const fs::path& work, const fs::path& bundle, bool newer);
 
 class InstallTest : public ModelTest {
  protected:
@@ -149,6 +99,17 @@ class InstallTest : public ModelTest {
     }
     ASSERT_EQ(NineKey("426").front(), "号") << what;
     ASSERT_EQ(NineKey("94664486").front(), "种过") << what;
+  }
+  // Counts learned on a fresh home's older set, then the newer set in the
+  // bundle: the next start installs it and carries the counts.
+  void LearnOnTheOlderSetThenBundleTheNewer() {
+    BundlePinyinSet(dir_.path(), Bundle(), false);
+    Restart(false);
+    fs::remove_all(Documents());
+    LearnFromPicks("the older set");
+    if (HasFatalFailure()) return;
+    Restart(false);
+    BundlePinyinSet(dir_.path(), Bundle(), true);
   }
   // Installs it as another process's start would.
   void InstallNewerSet() {
@@ -314,13 +275,8 @@ TEST_F(InstallTest, ANewerArchiveKeepsWhatPicksTaughtTheDictionaries) {
 // counts of the other files, and one line names the file whose counts were
 // not carried.
 TEST_F(InstallTest, ANewerArchiveIsInstalledWithoutTheCountsOfAFileThatCannotBeReadForGood) {
-  BundlePinyinSet(dir_.path(), Bundle(), false);
-  Restart(false);
-  fs::remove_all(Documents());
-  LearnFromPicks("the older set");
+  LearnOnTheOlderSetThenBundleTheNewer();
   if (HasFatalFailure()) return;
-  Restart(false);
-  BundlePinyinSet(dir_.path(), Bundle(), true);
 
   FailingFiles failing{(DictFolder() / "py.u.v1.idx").string(), EIO, 1};
   g_failing = &failing;
@@ -338,13 +294,8 @@ TEST_F(InstallTest, ANewerArchiveIsInstalledWithoutTheCountsOfAFileThatCannotBeR
 // the place of the installed one: where they cannot, the start installs
 // nothing and says so, and a later start installs the set with them.
 TEST_F(InstallTest, CountsThatCannotReachTheDiskKeepANewerArchiveOut) {
-  BundlePinyinSet(dir_.path(), Bundle(), false);
-  Restart(false);
-  fs::remove_all(Documents());
-  LearnFromPicks("the older set");
+  LearnOnTheOlderSetThenBundleTheNewer();
   if (HasFatalFailure()) return;
-  Restart(false);
-  BundlePinyinSet(dir_.path(), Bundle(), true);
 
   FailingFiles failing;
   failing.failMsync = true;

@@ -19,27 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using consoletest::IndexOf;
 using consoletest::Lines;
-using tooltest::Ending;
-using tooltest::HeldDatabase;
-using tooltest::ToolProcess;
+using namespace tooltest;
 
 constexpr const char* kCode = "nihaozhongguo";
 constexpr const char* kSentence = "你好中国";
 constexpr int kPicks = 3;
 // Picks given as arguments, far more than a run makes before a signal ends it.
 constexpr int kManyPicks = 300;
-
-struct EndingCase {
-  int signal;
-  bool letGo;      // the holder lets go within the console's last wait
-  bool arguments;  // the commands are arguments, not lines of standard input
-};
-
-std::string Name(const testing::TestParamInfo<EndingCase>& info) {
-  const EndingCase& c = info.param;
-  return std::string(sigabbrev_np(c.signal)) + (c.letGo ? "_LetGo" : "_HeldOn") +
-         (c.arguments ? "_Arguments" : "_Input");
-}
 
 class ConsoleEndingTest : public testing::TestWithParam<EndingCase> {
  protected:
@@ -64,12 +50,7 @@ class ConsoleEndingTest : public testing::TestWithParam<EndingCase> {
     return command;
   }
   fs::path Database() const { return dir_.path() / "user" / "MB" / "UserData.db"; }
-  // The sentence's uses: its row counts from 1 (the count is written from the second pick on).
-  std::string SentenceUses() const {
-    return tooltest::QueryOne(
-        Database(), std::string("select max(ifnull(Freq, 0), 1) from PinYinUserPhraseV2 where Word = '") +
-                        kSentence + "'");
-  }
+  std::string SentenceUses() const { return tooltest::PhraseUses(Database(), kSentence); }
 
   tavrini::test::TempDir dir_;
   int m_index = -1;
@@ -109,12 +90,7 @@ TEST_P(ConsoleEndingTest, EndsAsAtTheEndOfItsInput) {
     // The console waits for its next line.
     console.Signal(c.signal);
   }
-  if (c.letGo) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    holder.LetGo();
-  }
-  const Ending ending = console.Wait();
-  holder.LetGo();
+  const Ending ending = WaitLettingGo(console, holder, c.letGo);
   std::string rest;
   while (console.ReadLine(line, std::chrono::seconds(1))) rest += line + "\n";
   if (c.arguments) {
@@ -126,18 +102,7 @@ TEST_P(ConsoleEndingTest, EndsAsAtTheEndOfItsInput) {
     EXPECT_EQ(rest, "");  // nothing more was run
   }
 
-  EXPECT_EQ(ending.signal, 0) << "ended by " << strsignal(ending.signal);
-  EXPECT_EQ(ending.exitStatus, 128 + c.signal);
-  const std::string said = tavrini::test::ReadFile(errors);
-  if (c.letGo) {
-    EXPECT_EQ(said.find("lost"), std::string::npos) << said;
-    EXPECT_EQ(SentenceUses(), std::to_string(picked));
-  } else {
-    const std::string count = std::to_string(picked) + (picked == 1 ? " pick " : " picks ");
-    EXPECT_NE(said.find(count), std::string::npos) << said;
-    EXPECT_NE(said.find("lost"), std::string::npos) << said;
-    EXPECT_EQ(SentenceUses(), "none");
-  }
+  ExpectEndedAsAtTheEndOfItsInput(c, ending, errors, picked, SentenceUses());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, ConsoleEndingTest,
@@ -145,6 +110,6 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, ConsoleEndingTest,
                                          EndingCase{SIGINT, true, false}, EndingCase{SIGINT, false, false},
                                          EndingCase{SIGHUP, true, false}, EndingCase{SIGHUP, false, false},
                                          EndingCase{SIGTERM, false, true}, EndingCase{SIGINT, true, true}),
-                         Name);
+                         EndingName);
 
 }  // namespace

@@ -15,9 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tooltest::Ending;
-using tooltest::HeldDatabase;
-using tooltest::ToolProcess;
+using namespace tooltest;
 
 // 你好中国 on the nine-key pad: its digits, then the candidate.
 constexpr const char* kDigits = "6442694664486";
@@ -30,18 +28,6 @@ std::string Repeated(const std::string& text, int times) {
   std::string repeated;
   for (int k = 0; k < times; ++k) repeated += text;
   return repeated;
-}
-
-struct EndingCase {
-  int signal;
-  bool letGo;      // the holder lets go within the keyboard's last wait
-  bool arguments;  // the commands are arguments, not lines of standard input
-};
-
-std::string Name(const testing::TestParamInfo<EndingCase>& info) {
-  const EndingCase& c = info.param;
-  return std::string(sigabbrev_np(c.signal)) + (c.letGo ? "_LetGo" : "_HeldOn") +
-         (c.arguments ? "_Arguments" : "_Input");
 }
 
 class SimulatorEndingTest : public controllertest::ControllerTest,
@@ -58,12 +44,7 @@ class SimulatorEndingTest : public controllertest::ControllerTest,
     commands.push_back(std::string("cand ") + kSentence);
     return commands;
   }
-  // The sentence's uses: its row counts from 1 (the count is written from the second pick on).
-  std::string SentenceUses() const {
-    return tooltest::QueryOne(
-        UserDatabase(), std::string("select max(ifnull(Freq, 0), 1) from PinYinUserPhraseV2 where Word = '") +
-                            kSentence + "'");
-  }
+  std::string SentenceUses() const { return tooltest::PhraseUses(UserDatabase(), kSentence); }
 };
 
 TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
@@ -118,12 +99,7 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
     // The keyboard waits for its next line.
     keyboard.Signal(c.signal);
   }
-  if (c.letGo) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    holder.LetGo();
-  }
-  const Ending ending = keyboard.Wait();
-  holder.LetGo();
+  const Ending ending = WaitLettingGo(keyboard, holder, c.letGo);
   std::string rest;
   for (std::string line; keyboard.ReadLine(line, std::chrono::seconds(1));) {
     rest += line + "\n";
@@ -141,23 +117,12 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
     EXPECT_EQ(rest, "");  // nothing more was run
   }
 
-  EXPECT_EQ(ending.signal, 0) << "ended by " << strsignal(ending.signal);
-  EXPECT_EQ(ending.exitStatus, 128 + c.signal);
-  const std::string said = tavrini::test::ReadFile(errors);
-  if (c.letGo) {
-    EXPECT_EQ(said.find("lost"), std::string::npos) << said;
-    EXPECT_EQ(SentenceUses(), std::to_string(picked));
-  } else {
-    const std::string count = std::to_string(picked) + (picked == 1 ? " pick " : " picks ");
-    EXPECT_NE(said.find(count), std::string::npos) << said;
-    EXPECT_NE(said.find("lost"), std::string::npos) << said;
-    EXPECT_EQ(SentenceUses(), "none");
-  }
+  ExpectEndedAsAtTheEndOfItsInput(c, ending, errors, picked, SentenceUses());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, SimulatorEndingTest,
                          testing::Values(EndingCase{SIGTERM, true, false}, EndingCase{SIGINT, false, false},
                                          EndingCase{SIGHUP, true, false}, EndingCase{SIGHUP, false, true}),
-                         Name);
+                         EndingName);
 
 }  // namespace

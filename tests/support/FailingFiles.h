@@ -1,0 +1,26 @@
+// A disk that cannot give or take a file, for the tests of what a carry of
+// learned counts does then: this file's source stands in for the system's
+// `open` and `msync` in every test program it is built into (a program adds
+// it to its own sources, so that the stand-ins are always linked in).
+#pragma once
+
+#include <string>
+
+namespace testfiles {
+
+// While armed, opening the file at `refused` fails with `error` (the next
+// `refusals` opens, or every one while `refusals` is negative), and every
+// msync fails with EIO when `failMsync` is set; msyncs are counted. Every
+// other call goes to the system's own.
+struct FailingFiles {
+  std::string refused;
+  int error = 0;
+  int refusals = -1;
+  bool failMsync = false;
+  int msyncs = 0;
+};
+
+// The armed failures, or nullptr for none.
+extern FailingFiles* g_failing;
+
+}  // namespace testfiles
