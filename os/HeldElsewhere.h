@@ -6,6 +6,7 @@
 #include "os/FileLock.h"
 #include "os/LastWaits.h"
 #include "os/WaitBudget.h"
+#include "os/ErrorsThatPass.h"
 #include "os/WriteOutcomes.h"
 
 namespace tavrini::os {

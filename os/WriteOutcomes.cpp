@@ -1,7 +1,6 @@
 // The thread's count of what its writes met.
 #include "os/WriteOutcomes.h"
 
-#include <cerrno>
 #include <cstdio>
 
 namespace tavrini::os {
@@ -9,26 +8,6 @@ namespace tavrini::os {
 namespace {
 thread_local WriteOutcomes* t_outcomes = nullptr;
 }  // namespace
-
-bool ShortOfResources(int error) {
-  return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN;
-}
-
-bool ErrorMayPass(int error) {
-  if (ShortOfResources(error)) return true;
-  switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EINTR:
-    case ENOLCK:
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return true;
-    default:
-      return false;
-  }
-}
 
 WriteOutcomes::WriteOutcomes() : m_outer(t_outcomes) {
   t_outcomes = this;

@@ -9,16 +9,6 @@
 
 namespace tavrini::os {
 
-// True for a system error that says the process is short of something for
-// now: no descriptor or memory left, a resource busy for the moment.
-bool ShortOfResources(int error);
-
-// True for a system error that may pass while the process runs: one of
-// ShortOfResources, a full disk, a file or folder that may not be written
-// (yet), a lock the system has no room for. A write that failed for it is
-// worth trying again later.
-bool ErrorMayPass(int error);
-
 // Counted on the calling thread while the object lives: a write that another
 // process's lock held back, one that failed for a reason that may pass (both
 // may be written later), and one that was written. Outside every object

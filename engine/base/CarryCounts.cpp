@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "os/WriteOutcomes.h"
+#include "os/ErrorsThatPass.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <limits>
 #include <vector>
 
+#include "os/ErrorsThatPass.h"
 #include "os/WriteOutcomes.h"
 
 namespace {

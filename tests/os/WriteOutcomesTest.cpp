@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "os/HeldElsewhere.h"
+#include "os/ErrorsThatPass.h"
 #include "os/WriteOutcomes.h"
 
 namespace tavrini::os {
