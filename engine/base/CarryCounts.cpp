@@ -28,8 +28,13 @@ std::string Reason(int error) {
   return error != 0 ? std::strerror(error) : "it cannot be mapped";
 }
 
+// Times a file is opened and mapped at once again when a signal broke into
+// it: the call is simply to be made again, but a file that is broken into
+// every time is left to a later start, as one short of resources is.
+constexpr int kInterruptedTries = 8;
+
 // The one line for a carry that cannot go on for `reason`: `what` is
-// "into" the newer file, or "learned in" the installed folder.
+// "into" the newer file, or "from" the installed folder.
 std::string CannotCarry(const std::string& what, const std::string& reason) {
   return "cannot carry the learned use counts " + what + " (" + reason + ")" + kNotInstalled;
 }
@@ -59,16 +64,26 @@ bool WholeButUnread(const std::string& path, int& error) {
 bool IsPassingCarryError(int error) {
   // Not every error that lets a write pass later: a file that may not be
   // read now is taken as one that never will be.
-  return tavrini::os::ShortOfResources(error);
+  return tavrini::os::ShortOfResources(error) || error == EINTR;
+}
+
+bool CountsToRead(CarryOpen open, bool& goesOn) {
+  goesOn = open != CarryOpen::kBlocked;
+  return open == CarryOpen::kMapped;
 }
 
 CarryOpen OpenForCarry(const std::string& path, CarrySet set, uint32_t version, DictionaryBodyCheck body,
                        CMappedFile& file, std::string& said, const std::string& learnedIn) {
   CarryMapper mapper;
-  // A failed mapping leaves the system's reason in errno.
-  errno = 0;
-  const bool mapped = mapper.MapFile(path, file);
-  int error = errno;
+  bool mapped = false;
+  int error = 0;
+  for (int tries = 1;; ++tries) {
+    // A failed mapping leaves the system's reason in errno.
+    errno = 0;
+    mapped = mapper.MapFile(path, file);
+    error = errno;
+    if (mapped || error != EINTR || tries == kInterruptedTries) break;
+  }
   const bool whole = mapped && (version == 0 || CarryMapper::Problem(file, version, body).empty());
   if (set == CarrySet::kNewer) {
     if (mapped && whole && file.IsWritable()) return CarryOpen::kMapped;
@@ -108,7 +123,7 @@ bool CarryWithinMemory(const std::string& installedFolder, std::string& said,
   try {
     return carry();
   } catch (const std::bad_alloc&) {
-    said = CannotCarry("learned in " + installedFolder, std::strerror(ENOMEM));
+    said = CannotCarry("from " + installedFolder, std::strerror(ENOMEM));
     return false;
   }
 }

@@ -13,8 +13,9 @@
 //
 // An installed file that is not there, or is damaged, has no counts left to
 // carry. One that is there whole but cannot be read now, for a reason that
-// passes (a keyboard under a tight limit of descriptors or memory), keeps
-// the newer set out, and a later start tries again. One that cannot be read
+// passes (a keyboard under a tight limit of descriptors or memory, a signal
+// that broke into every try to open it), keeps the newer set out, and a
+// later start tries again. One that cannot be read
 // for a lasting reason (no permission, a failing disk) would keep the newer
 // set out at every start: the set is installed without its counts.
 #pragma once
@@ -41,8 +42,13 @@ enum class CarryOpen {
 };
 
 // True for a reason that a later start may not meet again (no descriptor or
-// memory left for now).
+// memory left for now, a signal that broke into every try).
 bool IsPassingCarryError(int error);
+
+// Whether the counts of an installed file met as `open` are to be read; when
+// not, `goesOn` tells whether the carry goes on without them or stops, so
+// that nothing is installed.
+bool CountsToRead(CarryOpen open, bool& goesOn);
 
 // Maps the dictionary file `path` of `set` into `file` for a carry, as it is
 // (a damaged file is not installed again here), and checks its header

@@ -268,15 +268,10 @@ bool CBaseDataManager::CarryUsageCounts(const std::string& installedFolder, cons
 bool CBaseDataManager::CarryUsageCountsOf(const std::string& installedFolder, const std::string& freshFolder,
                                           const char* idxName, const char* datName, std::string& said) {
   CBaseDataManager installed;
-  switch (installed.OpenAsIs(installedFolder, idxName, datName, CarrySet::kInstalled, said)) {
-    case CarryOpen::kMapped:
-      break;
-    case CarryOpen::kBlocked:
-      return false;
-    case CarryOpen::kNothing:
-    case CarryOpen::kWithout:
-      return true;
-  }
+  bool goesOn = true;
+  if (!CountsToRead(installed.OpenAsIs(installedFolder, idxName, datName, CarrySet::kInstalled, said),
+                    goesOn))
+    return goesOn;
   // The learned counts by code and word (UCS-2LE units).
   std::map<std::string, std::map<std::string, int32_t>> learned;
   std::string code;

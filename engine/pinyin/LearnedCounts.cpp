@@ -189,15 +189,12 @@ bool Carry(const std::string& installedFolder, const std::string& freshFolder, s
   bool tablesLoaded = false;
   for (const DictionaryKind& dictionary : kDictionaries) {
     CMappedFile installed;
-    switch (OpenForCarry(installedFolder + dictionary.name, CarrySet::kInstalled, dictionary.version, nullptr,
-                         installed, said)) {
-      case CarryOpen::kMapped:
-        break;
-      case CarryOpen::kBlocked:
-        return false;
-      case CarryOpen::kNothing:
-      case CarryOpen::kWithout:
-        continue;
+    bool goesOn = true;
+    if (!CountsToRead(OpenForCarry(installedFolder + dictionary.name, CarrySet::kInstalled,
+                                   dictionary.version, nullptr, installed, said),
+                      goesOn)) {
+      if (!goesOn) return false;
+      continue;
     }
     if (!tablesLoaded) {
       switch (LoadTextTables(installedFolder, freshFolder, tables, said)) {

@@ -97,7 +97,8 @@ class CodeTableCarryFailure : public ::testing::Test {
   const std::string fresh_ = (dir_.path() / "fresh").string() + "/";
 };
 
-// An installed file that cannot be read for now keeps the newer set out, and
+// An installed file that cannot be read for now (no descriptor or memory
+// left, a signal that breaks into every open) keeps the newer set out, and
 // a later start carries its counts; one that cannot be read for good would
 // keep it out at every start: the carry goes on without its counts, and one
 // line names it.
@@ -107,8 +108,8 @@ TEST_F(CodeTableCarryFailure, AFileThatCannotBeReadForNowKeepsTheNewerSetOutOneF
     int error;
     bool passes;
   } cases[] = {
-      {"wb.idx", EMFILE, true}, {"wb.dat", ENFILE, true},  {"wb.idx", ENOMEM, true},
-      {"wb.dat", EAGAIN, true}, {"wb.idx", EACCES, false}, {"wb.dat", EIO, false},
+      {"wb.idx", EMFILE, true}, {"wb.dat", ENFILE, true},  {"wb.idx", ENOMEM, true}, {"wb.dat", EAGAIN, true},
+      {"wb.idx", EINTR, true},  {"wb.idx", EACCES, false}, {"wb.dat", EIO, false},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.name) + ": " + std::strerror(c.error);
@@ -132,6 +133,15 @@ TEST_F(CodeTableCarryFailure, AFileThatCannotBeReadForNowKeepsTheNewerSetOutOneF
   EXPECT_TRUE(Carry(none, said, carried));
   EXPECT_EQ(carried, 3);
   EXPECT_EQ(said, "");
+  // A signal that breaks into an open once: the open is made again, and
+  // every count is carried.
+  for (const std::string& path : {installed_ + "wb.idx", installed_ + "wb.dat", fresh_ + "wb.idx"}) {
+    FailingFiles interrupted{path, EINTR, 1};
+    EXPECT_TRUE(Carry(interrupted, said, carried)) << path << ": " << said;
+    EXPECT_EQ(interrupted.refusals, 0) << path;
+    EXPECT_EQ(carried, 3) << path;
+    EXPECT_EQ(said, "") << path;
+  }
 }
 
 // The counts carried into the newer files are written through to the disk
