@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 
 #include "tests/support/TestSupport.h"
 
@@ -25,6 +27,16 @@ void EndChild(const std::function<int()>& body) {
   }
   std::fflush(stderr);
   _exit(status);
+}
+
+void LimitAddressSpace(uint64_t spare) {
+  rlim_t held = 0;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmSize:")) held = static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+  }
+  const rlimit limit{held + spare, held + spare};
+  setrlimit(RLIMIT_AS, &limit);
 }
 
 pid_t ForkChild(const std::function<int()>& body) {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -24,6 +25,11 @@ inline constexpr int kEscapedStatus = 125;
 // Forks a child that runs `body` and ends as EndChild ends it; the child's
 // id, or -1 (a test failure) when it cannot be forked.
 pid_t ForkChild(const std::function<int()>& body);
+
+// Limits the address space of this process (a forked child) to what it
+// holds now and `spare` bytes more, so that the memory it has left is
+// known whatever it mapped before.
+void LimitAddressSpace(uint64_t spare);
 
 // Forks `count` children that each run `body(index)` once all of them are
 // forked, so that their work overlaps, runs `meanwhile` (when given) in the

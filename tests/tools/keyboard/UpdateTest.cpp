@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "tests/keyboard/model/ModelFixture.h"
@@ -35,15 +34,6 @@ const Learned kLearned[] = {
     {"ma", "马", Method::PY_26, MB_PY_SINGLE, 4},
     {"wqvb", "你好", Method::WB_26, MB_WB_DICT, 3},
 };
-
-// The process's address space now, in bytes.
-rlim_t AddressSpace() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
-  }
-  return 0;
-}
 
 class UpdateTest : public ModelTest {
  protected:
@@ -216,11 +206,7 @@ TEST_F(UpdateTest, AKeyboardShortOfMemoryNeverSwapsOutWhatWasLearned) {
   std::vector<Limit> limits;
   for (const rlim_t pages : {0, 1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024}) {
     limits.push_back({std::to_string(pages) + " spare pages", [this, pages] {
-                        return StartElsewhere([pages] {
-                          const rlim_t most = AddressSpace() + pages * 4096;
-                          const rlimit limit{most, most};
-                          setrlimit(RLIMIT_AS, &limit);
-                        });
+                        return StartElsewhere([pages] { tavrini::test::LimitAddressSpace(pages * 4096); });
                       }});
   }
   UpdateUnder(limits);
