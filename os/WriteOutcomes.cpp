@@ -1,7 +1,7 @@
 // The thread's count of what its writes met.
 #include "os/WriteOutcomes.h"
 
-#include <cstdio>
+#include "os/HeldLines.h"
 
 namespace tavrini::os {
 
@@ -36,8 +36,7 @@ bool WriteOutcomes::Counting() {
 void WriteOutcomes::Tell(const std::string& line) {
   if (line.empty()) return;
   if (t_outcomes == nullptr) {
-    const std::string said = "tavrini: " + line + "\n";
-    std::fwrite(said.data(), 1, said.size(), stderr);
+    HeldLines::Say(line);
   } else if (t_outcomes->m_line.empty()) {
     t_outcomes->m_line = line;
   }

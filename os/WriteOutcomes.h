@@ -28,7 +28,7 @@ class WriteOutcomes {
   static bool Counting();
   // One line (without the "tavrini: " that every line begins with) about a
   // write that failed, naming the file and the reason: kept for the object
-  // that counts, which says it; printed on standard error at once when none
+  // that counts, which says it; said at once (see HeldLines) when none
   // counts. An object keeps the first line it is given.
   static void Tell(const std::string& line);
 

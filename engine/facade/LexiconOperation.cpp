@@ -18,6 +18,7 @@
 #include "engine/lexicons/YingYuDataManager.h"
 #include "engine/pinyin/LearnedCounts.h"
 #include "engine/store/SQLite.h"
+#include "os/HeldLines.h"
 
 namespace {
 
@@ -78,12 +79,18 @@ std::string CLexiconOperation::GetCandWord(const std::string& shown) {
 void CLexiconOperation::InitDBSystem(const std::string& dictFolder, const std::string& userFolder,
                                      const DictionaryInstallHooks& installation, bool quietStore) {
   SQLiteConnection::MuteWriteReports(quietStore);
+  // What the user tables met on the way is said once the engine has
+  // started: memory that runs out fails their statements before it fails
+  // the start, and a start that fails says that alone (what its release
+  // meets included).
+  tavrini::os::HeldLines held;
   try {
     CDBTableQuery* engine = Engine();
     engine->SetInstallHooks(installation);
     engine->Init(dictFolder.c_str(), userFolder.c_str(), "");
     SQLiteConnection::MuteWriteReports(false);
     engine->SetFuzzyConfig({});
+    held.Release();
     ReportUnloadedDictionaries();
   } catch (const std::bad_alloc&) {
     // A dictionary that cannot be had is left out by its reader; what fails

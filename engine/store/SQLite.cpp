@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "os/ErrorsThatPass.h"
+#include "os/HeldLines.h"
 #include "os/WriteOutcomes.h"
 
 namespace {
@@ -103,8 +104,7 @@ bool ResultMayPass(sqlite3* handle, int result) {
 }
 
 void ReportStoreProblem(const std::string& message) {
-  const std::string line = "tavrini: " + message + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  tavrini::os::HeldLines::Say(message);
 }
 
 // ---------------------------------------------------------------- connection

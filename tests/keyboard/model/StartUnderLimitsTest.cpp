@@ -4,18 +4,22 @@
 // of its own, forked under its limit.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/facade/LexiconOperation.h"
 #include "tests/keyboard/model/ModelFixture.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/Processes.h"
 
 namespace {
@@ -32,15 +36,6 @@ std::vector<std::string> LinesStartingWith(const std::string& text, const std::s
     if (line.starts_with(prefix)) lines.push_back(line);
   }
   return lines;
-}
-
-// The process's address space now, in bytes.
-rlim_t AddressSpace() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
-  }
-  return 0;
 }
 
 class StartUnderLimitsTest : public ModelTest {
@@ -137,11 +132,8 @@ TEST_F(StartUnderLimitsTest, AStartShortOfMemoryNeverAborts) {
 #endif
   std::vector<std::pair<std::string, std::function<void()>>> limits;
   for (const rlim_t pages : {0, 16, 64, 128, 256, 384, 512, 768, 1024, 1536, 2048, 4096, 8192}) {
-    limits.push_back({std::to_string(pages) + " spare pages", [pages] {
-                        const rlim_t most = AddressSpace() + pages * 4096;
-                        const rlimit limit{most, most};
-                        setrlimit(RLIMIT_AS, &limit);
-                      }});
+    limits.push_back({std::to_string(pages) + " spare pages",
+                      [pages] { tavrini::test::LimitAddressSpace(pages * 4096); }});
   }
   const Starts starts = StartUnder(limits);
   EXPECT_GT(starts.listed, 0);
@@ -167,13 +159,7 @@ TEST_F(StartUnderLimitsTest, ADictionaryLargerThanTheMemoryLeftIsNamedAndLeftOut
     fs::copy_file(DictFolder() / c.file, saved, fs::copy_options::overwrite_existing);
     // Within the size a dictionary may have, beyond the memory left.
     fs::resize_file(DictFolder() / c.file, kSpare + (16u << 20));
-    const std::string errors = StartElsewhere(
-        [] {
-          const rlim_t most = AddressSpace() + kSpare;
-          const rlimit limit{most, most};
-          setrlimit(RLIMIT_AS, &limit);
-        },
-        false);
+    const std::string errors = StartElsewhere([] { tavrini::test::LimitAddressSpace(kSpare); }, false);
     fs::copy_file(saved, DictFolder() / c.file, fs::copy_options::overwrite_existing);
     EXPECT_EQ(LinesStartingWith(errors, "tavrini: cannot load "),
               std::vector<std::string>{"tavrini: cannot load " + (DictFolder() / c.file).string() + " (" +
@@ -181,6 +167,75 @@ TEST_F(StartUnderLimitsTest, ADictionaryLargerThanTheMemoryLeftIsNamedAndLeftOut
         << errors;
     if (c.listed) {
       EXPECT_NE(errors.find(kListed), std::string::npos) << errors;
+    }
+  }
+}
+
+// Memory that runs out at points spread over a start, each in a process of
+// its own, with the user tables' memory short or not: a start that cannot
+// have what it needs is released whole, says that alone in one line (not
+// what the user tables met on the way), answers nothing, and a later start
+// types. One that starts says what the user tables met.
+TEST_F(StartUnderLimitsTest, AStartWhoseMemoryRunsOutIsReleasedSaysSoAloneAndALaterOneTypes) {
+  const std::string dict = DictFolder().string() + "/";
+  const std::string user = (Documents() / "assets" / "user").string() + "/";
+  struct Start {
+    std::string errors;  // all it wrote
+    long made = -1;      // allocations
+    size_t answered = 0;
+    int released = 0;
+  };
+  // A start whose allocations fail from the `from`-th on, followed by a
+  // start without failures in the same process (kListed when it lists 你好).
+  const auto start = [&](long from, bool storeShort) {
+    Start started;
+    const std::vector<std::string> errors = tavrini::test::RunProcesses(
+        1,
+        [&](int) {
+          const DictionaryInstallHooks hooks;
+          // Not a byte more than SQLite holds now.
+          if (storeShort) sqlite3_hard_heap_limit64(std::max<sqlite3_int64>(sqlite3_memory_used(), 1));
+          testmemory::FailAllocationsFrom(from);
+          CLexiconOperation::InitDBSystem(dict, user, hooks, false);
+          const long made = testmemory::StopFailingAllocations();
+          sqlite3_hard_heap_limit64(0);
+          CLexiconOperation::SetInputMethod(PY_26);
+          const size_t answered = CLexiconOperation::QueryNormal("nihao").size();
+          const bool released = SolSingleton<CPinYinManager>::Peek() == nullptr;
+          std::fprintf(stderr, "child: made %ld, answered %zu, released %d\n", made, answered, released);
+          CLexiconOperation::InitDBSystem(dict, user, hooks, false);
+          if (Contains(CLexiconOperation::QueryNormal("nihao"), "你好"))
+            std::fprintf(stderr, "%s\n", kListed);
+          CLexiconOperation::Release();
+        },
+        dir_.path() / "processes");
+    started.errors = errors.empty() ? std::string() : errors.front();
+    const std::vector<std::string> told = LinesStartingWith(started.errors, "child: made ");
+    if (told.size() == 1) {
+      std::sscanf(told[0].c_str(), "child: made %ld, answered %zu, released %d", &started.made,
+                  &started.answered, &started.released);
+    }
+    return started;
+  };
+  const std::string cannotStart = std::string("tavrini: cannot start the engine: ") + std::strerror(ENOMEM) +
+                                  "; no candidates are offered until a later start";
+  for (const bool storeShort : {false, true}) {
+    SCOPED_TRACE(storeShort ? "the user tables short of memory" : "the user tables with memory");
+    const Start whole = start(std::numeric_limits<long>::max(), storeShort);
+    ASSERT_GT(whole.made, 0) << whole.errors;
+    EXPECT_GT(whole.answered, 0u) << whole.errors;
+    EXPECT_EQ(LinesStartingWith(whole.errors, "tavrini: ").empty(), !storeShort) << whole.errors;
+    for (const long from :
+         {0L, whole.made / 8, whole.made / 4, whole.made / 2, 3 * whole.made / 4, whole.made - 1}) {
+      SCOPED_TRACE("allocations fail from the " + std::to_string(from) + "th of " +
+                   std::to_string(whole.made));
+      const Start failed = start(from, storeShort);
+      EXPECT_GE(failed.made, from) << failed.errors;
+      EXPECT_EQ(LinesStartingWith(failed.errors, "tavrini: "), std::vector<std::string>{cannotStart})
+          << failed.errors;
+      EXPECT_EQ(failed.answered, 0u) << failed.errors;
+      EXPECT_TRUE(failed.released) << failed.errors;
+      EXPECT_NE(failed.errors.find(kListed), std::string::npos) << failed.errors;
     }
   }
 }

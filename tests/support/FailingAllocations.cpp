@@ -1,0 +1,83 @@
+#include "tests/support/FailingAllocations.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <new>
+
+namespace {
+
+// Allocations are counted only while `armed`.
+std::atomic<bool> g_armed{false};
+std::atomic<long> g_made{0};
+std::atomic<long> g_failFrom{0};
+
+void* Allocate(std::size_t size) {
+  if (g_armed.load(std::memory_order_relaxed)) {
+    const long made = g_made.fetch_add(1, std::memory_order_relaxed);
+    if (made >= g_failFrom.load(std::memory_order_relaxed) && std::current_exception() == nullptr &&
+        std::uncaught_exceptions() == 0) {
+      throw std::bad_alloc();
+    }
+  }
+  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+namespace testmemory {
+
+void FailAllocationsFrom(long from) {
+  g_made = 0;
+  g_failFrom = from;
+  g_armed = true;
+}
+
+long StopFailingAllocations() {
+  g_armed = false;
+  return g_made;
+}
+
+}  // namespace testmemory
+
+// Every form the program may call without an alignment of its own; the
+// aligned forms keep the library's, which pair among themselves.
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+  std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+  std::free(block);
+}

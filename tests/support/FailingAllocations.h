@@ -1,0 +1,19 @@
+// Memory that runs out at a chosen allocation, for the tests of what a start
+// short of memory does: this file's source stands in for the global
+// operator new and delete in every test program it is built into (a program
+// adds it to its own sources, so that the stand-ins are always linked in).
+#pragma once
+
+namespace testmemory {
+
+// Counts the allocations made from now on, and makes every one from the
+// `from`-th (0 for the next) fail with std::bad_alloc, as memory that has
+// run out does. An allocation made while an exception is handled or unwinds
+// is served, so that what a failure sets off can run.
+void FailAllocationsFrom(long from);
+
+// Stops failing allocations; how many were made since FailAllocationsFrom,
+// the failed ones among them.
+long StopFailingAllocations();
+
+}  // namespace testmemory
