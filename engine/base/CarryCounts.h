@@ -15,9 +15,9 @@
 // carry. One that is there whole but cannot be read now, for a reason that
 // passes (a keyboard under a tight limit of descriptors or memory, a signal
 // that broke into every try to open it), keeps the newer set out, and a
-// later start tries again. One that cannot be read
-// for a lasting reason (no permission, a failing disk) would keep the newer
-// set out at every start: the set is installed without its counts.
+// later start tries again. One that cannot be read for a lasting reason (no
+// permission, a failing disk) would keep the newer set out at every start:
+// the set is installed without its counts.
 #pragma once
 
 #include <cstdint>

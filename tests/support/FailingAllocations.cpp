@@ -1,3 +1,4 @@
+// The stand-ins for operator new and delete.
 #include "tests/support/FailingAllocations.h"
 
 #include <atomic>
@@ -7,7 +8,7 @@
 
 namespace {
 
-// Allocations are counted only while `armed`.
+// Allocations are counted, and fail, only while g_armed is set.
 std::atomic<bool> g_armed{false};
 std::atomic<long> g_made{0};
 std::atomic<long> g_failFrom{0};
