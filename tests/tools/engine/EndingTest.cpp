@@ -125,9 +125,11 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, ConsoleEndingTest,
 TEST_F(ConsoleEndingTest, SignalsStartedIgnoredStayIgnored) {
   ToolProcess console(Arguments(), {}, dir_.path() / "errors", {SIGINT, SIGHUP, SIGPIPE});
   ASSERT_TRUE(console.Started());
+  // Once it answers, it has set up its signals.
+  std::string line;
+  ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.ReadUntil("cands", line));
   console.Signal(SIGINT);
   console.Signal(SIGHUP);
-  std::string line;
   ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.ReadUntil("cands", line));
   console.AskToEnd(SIGPIPE, std::string("type ") + kCode);
   console.CloseInput();
