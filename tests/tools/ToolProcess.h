@@ -1,7 +1,7 @@
 // A tool run as a process of its own, for the tests of how it ends: its
 // standard input and output are pipes the test writes and reads line by
-// line, its standard error goes to a file, and the test sends it signals and
-// reads how it ended. Also the user database held by the test process, as an
+// line (or stops reading, or closes), its standard error goes to a file, and
+// the test sends it signals and reads how it ended. Also the user database held by the test process, as an
 // outside SQLite shell holds it, so that the tool's picks are kept.
 #pragma once
 
@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,9 +38,11 @@ struct Ending {
 class ToolProcess {
  public:
   // Runs `arguments` (the program first) with `environment` ("NAME=value")
-  // added to this process's, standard error into `errors`.
+  // added to this process's, standard error into `errors`, and the signals
+  // `ignored` ignored from its start (as a shell starts a job in the background,
+  // or nohup).
   ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-              const std::filesystem::path& errors) {
+              const std::filesystem::path& errors, const std::vector<int>& ignored = {}) {
     std::vector<std::string> variables = environment;
     for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
     // Made before the fork: the child only calls what is safe after it.
@@ -59,7 +63,8 @@ class ToolProcess {
       sigset_t none;
       sigemptyset(&none);
       sigprocmask(SIG_SETMASK, &none, nullptr);
-      for (const int number : {SIGTERM, SIGINT, SIGHUP}) signal(number, SIG_DFL);
+      for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) signal(number, SIG_DFL);
+      for (const int number : ignored) signal(number, SIG_IGN);
       execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
@@ -82,6 +87,32 @@ class ToolProcess {
 
   bool Started() const { return m_child > 0; }
 
+  // The test stops writing: the tool's input ends.
+  void CloseInput() { Close(m_input); }
+  // The reader goes away (a front end that crashed): the tool's next write
+  // of output finds it closed.
+  void CloseOutput() { Close(m_output); }
+
+  // Stops reading and sends `command` until the tool is blocked writing its
+  // standard output into the full pipe; false when it is not within a minute.
+  bool StallOutput(const std::string& command) {
+    // The smallest pipe (a page) fills after a few answers.
+    fcntl(m_output, F_SETPIPE_SZ, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (!Send(command)) return false;
+      for (int look = 0; look < 20; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The main thread's system call, while it is blocked in one: its number, then its arguments.
+        std::ifstream call("/proc/" + std::to_string(m_child) + "/syscall");
+        long number = -1;
+        std::string descriptor;
+        if (call >> number >> descriptor && number == SYS_write && descriptor == "0x1") return true;
+      }
+    }
+    return false;
+  }
+
   // Writes `line` and its end to the tool's standard input.
   bool Send(const std::string& line) {
     const std::string text = line + "\n";
@@ -102,7 +133,8 @@ class ToolProcess {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       pollfd wait = {m_output, POLLIN, 0};
-      if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) return false;
+      if (m_output < 0 || left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+        return false;
       char chunk[4096];
       const ssize_t got = read(m_output, chunk, sizeof chunk);
       if (got <= 0) return false;
@@ -119,6 +151,15 @@ class ToolProcess {
   }
 
   void Signal(int signal) { kill(m_child, signal); }
+
+  // Asks the tool to end by `signal`: sends it, or for SIGPIPE, goes away as
+  // its reader and sends `command`, whose answer then finds the output closed
+  // (with `command` empty, the commands the tool runs already answer).
+  void AskToEnd(int signal, const std::string& command) {
+    if (signal != SIGPIPE) return Signal(signal);
+    CloseOutput();
+    if (!command.empty()) Send(command);
+  }
 
   // Waits for the tool to end, at most `limit`, killing it past that.
   Ending Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
@@ -140,6 +181,11 @@ class ToolProcess {
   }
 
  private:
+  static void Close(int& descriptor) {
+    if (descriptor >= 0) close(descriptor);
+    descriptor = -1;
+  }
+
   pid_t m_child = -1;
   int m_input = -1;
   int m_output = -1;
@@ -183,17 +229,19 @@ inline std::string PhraseUses(const std::filesystem::path& path, const std::stri
   return QueryOne(path, "select max(ifnull(Freq, 0), 1) from PinYinUserPhraseV2 where Word = '" + word + "'");
 }
 
-// A tool asked to end by a signal while this process holds its database.
+// A tool asked to end by a signal while this process holds its database;
+// SIGPIPE is its reader going away (see ToolProcess::AskToEnd).
 struct EndingCase {
   int signal;
-  bool letGo;      // the holder lets go within the tool's last wait
-  bool arguments;  // the commands are arguments, not lines of standard input
+  bool letGo;            // the holder lets go within the tool's last wait
+  bool arguments;        // the commands are arguments, not lines of standard input
+  bool stalled = false;  // the reader stopped reading: the tool is blocked writing its answer
 };
 
 inline std::string EndingName(const testing::TestParamInfo<EndingCase>& info) {
   const EndingCase& c = info.param;
   return std::string(sigabbrev_np(c.signal)) + (c.letGo ? "_LetGo" : "_HeldOn") +
-         (c.arguments ? "_Arguments" : "_Input");
+         (c.arguments ? "_Arguments" : "_Input") + (c.stalled ? "_Stalled" : "");
 }
 
 // Waits for `tool` to end; `holder` lets go within its last wait when
@@ -209,14 +257,14 @@ inline Ending WaitLettingGo(ToolProcess& tool, HeldDatabase& holder, bool letGo)
 }
 
 // The tool, signalled after `picked` picks, ended as at the end of its
-// input and exited with 128 + the signal: the picks were written (`uses`,
-// the picked sentence's count, says how many) when the holder let go, and
-// told lost on standard error (`errors`) when it held on.
+// input and then by the signal, as its parent sees: the picks were written
+// (`uses`, the picked sentence's count, says how many) when the holder let
+// go, and told lost on standard error (`errors`) when it held on.
 inline void ExpectEndedAsAtTheEndOfItsInput(const EndingCase& c, const Ending& ending,
                                             const std::filesystem::path& errors, int picked,
                                             const std::string& uses) {
-  EXPECT_EQ(ending.signal, 0) << "ended by " << strsignal(ending.signal);
-  EXPECT_EQ(ending.exitStatus, 128 + c.signal);
+  EXPECT_EQ(ending.signal, c.signal) << "ended by " << (ending.signal ? strsignal(ending.signal) : "none")
+                                     << ", exit status " << ending.exitStatus;
   const std::string said = tavrini::test::ReadFile(errors);
   if (c.letGo) {
     EXPECT_EQ(said.find("lost"), std::string::npos) << said;

@@ -2,6 +2,9 @@
 //
 //   tavrini-app                   opens the app in a window (needs a display)
 //   tavrini-app --render FILE.png draws the launched app's screen, headless
+//
+// SIGTERM, SIGINT or SIGHUP close the window as its close button does, and
+// the process then ends by the signal (see tools/common/TerminationSignals.h).
 #include <cstring>
 #include <iostream>
 #include <string>

@@ -1,33 +1,70 @@
-// The signals that end a tool, noted by a handler that does nothing else, and
-// the reading of standard input that wakes for them.
+// The signals that end a tool, noted by a handler that does little else, the
+// reading of standard input that wakes for them, and the end by the signal.
 #include "tools/common/TerminationSignals.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace tavrini::tools {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
 
-volatile std::sig_atomic_t g_caught = 0;
+// Read by the window's other threads and written by the handler, on any thread.
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> g_caught{0};
+// Standard output's flags before the first signal made it non-blocking, or
+// -1 when it did not.
+std::atomic<int> g_outputFlags{-1};
 // Both ends are set before any handler is, and never change after.
 int g_pipe[2] = {-1, -1};
 
 extern "C" void NoteSignal(int signal) {
   const int savedErrno = errno;
-  if (g_caught == 0) g_caught = signal;
+  int none = 0;
+  if (g_caught.compare_exchange_strong(none, signal)) {
+    // From now on a write of output that would wait fails at once (and one
+    // already waiting is cut short by this signal): the program ends whether
+    // or not its reader reads.
+    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0)
+      g_outputFlags.store(flags);
+  }
   // The pipe does not block: once it is full it is readable anyway.
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(g_pipe[1], &byte, 1);
   errno = savedErrno;
+}
+
+// Registered before the objects whose release it must follow, so it runs
+// after their destructors.
+extern "C" void EndByTheSignalCaught() {
+  // What the output still holds goes while a signal can cut that wait short;
+  // exit would write it after this, when nothing could.
+  std::fflush(stdout);
+  const int caught = g_caught.load();
+  if (caught == 0) return;
+  // The output's open file may be shared (a terminal, with the shell).
+  if (const int flags = g_outputFlags.load(); flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(caught, &action, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, caught);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  raise(caught);
 }
 
 }  // namespace
@@ -41,15 +78,19 @@ TerminationSignals::TerminationSignals() {
     g_pipe[0] = g_pipe[1] = -1;
     return;
   }
+  std::atexit(&EndByTheSignalCaught);
   struct sigaction action = {};
   action.sa_handler = &NoteSignal;
   // Another of them during the handler waits for it to return.
   sigemptyset(&action.sa_mask);
   for (const int signal : kSignals) sigaddset(&action.sa_mask, signal);
-  // A read or a wait in the middle of an operation goes on; the loop looks
-  // at the note once the operation is done.
-  action.sa_flags = SA_RESTART;
+  // No SA_RESTART: a call that waits (a write to a full output) returns when
+  // a signal comes, rather than going on waiting for a reader that may never
+  // read; each caller of such a call deals with EINTR.
+  action.sa_flags = 0;
   for (const int signal : kSignals) {
+    // Ignored from the start stays ignored, here and in the processes this
+    // one starts (a caught signal would be reset to its default in them).
     struct sigaction found = {};
     if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
     sigaction(signal, &action, nullptr);
@@ -62,16 +103,11 @@ const TerminationSignals& TerminationSignals::Catch() {
 }
 
 int TerminationSignals::Caught() const {
-  return g_caught;
+  return g_caught.load();
 }
 
 int TerminationSignals::Descriptor() const {
   return g_pipe[0];
-}
-
-int TerminationSignals::ExitStatus(int status) const {
-  const int caught = Caught();
-  return caught == 0 ? status : 128 + caught;
 }
 
 LineReader::LineReader(int descriptor, const TerminationSignals& signals)

@@ -1,14 +1,19 @@
 // How the programs of tools/ end when they are asked to from outside
-// (SIGTERM, SIGINT from a terminal's Ctrl+C, SIGHUP from a closed terminal):
-// as at the end of their input or when their window closes, so that the
-// engine is released the orderly way and what picks kept for files another
-// process holds gets its last wait, or is told lost.
+// (SIGTERM, SIGINT from a terminal's Ctrl+C, SIGHUP from a closed terminal)
+// or find their output closed (SIGPIPE: the reader went away): as at the end
+// of their input or when their window closes, so that the engine is released
+// the orderly way and what picks kept for files another process holds gets
+// its last wait, or is told lost; and then by the signal, so that the parent
+// sees the process ended by it (a shell shows 128 + its number, and a script
+// interrupted by Ctrl+C stops too).
 //
-// The handler only notes the signal and writes a byte into a pipe. A program
-// reads the note between commands, and a loop that waits (for standard input,
-// or GLib's main loop) watches the pipe's read end beside what it waits for,
-// so that it wakes at once. The program then ends with 128 + the signal's
-// number, as a shell reports a process that the signal ended.
+// The handler only notes the signal, makes standard output non-blocking and
+// writes a byte into a pipe. A write stuck on a full output (a reader that
+// stopped reading) is cut short by the signal, and no later write of output
+// waits: what does not fit is dropped, so the program ends within its last
+// wait whatever its output does. A program reads the note between commands,
+// and a loop that waits (for standard input, or GLib's main loop) watches the
+// pipe's read end beside what it waits for, so that it wakes at once.
 #pragma once
 
 #include <string>
@@ -17,18 +22,26 @@ namespace tavrini::tools {
 
 class TerminationSignals {
  public:
-  // Catches SIGTERM, SIGINT and SIGHUP for the rest of the process: a signal
-  // that comes while the program ends (the engine's last wait) is noted and
-  // changes nothing. One set for the whole process; later calls return it. A
-  // signal the process was started to ignore (nohup) stays ignored.
+  // Catches SIGTERM, SIGINT, SIGHUP and SIGPIPE for the rest of the process:
+  // a write to a closed pipe fails (EPIPE) instead of killing the process,
+  // and counts as the SIGPIPE caught. A signal the process was started to
+  // ignore (nohup, a job in the background, a parent that ignores SIGPIPE)
+  // stays ignored. One set for the whole process; later calls return it.
+  //
+  // From the first call on, a process that ends by returning from main or by
+  // exit() ends, after all that exit does first (the static objects go, and
+  // with them an engine that lived to the end, with its last wait), by the
+  // first of these signals caught, with its default action; without one it
+  // exits as it would have. A signal that comes while the program ends
+  // (during the engine's last wait) does not cut that wait short; the
+  // program ends by it, as by one that came before, unless another came
+  // first.
   static const TerminationSignals& Catch();
 
   // The first of the signals caught, or 0.
   int Caught() const;
   // Readable from the moment a signal is caught, and from then on.
   int Descriptor() const;
-  // `status`, or 128 + the caught signal's number once one was caught.
-  int ExitStatus(int status) const;
 
  private:
   TerminationSignals();

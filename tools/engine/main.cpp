@@ -39,7 +39,8 @@ void Usage(std::FILE* out) {
       "with exit status 1. Without COMMAND, commands come from standard input,\n"
       "one a line, and the console goes on after a command that failed (its answer begins \"error\").\n"
       "SIGTERM, SIGINT or SIGHUP end the console after the command it is running, as the end of\n"
-      "its input does, with exit status 128 + the signal's number.\n\n%s",
+      "its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
+      "console then ends by that signal (a shell shows 128 + its number).\n\n%s",
       Console::Help());
 }
 
@@ -135,5 +136,6 @@ int main(int argc, char** argv) {
     // The console goes here, and the engine with it: what picks kept for a
     // file that another process holds gets its last wait, or is told lost.
   }
-  return signals.ExitStatus(status);
+  // Ends by the signal caught, if one was (see TerminationSignals).
+  return status;
 }

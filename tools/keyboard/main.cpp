@@ -29,7 +29,8 @@ void Usage(std::ostream& out) {
          "command that fails ends the run with exit status 1. Without commands, they come from\n"
          "standard input, one a line, and the simulator goes on after a command that failed.\n"
          "SIGTERM, SIGINT or SIGHUP end the simulator after the command it is running, as the end\n"
-         "of its input does, with exit status 128 + the signal's number.\n";
+         "of its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
+         "simulator then ends by that signal (a shell shows 128 + its number).\n";
 }
 
 }  // namespace
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
 
   // Before the start, which may wait for another process: a signal then
   // ends the simulator once it has started, as the end of its input would.
+  // And before the keyboard's model, which lives to the end of the process:
+  // the end by the signal comes after its release.
   const TerminationSignals& signals = TerminationSignals::Catch();
   int status = 0;
   {
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
   // The keyboard's model, and the engine with it, lives to the end of the
   // process, as the keyboard's does: it is released on the way out, where
   // what picks kept for a file another process holds gets its last wait, or
-  // is told lost.
-  return signals.ExitStatus(status);
+  // is told lost; and then it ends by the signal caught, if one was (see
+  // TerminationSignals).
+  return status;
 }

@@ -595,7 +595,8 @@ int DesktopWindow::run() {
   if (watch != 0) g_source_remove(watch);
   g_main_loop_unref(d.loop);
   d.loop = nullptr;
-  return signals.ExitStatus(0);
+  // The process ends by the signal once it exits (see TerminationSignals).
+  return 0;
 }
 
 void DesktopWindow::quit() {

@@ -83,9 +83,9 @@ class DesktopWindow {
   DesktopWindow(const DesktopWindow&) = delete;
   DesktopWindow& operator=(const DesktopWindow&) = delete;
 
-  // Shows the window and runs until it is closed or quit() is called, and
-  // returns 0; or until SIGTERM, SIGINT or SIGHUP comes (see
-  // tools::TerminationSignals), and returns 128 + the signal's number.
+  // Shows the window and runs until it is closed or quit() is called, or
+  // until SIGTERM, SIGINT, SIGHUP or SIGPIPE comes, and returns 0; after a
+  // signal the process ends by it once it exits (see tools::TerminationSignals).
   int run();
   void quit();
 

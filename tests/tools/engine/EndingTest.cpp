@@ -1,8 +1,9 @@
 // The engine console asked to end by a signal (SIGTERM, Ctrl+C's SIGINT, a
-// closed terminal's SIGHUP) while another process holds the user database
-// and the console keeps its picks: it ends as at the end of its input, so
-// the picks are written when the holder lets go within the last wait, and
-// told lost when it does not; then it exits with 128 + the signal.
+// closed terminal's SIGHUP), or finding its reader gone (SIGPIPE), while
+// another process holds the user database and the console keeps its picks:
+// it ends as at the end of its input, so the picks are written when the
+// holder lets go within the last wait, and told lost when it does not, even
+// when its reader stopped reading; then it ends by the signal.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -78,7 +79,7 @@ TEST_P(ConsoleEndingTest, EndsAsAtTheEndOfItsInput) {
     // are kept at once, and the signal comes while they are made.
     ASSERT_TRUE(console.ReadUntil("commit\t", line));
     ASSERT_TRUE(console.ReadUntil("assoc", line));
-    console.Signal(c.signal);
+    console.AskToEnd(c.signal, "");
     picked = 1;
   } else {
     for (; picked < kPicks; ++picked) {
@@ -87,8 +88,11 @@ TEST_P(ConsoleEndingTest, EndsAsAtTheEndOfItsInput) {
       ASSERT_EQ(line, std::string("commit\t") + kSentence);
       ASSERT_TRUE(console.ReadUntil("assoc", line));
     }
-    // The console waits for its next line.
-    console.Signal(c.signal);
+    // The console waits for its next line, or is stuck writing an answer.
+    if (c.stalled) {
+      ASSERT_TRUE(console.StallOutput("help"));
+    }
+    console.AskToEnd(c.signal, "type nihao");
   }
   const Ending ending = WaitLettingGo(console, holder, c.letGo);
   std::string rest;
@@ -98,7 +102,7 @@ TEST_P(ConsoleEndingTest, EndsAsAtTheEndOfItsInput) {
     for (const std::string& answer : Lines(rest)) picked += answer.starts_with("commit\t") ? 1 : 0;
     EXPECT_LT(picked, kManyPicks);
     EXPECT_EQ(Lines(rest).size() % 2, 0u) << "an answer cut short:\n" << rest;
-  } else {
+  } else if (!c.stalled) {
     EXPECT_EQ(rest, "");  // nothing more was run
   }
 
@@ -109,7 +113,29 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, ConsoleEndingTest,
                          testing::Values(EndingCase{SIGTERM, true, false}, EndingCase{SIGTERM, false, false},
                                          EndingCase{SIGINT, true, false}, EndingCase{SIGINT, false, false},
                                          EndingCase{SIGHUP, true, false}, EndingCase{SIGHUP, false, false},
-                                         EndingCase{SIGTERM, false, true}, EndingCase{SIGINT, true, true}),
+                                         EndingCase{SIGTERM, false, true}, EndingCase{SIGINT, true, true},
+                                         EndingCase{SIGPIPE, true, false}, EndingCase{SIGPIPE, false, false},
+                                         EndingCase{SIGTERM, true, false, true},
+                                         EndingCase{SIGINT, false, false, true}),
                          EndingName);
+
+// Started with signals ignored (a job a script runs in the background,
+// nohup, a parent that ignores SIGPIPE), the console goes on through them and
+// through a closed output, and ends at the end of its input.
+TEST_F(ConsoleEndingTest, SignalsStartedIgnoredStayIgnored) {
+  ToolProcess console(Arguments(), {}, dir_.path() / "errors", {SIGINT, SIGHUP, SIGPIPE});
+  ASSERT_TRUE(console.Started());
+  // Once it answers, it has set up its signals.
+  std::string line;
+  ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.ReadUntil("cands", line));
+  console.Signal(SIGINT);
+  console.Signal(SIGHUP);
+  ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.ReadUntil("cands", line));
+  console.AskToEnd(SIGPIPE, std::string("type ") + kCode);
+  console.CloseInput();
+  const Ending ending = console.Wait();
+  EXPECT_EQ(ending.signal, 0) << strsignal(ending.signal);
+  EXPECT_EQ(ending.exitStatus, 0);
+}
 
 }  // namespace

@@ -1,8 +1,8 @@
-// The keyboard simulator asked to end by a signal while another process
-// holds the user database and the keyboard keeps its picks: it ends as at
-// the end of its input, so the picks are written when the holder lets go
-// within the last wait, and told lost when it does not; then it exits with
-// 128 + the signal.
+// The keyboard simulator asked to end by a signal, or finding its reader
+// gone (SIGPIPE), while another process holds the user database and the
+// keyboard keeps its picks: it ends as at the end of its input, so the picks
+// are written when the holder lets go within the last wait, and told lost
+// when it does not; then it ends by the signal.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -97,7 +97,7 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
       ASSERT_EQ(host, "host\t" + Repeated(kSentence, picked));
     }
     // The keyboard waits for its next line.
-    keyboard.Signal(c.signal);
+    keyboard.AskToEnd(c.signal, "key 6");
   }
   const Ending ending = WaitLettingGo(keyboard, holder, c.letGo);
   std::string rest;
@@ -122,7 +122,8 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
 
 INSTANTIATE_TEST_SUITE_P(EachSignal, SimulatorEndingTest,
                          testing::Values(EndingCase{SIGTERM, true, false}, EndingCase{SIGINT, false, false},
-                                         EndingCase{SIGHUP, true, false}, EndingCase{SIGHUP, false, true}),
+                                         EndingCase{SIGHUP, true, false}, EndingCase{SIGHUP, false, true},
+                                         EndingCase{SIGPIPE, false, false}),
                          EndingName);
 
 }  // namespace

@@ -103,7 +103,7 @@ start() {  # NAME [OPTION...]
 }
 
 # Ends the window with a signal (TERM unless SIGNAL is given): it closes as by
-# its close button and exits with 128 + the signal's number. (Not INT: a
+# its close button and then ends by the signal. (Not INT: a
 # program that a script starts in the background ignores it, and so does the
 # window, as programs do with a signal they were started to ignore.)
 stop() {  # NAME [SIGNAL]
@@ -113,8 +113,8 @@ stop() {  # NAME [SIGNAL]
   status=$?
   pid= wid=
   [ -f "$work/timings-$1" ] && cat "$work/timings-$1" >>"$out/window-click-timings.txt"
-  # A shell reports 128 + the number for a program the signal killed too: the
-  # timings, written as the window closes, tell the two apart.
+  # A shell reports 128 + the number for a program the signal ended: the
+  # timings, written as the window closes, tell an orderly end from a kill.
   [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal ended the window with status $status"
   [ "$1" = app ] || [ -f "$work/timings-$1" ] || fail "SIG$signal killed the window: it did not close"
 }
