@@ -20,19 +20,6 @@
 
 namespace tavrini::bench {
 
-// Why the engine would find no dictionaries in `dir`: the first of its files
-// that is missing there or empty; empty when every one is there.
-inline std::string MissingDictionaries(const std::filesystem::path& dir) {
-  for (const char* name : kDictionaryFiles) {
-    std::error_code ec;
-    const std::filesystem::path file = dir / name;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return "no dictionaries in " + dir.string() + " (" + name + ": " + ec.message() + ")";
-    if (size == 0) return "no dictionaries in " + dir.string() + " (" + name + " is empty)";
-  }
-  return {};
-}
-
 // Why no archive of dictionaries is at `archive` (a bundle's assets.zip):
 // empty when it is a file that can be read.
 inline std::string MissingArchive(const std::filesystem::path& archive) {
@@ -50,7 +37,7 @@ inline std::filesystem::path FullDictFolder() {
   candidates.emplace_back("dict");
   candidates.emplace_back("../dict");
   for (const std::filesystem::path& dir : candidates) {
-    if (MissingDictionaries(dir).empty()) return dir;
+    if (::MissingDictionaries(dir).empty()) return dir;
   }
   return {};
 }
@@ -60,7 +47,7 @@ inline std::string MissingFullDictionaries() {
   if (!FullDictFolder().empty()) return {};
   const char* dir = std::getenv("TAVRINI_DICT_DIR");
   std::error_code ec;
-  const std::string missing = dir != nullptr && *dir != '\0' ? MissingDictionaries(dir)
+  const std::string missing = dir != nullptr && *dir != '\0' ? ::MissingDictionaries(dir)
                                                              : "no dictionaries in dict/ or ../dict/ of " +
                                                                    std::filesystem::current_path(ec).string();
   return missing +

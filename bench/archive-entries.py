@@ -14,12 +14,11 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 import zipfile
 
-from bundles import require_dictionaries
+from bundles import bench_arguments, require_dictionaries
 
 
 def timed_start(console, home, bundle):
@@ -43,10 +42,8 @@ def with_extra_entries(source, target, count):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    counts = [int(a) for a in sys.argv[3:]] or [1000, 2000, 4000]
+    args = bench_arguments(__doc__, ("RUNS", int, 5), ("ENTRIES", int, [1000, 2000, 4000], "*"))
+    build, runs, counts = args.build, args.runs, args.entries
     require_dictionaries(build)
     console = os.path.join(build, "tools", "engine", "tavrini-engine")
     bundle = os.path.join(build, "bundle")

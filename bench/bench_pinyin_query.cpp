@@ -17,6 +17,7 @@
 #include "bench/BenchmarkMain.h"
 #include "bench/FullDictFolder.h"
 #include "engine/base/SolSingleton.h"
+#include "engine/digittrie/DoubleTire.h"
 #include "engine/lexicons/YingYuDataManager.h"
 #include "engine/pinyin/PinYinCellDictManager.h"
 #include "engine/pinyin/PinYinDataManager.h"
@@ -60,6 +61,9 @@ PinYinQuery* Query() {
     const std::string folder = DictFolder();
     if (folder.empty()) return nullptr;
     SolSingleton<CPinYinManager>::Singleton()->Init();
+    // The digit trie reports every expansion on standard output, inside the
+    // keystrokes timed here.
+    SolSingleton<CPinYinManager>::Singleton()->GetDoubleTire()->SetDiagnosticStream(nullptr);
     SolSingleton<CPinYinManager>::Singleton()->SetFuzzyConfig({});
     SolSingleton<CPinYinFuzzyManager>::Singleton()->Init();
     SolSingleton<CPinYinQueryManager>::Singleton()->Init();

@@ -1,5 +1,6 @@
 """The build's bundle for the benchmarks that run the tools on it: a check that it holds the
 dictionaries, and a second bundle for those in which other processes install newer ones."""
+import argparse
 import os
 import shutil
 import subprocess
@@ -8,6 +9,20 @@ import zipfile
 
 # The files the engine maps from its dictionary folder (kDictionaryFiles in engine/base/BaseTable.h).
 DICTIONARY_FILES = ("py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx", "wb.dat", "yy.idx", "yy.dat", "lx.dat")
+
+
+def bench_arguments(doc, *more):
+    """The arguments of a bench whose docstring DOC names them in its usage line: an optional
+    BUILD (build/release of this tree by default), then the optional positionals MORE, each a
+    (NAME, type, default) tuple, or (NAME, type, default, "*") for any number of them. --help
+    prints DOC; anything else that starts with "-" is refused with exit status 2."""
+    parser = argparse.ArgumentParser(description=doc, formatter_class=argparse.RawDescriptionHelpFormatter)
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("build", metavar="BUILD", nargs="?", default=os.path.join(root, "build", "release"))
+    for name, kind, default, *count in more:
+        parser.add_argument(name.lower(), metavar=name, nargs=count[0] if count else "?", type=kind,
+                            default=default)
+    return parser.parse_args()
 
 
 def require_dictionaries(build):

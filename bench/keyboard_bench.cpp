@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "bench/FullDictFolder.h"
-#include "bench/ProcessMemory.h"
 #include "keyboard/controller/KeyboardViewController.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Host.h"
 #include "platform/ui/Render.h"
+#include "tools/common/ProcessMemory.h"
 
 namespace {
 
@@ -108,13 +108,12 @@ int main(int argc, char** argv) {
   // The engine starts (and the archive is extracted) before the clock runs.
   tavrini::keyboard::IMEModel::sharedInstance();
   tavrini::keyboard::IMEModel::silenceEngineDiagnostics();
-  if (const std::string missing = tavrini::bench::MissingDictionaries(home / "assets" / "dict");
-      !missing.empty()) {
+  if (const std::string missing = MissingDictionaries(home / "assets" / "dict"); !missing.empty()) {
     removeHome();
     tavrini::bench::RefuseWhenMissing(argv[0], missing + " after installing " + archive.string());
   }
   // The dictionaries were just extracted into the home folder.
-  tavrini::bench::SettleMappedFiles(home);
+  tavrini::tools::SettleMappedFiles(home);
 
   tavrini::host::Host host([] { return std::make_unique<KeyboardViewController>(); });
   const auto startBegin = Clock::now();
@@ -139,13 +138,13 @@ int main(int argc, char** argv) {
     tavrini::platform::GlobalQueue::lowPriority().runAll();
   };
 
-  long peakDirty = tavrini::bench::DirtyKilobytes();
+  long peakDirty = tavrini::tools::DirtyKilobytes();
   Pad nineKey{"nine-key", {}};
   auto points = KeyPoints(*keyboard.t9Layout());
   for (const std::string& sentence : sentences) {
     for (char letter : sentence) tap(points[std::string(1, NineKeyDigit(letter))], nineKey.taps);
     tap(points["0"], nineKey.taps);  // commits the first candidate
-    peakDirty = std::max(peakDirty, tavrini::bench::DirtyKilobytes());
+    peakDirty = std::max(peakDirty, tavrini::tools::DirtyKilobytes());
   }
 
   Pad letters{"letters", {}};
@@ -157,7 +156,7 @@ int main(int argc, char** argv) {
   for (const std::string& sentence : sentences) {
     for (char letter : sentence) tap(points[std::string(1, letter)], letters.taps);
     tap(space, letters.taps);
-    peakDirty = std::max(peakDirty, tavrini::bench::DirtyKilobytes());
+    peakDirty = std::max(peakDirty, tavrini::tools::DirtyKilobytes());
   }
   cairo_destroy(cr);
   cairo_surface_destroy(surface);

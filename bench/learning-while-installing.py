@@ -16,20 +16,16 @@ else raises any. Prints, per trial and in all: picks acknowledged, counted, inst
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import threading
 
-from bundles import require_dictionaries, two_bundles
+from bundles import bench_arguments, require_dictionaries, two_bundles
 from picking import phrase_counts
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release")
-    learners = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    trials = int(sys.argv[3]) if len(sys.argv) > 3 else 10
-    picks = int(sys.argv[4]) if len(sys.argv) > 4 else 2000
+    args = bench_arguments(__doc__, ("LEARNERS", int, 3), ("TRIALS", int, 10), ("PICKS", int, 2000))
+    build, learners, trials, picks = args.build, args.learners, args.trials, args.picks
     require_dictionaries(build)
     console = os.path.join(build, "tools", "engine", "tavrini-engine")
     work = tempfile.mkdtemp()

@@ -3,11 +3,19 @@
 # folder as the dictionary folder, the bundle and the home): it must end with
 # exit status 2, one line on stderr that names it and says why, and no figures.
 #   bench/refuses-without-dictionaries.sh PROGRAM [ARGUMENT...]
+# A relative PROGRAM names a file from the caller's folder (the bench runs in
+# the empty folder); one without a "/" is looked up in $PATH.
 set -u
 empty=$(mktemp -d) || exit 1
 trap 'rm -rf "$empty"' EXIT
-name=$(basename "$1")
-(cd "$empty" && TAVRINI_DICT_DIR="$empty" TAVRINI_BUNDLE="$empty" TAVRINI_HOME="$empty/home" "$@" \
+program=$1
+shift
+case "$program" in
+  /*) ;;
+  */*) program=$(pwd)/$program ;;
+esac
+name=$(basename "$program")
+(cd "$empty" && TAVRINI_DICT_DIR="$empty" TAVRINI_BUNDLE="$empty" TAVRINI_HOME="$empty/home" "$program" "$@" \
   >"$empty/out" 2>"$empty/err")
 status=$?
 cat "$empty/err" >&2

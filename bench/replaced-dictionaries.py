@@ -20,7 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-from bundles import require_dictionaries, two_bundles
+from bundles import bench_arguments, require_dictionaries, two_bundles
 
 
 def counts(pid):
@@ -43,9 +43,8 @@ def run(console, commands):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release")
-    installs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    args = bench_arguments(__doc__, ("INSTALLS", int, 20))
+    build, installs = args.build, args.installs
     require_dictionaries(build)
     program = os.path.join(build, "tools", "engine", "tavrini-engine")
     work = tempfile.mkdtemp()

@@ -20,20 +20,19 @@ import tempfile
 import threading
 import time
 
-from bundles import require_dictionaries
+from bundles import bench_arguments, require_dictionaries
 
 DEFAULT_CYCLE = ["key 6", "key 4", "key 4", "key 2", "key 6", "cand 0", "cand 0",
                  "key ⌫", "key ⌫", "key ⌫", "key ⌫"]
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "build", "release")
-    total = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
+    args = bench_arguments(__doc__, ("COMMANDS", int, 1_000_000), ("CYCLE_FILE", str, None))
+    build, total = args.build, args.commands
     require_dictionaries(build)
     cycle = DEFAULT_CYCLE
-    if len(sys.argv) > 3:
-        with open(sys.argv[3], encoding="utf-8") as f:
+    if args.cycle_file is not None:
+        with open(args.cycle_file, encoding="utf-8") as f:
             cycle = [l.strip() for l in f if l.strip() and not l.startswith("#")]
     home = tempfile.mkdtemp()
     env = dict(os.environ, TAVRINI_HOME=home, TAVRINI_BUNDLE=os.path.join(build, "bundle"))

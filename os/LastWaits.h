@@ -2,24 +2,18 @@
 // elsewhere gets one whole wait more, whatever gave up on that lock before.
 #pragma once
 
+#include "os/ThreadScope.h"
+
 namespace tavrini::os {
 
 // While it lives, every wait of the calling thread that HeldElsewhere starts
 // lasts until the thread's WaitBudget ends (when there is one), even where a
 // whole wait ran out before: what a process that ends kept for a lock gets
 // that last wait.
-class LastWaits {
+class LastWaits : public ThreadScope<LastWaits> {
  public:
-  LastWaits();
-  ~LastWaits();
-  LastWaits(const LastWaits&) = delete;
-  LastWaits& operator=(const LastWaits&) = delete;
-
   // True while an object lives on the calling thread.
-  static bool Active();
-
- private:
-  bool m_outermost = false;
+  static bool Active() { return Innermost() != nullptr; }
 };
 
 }  // namespace tavrini::os

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "os/ThreadScope.h"
+
 namespace tavrini::os {
 
 // Counted on the calling thread while the object lives: a write that another
@@ -14,13 +16,8 @@ namespace tavrini::os {
 // may be written later), and one that was written. Outside every object
 // nothing is counted. Objects nest; each counts what happened while it was
 // the innermost.
-class WriteOutcomes {
+class WriteOutcomes : public ThreadScope<WriteOutcomes> {
  public:
-  WriteOutcomes();
-  ~WriteOutcomes();
-  WriteOutcomes(const WriteOutcomes&) = delete;
-  WriteOutcomes& operator=(const WriteOutcomes&) = delete;
-
   static void NoteHeldBack();
   static void NoteFailed();
   static void NoteWritten();
@@ -39,7 +36,6 @@ class WriteOutcomes {
   const std::string& Line() const { return m_line; }
 
  private:
-  WriteOutcomes* m_outer = nullptr;
   bool m_heldBack = false;
   bool m_failed = false;
   bool m_written = false;

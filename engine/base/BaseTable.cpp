@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -85,6 +86,16 @@ tavrini::os::FileLock LockDictionaryCounts(const CMappedFile& file) {
                                 (file.Path().empty() ? std::string("a dictionary") : file.Path()) +
                                 " to raise a use count: " + lock.Problem());
       });
+}
+
+std::string MissingDictionaries(const std::string& folder) {
+  for (const char* name : kDictionaryFiles) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(std::filesystem::path(folder) / name, ec);
+    if (ec) return "no dictionaries in " + folder + " (" + name + ": " + ec.message() + ")";
+    if (size == 0) return "no dictionaries in " + folder + " (" + name + " is empty)";
+  }
+  return {};
 }
 
 int OpenDictionaryFile(const char* path, bool writable, int64_t& size, bool* refused) {

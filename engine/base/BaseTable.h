@@ -42,6 +42,12 @@ constexpr uint32_t kDictVersion = 20000;
 inline constexpr const char* kDictionaryFiles[] = {"py.s.dat", "py.s.idx", "py.u.v1.idx", "wb.idx",
                                                    "wb.dat",   "yy.idx",   "yy.dat",      "lx.dat"};
 
+// Why the engine would find no dictionaries in `folder`: the first of them
+// that is missing there or empty, in one line naming the folder; empty when
+// every one is there. An engine started without them answers with empty
+// lists, quickly and in little memory: what measures it refuses to run.
+std::string MissingDictionaries(const std::string& folder);
+
 // No dictionary file is read or mapped beyond this size: the largest is a
 // few megabytes, and a larger file is damage, not data.
 constexpr int64_t kMaxDictFileSize = 64ll << 20;

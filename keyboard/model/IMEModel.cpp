@@ -10,6 +10,7 @@
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
 #include "engine/pinyin/PinYinManager.h"
+#include "keyboard/model/EngineInstallation.h"
 #include "keyboard/model/Settings.h"
 #include "keyboard/model/StringExtensions.h"
 #include "os/FileLock.h"
@@ -118,8 +119,8 @@ platform::ArchiveInstall InstallRequest(const IMEModel::Startup& startup) {
   return request;
 }
 
-// The installer's lock, for the engine's picks, and its copy of a damaged
-// dictionary, for the engine's checks. `waits` are those of the start too.
+}  // namespace
+
 CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall& request, bool repair,
                                                  std::shared_ptr<os::HeldElsewhere> waits) {
   CLexiconWrapper::Installation installation;
@@ -158,6 +159,8 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
   };
   return installation;
 }
+
+namespace {
 
 // The user folder and its "MB" where the engine keeps its database: a file
 // in the place of either would leave nothing learned at every start.

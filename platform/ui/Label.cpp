@@ -157,16 +157,6 @@ Font Label::effectiveFont() const {
   return fitted_->font;
 }
 
-Font Label::fittedFontByEveryStep() const {
-  if (!adjustsFontSize_ || lines_ != 1 || text_.empty()) return font_;
-  const std::optional<Rect> area = ownGlyphArea();
-  if (fitsIn(font_, area)) return font_;
-  const std::vector<double> sizes = fitSizes(area);
-  std::size_t i = 0;
-  while (i + 1 < sizes.size() && !fitsIn(font_.withSize(sizes[i]), area)) ++i;
-  return font_.withSize(sizes[i]);
-}
-
 Size Label::sizeThatFits(Size size) const {
   if (text_.empty()) return {0, 0};
   if (lines_ == 1) return font_.sizeOfText(text_);

@@ -53,9 +53,6 @@ class Label : public View {
   // The font the text is drawn in now: the label's font, or a smaller one
   // when it is adjusted to fit the width and the glyph area.
   Font effectiveFont() const;
-  // The same fit found by trying every size in turn, largest first: slow,
-  // and what effectiveFont's few tries must always agree with.
-  Font fittedFontByEveryStep() const;
 
   // One line: the text's own size. More lines: the wrapped size within
   // `size.width` (limited to numberOfLines lines).
@@ -68,17 +65,22 @@ class Label : public View {
   Rect unclippedGlyphBounds() const;
   void drawRect(Graphics& graphics, const Rect& dirty) override;
 
- private:
-  TextStyle drawnStyle() const;
+ protected:
+  // effectiveFont's fit is the largest of fitSizes(ownGlyphArea()) that
+  // fitsIn, or the smallest when none does, found with a few tries.
+
   // The glyph area in the label's own coordinates.
   std::optional<Rect> ownGlyphArea() const;
   // Whether the text in `font` stays within the width and the glyph area.
   bool fitsIn(const Font& font, const std::optional<Rect>& area) const;
+  // The sizes a fit chooses from, largest first.
+  std::vector<double> fitSizes(const std::optional<Rect>& area) const;
+
+ private:
+  TextStyle drawnStyle() const;
   // By how much `font` would have to shrink for the text to fit, from its
   // measures in that font (1 when it fits already).
   double scaleToFit(const Font& font, const std::optional<Rect>& area) const;
-  // The sizes a fit chooses from, largest first.
-  std::vector<double> fitSizes(const std::optional<Rect>& area) const;
 
   std::string text_;
   Font font_ = Font::systemFont(17);

@@ -222,30 +222,6 @@ TEST(HeldElsewhereTest, AWriteLockKeptElsewhereCostsOneWaitAndIsNotedAsHeldBack)
   EXPECT_FALSE(WriteOutcomes::Counting());
 }
 
-TEST(HeldElsewhereTest, WriteOutcomesCountOnlyWhatHappensWhileTheyAreTheInnermost) {
-  // Outside every object nothing is counted, not even by one made after.
-  WriteOutcomes::NoteHeldBack();
-  WriteOutcomes::NoteWritten();
-  {
-    const WriteOutcomes outer;
-    EXPECT_TRUE(WriteOutcomes::Counting());
-    EXPECT_FALSE(outer.HeldBack());
-    EXPECT_FALSE(outer.Written());
-    {
-      const WriteOutcomes inner;
-      WriteOutcomes::NoteHeldBack();
-      EXPECT_TRUE(inner.HeldBack());
-      EXPECT_FALSE(inner.Written());
-    }
-    // The inner object counted that; the outer one counts again once it is gone.
-    EXPECT_FALSE(outer.HeldBack());
-    WriteOutcomes::NoteWritten();
-    EXPECT_TRUE(outer.Written());
-    EXPECT_FALSE(outer.HeldBack());
-  }
-  EXPECT_FALSE(WriteOutcomes::Counting());
-}
-
 TEST(FileIdentityTest, AFileRenamedOverThePathIsAnotherFile) {
   test::TempDir home;
   test::WriteFile(home.path() / "a", "1");

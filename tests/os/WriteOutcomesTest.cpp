@@ -6,20 +6,25 @@
 #include <chrono>
 
 #include "os/HeldElsewhere.h"
-#include "os/ErrorsThatPass.h"
 #include "os/WriteOutcomes.h"
 
 namespace tavrini::os {
 namespace {
 
-TEST(WriteOutcomesTest, ALineGoesToWhoeverKeepsTheWriteElseToStandardError) {
+TEST(WriteOutcomesTest, ObjectsNestAndALineThatNoneKeepsGoesToStandardError) {
   testing::internal::CaptureStderr();
   WriteOutcomes::Tell("cannot write a file: full");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "tavrini: cannot write a file: full\n");
 
+  // Outside every object nothing is counted, not even by one made after.
+  WriteOutcomes::NoteHeldBack();
+  WriteOutcomes::NoteWritten();
   testing::internal::CaptureStderr();
   {
     const WriteOutcomes outer;
+    EXPECT_TRUE(WriteOutcomes::Counting());
+    EXPECT_FALSE(outer.HeldBack());
+    EXPECT_FALSE(outer.Written());
     WriteOutcomes::NoteFailed();
     {
       const WriteOutcomes inner;
@@ -29,20 +34,18 @@ TEST(WriteOutcomesTest, ALineGoesToWhoeverKeepsTheWriteElseToStandardError) {
       EXPECT_FALSE(inner.Failed());
       EXPECT_EQ(inner.Line(), "held");
     }
-    // The first line is kept; the inner one's went to the inner object.
+    // The first line is kept; the inner one's went to the inner object,
+    // and the outer one counts again once it is gone.
     WriteOutcomes::Tell("full");
     WriteOutcomes::Tell("full again");
+    WriteOutcomes::NoteWritten();
     EXPECT_TRUE(outer.Failed());
+    EXPECT_TRUE(outer.Written());
     EXPECT_FALSE(outer.HeldBack());
     EXPECT_EQ(outer.Line(), "full");
   }
+  EXPECT_FALSE(WriteOutcomes::Counting());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-}
-
-TEST(WriteOutcomesTest, OnlyErrorsThatMayPassAreWorthTryingAgain) {
-  for (const int error : {EMFILE, ENFILE, ENOMEM, ENOSPC, EDQUOT, EACCES, EROFS, ENOLCK})
-    EXPECT_TRUE(ErrorMayPass(error)) << error;
-  for (const int error : {0, EIO, EBADF, EINVAL, ENOENT, EISDIR}) EXPECT_FALSE(ErrorMayPass(error)) << error;
 }
 
 TEST(WriteOutcomesTest, AGiveUpTellsOnceOfAHolderAndOnceOfALockThatCannotBeTaken) {

@@ -32,13 +32,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/FullDictFolder.h"
-#include "bench/ProcessMemory.h"
+#include "engine/base/BaseTable.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/LexiconWrapper.h"
 #include "engine/pinyin/PinYinManager.h"
 #include "engine/pinyin/PinYinMultipleManager.h"
+#include "tools/common/ProcessMemory.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ class KeyTimer {
   double m_thread;
 };
 
-using tavrini::bench::DirtyKilobytes;
+using tavrini::tools::DirtyKilobytes;
 
 // The keyboard ignores digits past this many typed keys.
 constexpr size_t kMaxTypedKeys = 40;
@@ -206,8 +206,7 @@ int main(int argc, char** argv) {
     const char* env = std::getenv("TAVRINI_DICT_DIR");
     dict = env != nullptr && *env != '\0' ? env : TAVRINI_DEFAULT_DICT;
   }
-  if (const std::string missing = tavrini::bench::MissingDictionaries(dict); !missing.empty())
-    return Fail(missing);
+  if (const std::string missing = MissingDictionaries(dict); !missing.empty()) return Fail(missing);
 
   std::vector<Sentence> sentences;
   std::ifstream file;
@@ -231,7 +230,7 @@ int main(int argc, char** argv) {
   const fs::path user = userTemplate;
   fs::create_directories(user / "MB");
 
-  tavrini::bench::SettleMappedFiles(dict);
+  tavrini::tools::SettleMappedFiles(dict);
   const bool nineKey = method == "py9";
   const auto initStart = Clock::now();
   CLexiconWrapper::initDBSystem(dict.back() == '/' ? dict : dict + "/", user.string() + "/");

@@ -8,10 +8,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "engine/base/SolSingleton.h"
-#include "engine/digittrie/DoubleTire.h"
 #include "engine/facade/DBTableQuery.h"
-#include "engine/pinyin/PinYinManager.h"
 
 namespace tavrini::console {
 
@@ -40,14 +37,6 @@ std::string Joined(const std::vector<std::string>& words) {
   std::string text;
   for (const std::string& word : words) text += word;
   return text;
-}
-
-// The digit trie reports every expansion on standard output; the console's
-// output is its answers only.
-void SilenceDigitTrie() {
-  if (CPinYinManager* manager = SolSingleton<CPinYinManager>::Peek()) {
-    if (DoubleTire* trie = manager->GetDoubleTire()) trie->SetDiagnosticStream(nullptr);
-  }
 }
 
 }  // namespace
@@ -81,7 +70,9 @@ Console::Console(const Options& options) : m_options(options) {
   // The console has its own character-set option and leaves the keyboard's settings alone.
   startup.storedCharacterSet = false;
   m_model = std::make_unique<IMEModel>(startup);
-  SilenceDigitTrie();
+  // The digit trie reports every expansion on standard output; the console's
+  // output is its answers only.
+  IMEModel::silenceEngineDiagnostics();
   m_model->setCharacterSet(options.traditional ? 2 : 1);
   const int method = InputMethodOf(options.method);
   SetMethod(keyboard::fromRaw<InputMethod>(method).value_or(InputMethod::PY_26));
@@ -306,10 +297,10 @@ bool Console::Execute(const std::string& rawLine, std::ostream& out) {
   return !m_failed;
 }
 
-void Console::Run(const NextLine& next, std::ostream& out, bool prompt) {
+void Console::Run(const NextLine& next, std::ostream& out, const tools::Prompt& prompt) {
   std::string line;
   for (;;) {
-    if (prompt) out << "> " << std::flush;
+    prompt.Show(out);
     if (!next(line)) break;
     Execute(line, out);
     out.flush();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "keyboard/model/IMEModel.h"
+#include "tools/common/Prompt.h"
 
 namespace tavrini::console {
 
@@ -56,7 +57,7 @@ class Console {
   // Runs the commands `next` gives, one a line, until it gives none (the end
   // of the input, or a signal that ends the program), answering each at once.
   using NextLine = std::function<bool(std::string& line)>;
-  void Run(const NextLine& next, std::ostream& out, bool prompt);
+  void Run(const NextLine& next, std::ostream& out, const tools::Prompt& prompt);
 
   static const char* Help();
 

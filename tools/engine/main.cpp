@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
     } else {
       LineReader input(STDIN_FILENO, signals);
       console.Run([&input](std::string& line) { return input.Next(line); }, std::cout,
-                  isatty(STDIN_FILENO) && isatty(STDOUT_FILENO));
+                  tavrini::tools::Prompt());
     }
     // The console goes here, and the engine with it: what picks kept for a
     // file that another process holds gets its last wait, or is told lost.

@@ -184,6 +184,32 @@ std::vector<std::string> KeyNames(const keyboard::KeyButtonBase& key, NameKind k
 
 }  // namespace
 
+const char* Simulator::help() {
+  return "commands, one per line (or as arguments, with \";\" between them):\n"
+         "  key TEXT|#N               tap a key of the visible layout or panel, named by its main text,\n"
+         "                            else its letters, else its hint; #N: the key at index N\n"
+         "  cand N|TEXT               tap entry N (from 0) or the entry TEXT of the candidate strip\n"
+         "  row N|TEXT                tap a row of the list left of the keys, scrolled into sight\n"
+         "  cell N|TEXT               tap a cell of the open grid, scrolled into sight\n"
+         "  touch X Y                 tap a point of the keyboard's view\n"
+         "  drag X1 Y1 X2 Y2          press at one point, move to the other in steps, release\n"
+         "  wait SECONDS              advance the keyboard's clock\n"
+         "  state                     print the host, layout, title, strip, list, panel, tip, height,\n"
+         "                            offset, defaults and requests lines\n"
+         "  render FILE.png           draw the keyboard at 2x\n"
+         "  restart                   a new keyboard on the same home, as a new process\n"
+         "  hold TARGET SECONDS       press a key (named as for key), advance the clock, release\n"
+         "  press TARGET              press a key and keep it down\n"
+         "  release                   lift the pressed finger\n"
+         "  rotate portrait|landscape turn the phone\n"
+         "  hide, show                the keyboard disappears, appears\n"
+         "  contacts A,B,...          the host's contact names, read at the next appearance\n"
+         "  segment N|TEXT            tap a category of the symbol panel's bar\n"
+         "  popup TEXT                tap a button of the input-method popup by its title, or of the\n"
+         "                            settings panel (\"简繁\", \"按键音\")\n"
+         "  help                      this text\n";
+}
+
 Simulator::Simulator(const Options& options) {
   if (!options.home.empty()) UseHomeFolder(options.home);
   if (!options.bundle.empty()) {
@@ -358,6 +384,7 @@ std::string Simulator::run(const std::string& line) {
     settle();
     return "restarted\n";
   }
+  if (verb == "help" && argument.empty()) return help();
   if (command.empty()) return error("empty command");
   return error("unknown command: " + command);
 }

@@ -2,29 +2,9 @@
 // host, driven by text commands. Every tap goes to a point of the keyboard's
 // view and through hit testing, as a finger's would.
 //
-// Commands (one per call to run()):
-//   key TEXT | key #N    tap a key of the visible layout or panel, named by
-//                        its main text, else its letters, else its hint
-//   cand N|TEXT          tap an entry of the candidate strip
-//   row N|TEXT           tap a row of the left-hand list, scrolled into sight
-//   cell N|TEXT          tap a cell of the visible grid, scrolled into sight
-//   touch X Y            tap a point of the keyboard's view
-//   drag X1 Y1 X2 Y2     press at one point, move to the other in steps, release
-//   wait SECONDS         advance the clock
-//   state                print host, layout, title, strip, list, panel, tip,
-//                        height, offset, defaults and requests lines
-//   render FILE.png      draw the keyboard at 2x
-//   restart              a new keyboard on the same home, as a new process
-//   hold TARGET SECONDS  press a key, advance the clock, release
-//   press TARGET         press a key and keep it down
-//   release              lift the pressed finger
-//   rotate portrait|landscape
-//   hide, show           the keyboard disappears / appears
-//   contacts A,B,...     the host's contact names, read at the next appearance
-//   segment N|TEXT       tap a category of the symbol panel's bar
-//   popup TEXT           tap a button of the input-method popup by its title, or
-//                        of the settings panel ("简繁", "按键音")
-// Answers are tab-separated lines; a bad command answers error<TAB>message.
+// The commands (one per call to run()) are those help() lists, which the
+// `help` command prints. Answers are tab-separated lines; a bad command
+// answers error<TAB>message.
 // Taps answer with the host's text (its end only when it is long) and the strip.
 #pragma once
 
@@ -66,6 +46,9 @@ class Simulator {
   // most, after kCutMark when there is more; `state` prints the text whole.
   static constexpr std::size_t kTapTextBytes = 1024;
   static constexpr const char* kCutMark = "…";
+
+  // The commands, one a line with what each does: the answer to `help`.
+  static const char* help();
 
   // Splits a command line of the form "a; b; c" into commands.
   static std::vector<std::string> splitCommands(const std::string& line);

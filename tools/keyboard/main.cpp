@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/common/CommandLine.h"
+#include "tools/common/Prompt.h"
 #include "tools/common/TerminationSignals.h"
 #include "tools/keyboard/Simulator.h"
 
@@ -20,17 +21,14 @@ using tavrini::tools::TerminationSignals;
 
 void Usage(std::ostream& out) {
   out << "usage: tavrini-keyboard [--home DIR] [--bundle DIR] [--landscape] [COMMAND [; COMMAND]...]\n"
-         "commands: key TEXT|#N, cand N|TEXT, row N|TEXT, cell N|TEXT, touch X Y, wait SECONDS,\n"
-         "          state, render FILE.png, restart, hold TARGET SECONDS, press TARGET, release,\n"
-         "          rotate portrait|landscape, hide, show, contacts A,B,..., segment N|TEXT, popup TEXT,\n"
-         "          drag X1 Y1 X2 Y2\n"
          "Given as arguments, the commands form one line with \";\" between them (quote it for the\n"
          "shell: ';'); write \\; for a \";\" inside a command and \\\\ for a backslash. The first\n"
          "command that fails ends the run with exit status 1. Without commands, they come from\n"
          "standard input, one a line, and the simulator goes on after a command that failed.\n"
          "SIGTERM, SIGINT or SIGHUP end the simulator after the command it is running, as the end\n"
          "of its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
-         "simulator then ends by that signal (a shell shows 128 + its number).\n";
+         "simulator then ends by that signal (a shell shows 128 + its number).\n\n"
+      << tavrini::tools::Simulator::help();
 }
 
 }  // namespace
@@ -84,7 +82,8 @@ int main(int argc, char** argv) {
       }
     } else {
       LineReader input(STDIN_FILENO, signals);
-      for (std::string line; input.Next(line);) {
+      const tavrini::tools::Prompt prompt;
+      for (std::string line; (prompt.Show(std::cout), input.Next(line));) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
         std::cout << simulator.run(line) << std::flush;

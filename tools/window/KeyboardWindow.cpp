@@ -116,6 +116,7 @@ int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& 
   };
   DesktopHost host(std::move(factory), orientation);
   host.start();
+  if (options.started) options.started();
   ClickPlayer clicks(platform::BundleFolder() / "keyclick.wav");
   clicks.installAsSystemSoundPlayer();
 

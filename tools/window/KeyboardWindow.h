@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/host/Host.h"
@@ -23,6 +24,9 @@ struct KeyboardWindowOptions {
   std::filesystem::path home;
   // The phone starts turned on its side.
   bool landscape = false;
+  // Called once the keyboard has started, before the window shows: what the
+  // program sets up in the keyboard it hosts.
+  std::function<void()> started;
 };
 
 // Reads "--timings FILE", "--text-file FILE", "--describe FILE", "--home DIR"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "keyboard/controller/KeyboardViewController.h"
+#include "keyboard/model/IMEModel.h"
 #include "tools/window/KeyboardWindow.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
                                             << window::kKeyboardWindowUsage;
     return error.empty() ? 0 : 2;
   }
+  // The engine's diagnostics would print a line on every nine-key keystroke.
+  options.started = keyboard::IMEModel::silenceEngineDiagnostics;
   if (!window::DesktopWindow::initialize()) return 1;
   return window::RunKeyboardWindow([] { return std::make_unique<keyboard::KeyboardViewController>(); },
                                    options);

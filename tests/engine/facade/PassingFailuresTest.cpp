@@ -15,6 +15,7 @@
 #include <string>
 
 #include "engine/store/SQLite.h"
+#include "keyboard/model/EngineInstallation.h"
 #include "os/HeldElsewhere.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/Processes.h"
@@ -159,22 +160,12 @@ class NoDescriptorLeft {
 
 TEST_F(EngineTest,
        DictionaryPicksKeptWhileTheInstallLockIsHeldOrCannotBeTakenAreCountedByTheFirstPickThatCan) {
-  // The installer's lock as the keyboard lends it: the folder, locked shared.
+  // The installer's lock as the keyboard lends it, of the folder it installs into.
   const std::string folder = dir_.path().string();
-  auto waits = std::make_shared<tavrini::os::HeldElsewhere>();
-  CLexiconWrapper::Installation installation;
-  installation.lock = [folder, waits]() -> std::shared_ptr<void> {
-    namespace os = tavrini::os;
-    auto lock = std::make_shared<os::FileLock>(waits->TakeForWrite<os::FileLock>(
-        os::kInteractiveWait,
-        [&](os::Clock::time_point deadline) {
-          return os::FileLock::OnFolder(folder, os::LockMode::Shared, deadline);
-        },
-        [&](const os::FileLock& taken) {
-          os::WriteOutcomes::Tell("cannot lock " + folder + ": " + taken.Problem());
-        }));
-    return lock->Held() ? lock : nullptr;
-  };
+  tavrini::platform::ArchiveInstall request;
+  request.destination = folder;
+  const CLexiconWrapper::Installation installation =
+      tavrini::keyboard::EngineInstallation(request, false, std::make_shared<tavrini::os::HeldElsewhere>());
   tavrini::test::ServingProcess holder([folder, descriptor = -1](const std::string& request) mutable {
     if (request == "hold") {
       descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
@@ -215,12 +206,11 @@ TEST_F(EngineTest,
   EXPECT_EQ(count(), before + 12);
   // Each reason once: held by another process, and out of descriptors.
   EXPECT_EQ(Lines(said), 2u) << said;
-  EXPECT_NE(said.find("cannot lock " + folder +
-                      ": another process holds it; picks are kept and counted in the "
-                      "dictionaries once it is free\n"),
+  EXPECT_NE(said.find("another process holds the installation lock of " + folder +
+                      "; picks are kept and counted in the dictionaries once it is free\n"),
             std::string::npos)
       << said;
-  EXPECT_NE(said.find("cannot lock " + folder + ": " + std::strerror(EMFILE) +
+  EXPECT_NE(said.find("cannot lock " + folder + " for installing: " + std::strerror(EMFILE) +
                       "; picks are kept and tried again at the next pick\n"),
             std::string::npos)
       << said;

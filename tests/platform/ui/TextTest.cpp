@@ -4,6 +4,7 @@
 #include <bit>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/ui/FirstHolding.h"
 #include "platform/ui/Font.h"
@@ -189,11 +190,29 @@ TEST(FirstHoldingTest, FindsWhereATestTurnsTrueFromAnyGuess) {
   }
 }
 
+// A label that also finds its fit by trying every size in turn, largest
+// first: slow, and what the few tries of effectiveFont must agree with.
+class SteppingLabel : public Label {
+ public:
+  using Label::Label;
+
+  Font fittedFontByEveryStep() const {
+    if (!adjustsFontSizeToFitWidth() || numberOfLines() != 1 || text().empty()) return font();
+    const std::optional<Rect> area = ownGlyphArea();
+    if (fitsIn(font(), area)) return font();
+    const std::vector<double> sizes = fitSizes(area);
+    std::size_t i = 0;
+    while (i + 1 < sizes.size() && !fitsIn(font().withSize(sizes[i]), area)) ++i;
+    return font().withSize(sizes[i]);
+  }
+};
+
 // The fit tries a few sizes rather than every one from its first guess down:
 // it must choose the very size that trying every one would, for texts too
 // wide or too tall, in labels with and without a glyph area, at every
 // alignment, down to the smallest size allowed and past a guess that is far
-// off (a text cut short at the label's width measures as narrower).
+// off: a label aligned to a side that starts outside the area on that side
+// fits at no size, though its first guess is the full size.
 TEST(LabelTest, AFewTriesChooseTheSizeThatTryingEverySizeChooses) {
   const char* const texts[] = {"zhuang", "chuang'zhuang", "中华人民共和国", "www.example.com.cn", "。",
                                "🌐Wj"};
@@ -201,6 +220,7 @@ TEST(LabelTest, AFewTriesChooseTheSizeThatTryingEverySizeChooses) {
     double width, height;
     std::optional<EdgeInsets> insets;
     std::size_t texts;  // how many of them: stepping to the smallest size is slow
+    bool outside = false;  // a label aligned to a side starts outside the area on that side
   } boxes[] = {
       {50, 40, EdgeInsets{4, 4, 5, 4}, 6},  // a row of the nine-key list
       {50, 40, std::nullopt, 6},
@@ -208,6 +228,7 @@ TEST(LabelTest, AFewTriesChooseTheSizeThatTryingEverySizeChooses) {
       {60, 12, EdgeInsets{1, 2, 1, 2}, 6},  // lower than the text is tall
       {15, 40, EdgeInsets{4, 4, 4, 4}, 6},
       {120, 40, EdgeInsets{4, 40, 4, 4}, 1},  // the line's middle lies outside the area
+      {50, 40, EdgeInsets{4, 4, 5, 4}, 1, true},
   };
   const struct {
     TextAlignment alignment;
@@ -218,9 +239,9 @@ TEST(LabelTest, AFewTriesChooseTheSizeThatTryingEverySizeChooses) {
       auto cell = std::make_shared<View>(Rect(0, 0, box.width, box.height));
       // A label aligned to a side starts inside the area on that side, or
       // no size would bring its first glyph in.
-      const bool inside = kind.alignment != TextAlignment::Center && box.insets;
+      const bool inside = kind.alignment != TextAlignment::Center && box.insets && !box.outside;
       const double left = inside ? box.insets->left : 0, right = inside ? box.insets->right : 0;
-      auto label = std::make_shared<Label>(Rect(left, 0, box.width - left - right, box.height - 1));
+      auto label = std::make_shared<SteppingLabel>(Rect(left, 0, box.width - left - right, box.height - 1));
       cell->addSubview(label);
       label->setFont(Font::systemFont(17));
       label->setTextAlignment(kind.alignment);

@@ -4,6 +4,9 @@
 // (written into the build folder to look at).
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "keyboard/model/Settings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Render.h"
@@ -158,6 +161,45 @@ TEST_F(ControllerTest, ProgramStopsAtTheFirstFailedArgumentCommand) {
   run = exampletest::RunShell("printf 'fly\\nkey 6\\n' | " + program + " 2>/dev/null");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(Lines(run.output).size(), 3u) << run.output;
+}
+
+// `help` answers the list of commands, and each command it lists is one the
+// simulator knows, whatever it answers without its arguments.
+TEST_F(ControllerTest, HelpListsCommandsTheSimulatorKnows) {
+  Simulator& simulator = Start();
+  EXPECT_EQ(simulator.run("help"), Simulator::help());
+  std::istringstream help(Simulator::help());
+  std::size_t listed = 0;
+  for (std::string line; std::getline(help, line);) {
+    // A command's line: two spaces, then its name ("hide, show": two).
+    if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
+    std::istringstream words(line);
+    for (std::string verb; words >> verb;) {
+      const bool more = verb.back() == ',';
+      if (more) verb.pop_back();
+      EXPECT_EQ(simulator.run(verb).rfind("error\tunknown command", 0), std::string::npos) << verb;
+      ++listed;
+      if (!more) break;
+    }
+  }
+  EXPECT_EQ(listed, 20u);
+}
+
+// Read from a terminal, the simulator prompts for every line, as the
+// console does; read from a pipe it prints its answers only (the test
+// above counts them).
+TEST_F(ControllerTest, ATerminalIsPromptedForEveryLine) {
+  const std::string program = "TAVRINI_BUNDLE='" + Bundle().string() + "' " TAVRINI_KEYBOARD_EXE " --home '" +
+                              Documents().string() + "'";
+  const exampletest::ShellResult run = exampletest::RunShell("printf 'help\\nkey 6\\n' | script -qec \"" +
+                                                             program + " 2>/dev/null\" /dev/null");
+  EXPECT_EQ(run.status, 0);
+  // Before each of the two lines, and before the end of the input.
+  std::size_t prompts = 0;
+  for (std::size_t at = run.output.find("> "); at != std::string::npos; at = run.output.find("> ", at + 2))
+    ++prompts;
+  EXPECT_EQ(prompts, 3u) << run.output;
+  EXPECT_NE(run.output.find("strip\t"), std::string::npos) << run.output;
 }
 
 TEST_F(ControllerTest, RestartKeepsTheHomeAndTheText) {

@@ -1,4 +1,5 @@
-// What the benchmarks count as a process's memory: its dirty pages (private
+// What the programs that measure the engine and the keyboard (the benches,
+// tavrini-engine-bench) count as a process's memory: its dirty pages (private
 // and shared), which a phone charges against a keyboard; clean pages of the
 // program and its mapped files can be dropped at any time and are not counted.
 #pragma once
@@ -12,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-namespace tavrini::bench {
+namespace tavrini::tools {
 
 // Writes a file's pages still waiting in the page cache to disk. A program
 // or dictionary written moments ago (by the build) is mapped with dirty
@@ -49,4 +50,4 @@ inline long DirtyKilobytes() {
   return total;
 }
 
-}  // namespace tavrini::bench
+}  // namespace tavrini::tools
