@@ -25,6 +25,22 @@ void WriteOutcomes::NoteFailed() {
   if (t_outcomes != nullptr) t_outcomes->m_failed = true;
 }
 
+void WriteOutcomes::NoteLost() {
+  if (t_outcomes != nullptr) t_outcomes->m_lost = true;
+}
+
+void WriteOutcomes::HandOnFailures() const {
+  if (m_outer != nullptr) {
+    m_outer->m_heldBack = m_outer->m_heldBack || m_heldBack;
+    m_outer->m_failed = m_outer->m_failed || m_failed;
+    m_outer->m_lost = m_outer->m_lost || m_lost;
+  }
+  WriteOutcomes* const innermost = t_outcomes;
+  t_outcomes = m_outer;
+  Tell(m_line);
+  t_outcomes = innermost;
+}
+
 void WriteOutcomes::NoteWritten() {
   if (t_outcomes != nullptr) t_outcomes->m_written = true;
 }
