@@ -250,13 +250,15 @@ TEST_F(EngineTest,
 }
 
 // What keeps the user database from taking writes, from the engine's start
-// on (its tables cannot be made) or later, until it is taken away.
+// on (its tables cannot be made) or later, until it is taken away; or what
+// fails a write for good.
 struct Unwritable {
   const char* name;
   bool atFirstStart;
   testfiles::FailingFiles refused;  // the user database that cannot be opened
   int writeError;                   // the writes in the user folder that fail
   const char* reason;               // the reason said; strerror(writeError) when null
+  bool lasting = false;             // the picks meanwhile are lost
 };
 
 const Unwritable kUnwritable[] = {
@@ -265,6 +267,7 @@ const Unwritable kUnwritable[] = {
      "it cannot be opened (unable to open database file)"},
     // SQLite says only "disk I/O error"; the system says why.
     {"QuotaLater", false, {}, EDQUOT, nullptr},
+    {"LastingIOError", false, {}, EIO, nullptr, true},
 };
 
 void PrintTo(const Unwritable& unwritable, std::ostream* out) {
@@ -311,10 +314,11 @@ TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   for (int n = 3; n < 6; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
   const std::string said = testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(NewWordsStored(), 6) << started << said;
+  EXPECT_EQ(NewWordsStored(), GetParam().lasting ? 3 : 6) << started << said;
   const std::string reason = GetParam().reason ? GetParam().reason : std::strerror(GetParam().writeError);
   EXPECT_EQ(said, "tavrini: cannot write " + UserFolder() + "MB/UserData.db: " + reason +
-                      "; picks are kept and tried again at the next pick\n");
+                      (GetParam().lasting ? ": the pick is lost\n"
+                                          : "; picks are kept and tried again at the next pick\n"));
   // The start says why the tables are not made, once.
   EXPECT_LE(Lines(started), 2u) << started;
 }
