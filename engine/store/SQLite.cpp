@@ -440,10 +440,10 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
     tavrini::os::WriteOutcomes::NoteLost();
   }
   // SQLite's "disk I/O error" says less than the system's reason behind it.
-  const bool systemSaysMore = (result & 0xff) == SQLITE_IOERR && Handle() != nullptr &&
-                              sqlite3_system_errno(Handle()) != 0;
+  const bool systemSaysMore =
+      (result & 0xff) == SQLITE_IOERR && Handle() != nullptr && sqlite3_system_errno(Handle()) != 0;
   m_pConnection->ReportWriteFailure(systemSaysMore || m_strError.empty() ? ReasonOfResult(Handle(), result)
-                                                                          : m_strError);
+                                                                         : m_strError);
   return result;
 }
 

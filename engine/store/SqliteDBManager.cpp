@@ -97,12 +97,14 @@ SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
   // A table of another name (an old one, upgraded where found) is no table
   // the writes need.
   const UserSchema& schema = Schema();
-  const bool ours = std::any_of(schema.begin(), schema.end(),
-                                [&](const UserTableSchema& known) { return known.name == table.TableName(); });
+  const bool ours = std::any_of(schema.begin(), schema.end(), [&](const UserTableSchema& known) {
+    return known.name == table.TableName();
+  });
   making.made = !ours || making.existed || table.CountTableNum(table.TableName()) >= 1;
   return making;
 }
 
 void SqliteDBManager::NoteTablesMissing() {
-  if (auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection)) connection->Guard().NoteTablesMissing();
+  if (auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection))
+    connection->Guard().NoteTablesMissing();
 }

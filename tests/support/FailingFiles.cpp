@@ -29,9 +29,9 @@ bool RefuseWrite(int descriptor) {
   if (unwritable == nullptr) return false;
   char path[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
-  static const auto readlinkNext = Next<ssize_t (*)(const char*, char*, size_t)>("readlink");
-  const ssize_t length = readlinkNext(link.c_str(), path, sizeof(path));
-  if (length <= 0 || std::string(path, static_cast<size_t>(length)).rfind(unwritable->prefix, 0) != 0) return false;
+  const ssize_t length = readlink(link.c_str(), path, sizeof(path));
+  if (length <= 0 || std::string(path, static_cast<size_t>(length)).rfind(unwritable->prefix, 0) != 0)
+    return false;
   errno = unwritable->error;
   return true;
 }
@@ -70,16 +70,16 @@ static int OpenOrRefuse(const char* name, const char* path, int flags, mode_t mo
 }
 
 // Programs built for large files (SQLite is) call open64.
-#define TAVRINI_OPEN_STAND_IN(name)                                 \
-  int name(const char* path, int flags, ...) {                      \
-    mode_t mode = 0;                                                \
+#define TAVRINI_OPEN_STAND_IN(name)                                   \
+  int name(const char* path, int flags, ...) {                        \
+    mode_t mode = 0;                                                  \
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) { \
-      va_list arguments;                                            \
-      va_start(arguments, flags);                                   \
-      mode = va_arg(arguments, mode_t);                             \
-      va_end(arguments);                                            \
-    }                                                               \
-    return OpenOrRefuse(#name, path, flags, mode);                        \
+      va_list arguments;                                              \
+      va_start(arguments, flags);                                     \
+      mode = va_arg(arguments, mode_t);                               \
+      va_end(arguments);                                              \
+    }                                                                 \
+    return OpenOrRefuse(#name, path, flags, mode);                    \
   }
 TAVRINI_OPEN_STAND_IN(open)
 TAVRINI_OPEN_STAND_IN(open64)

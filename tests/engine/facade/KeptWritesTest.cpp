@@ -31,7 +31,8 @@ struct File {
         WriteOutcomes::Tell("cannot write the file: held");
       } else if (state == State::Full || state == State::ReadOnly) {
         WriteOutcomes::NoteFailed();
-        WriteOutcomes::Tell(state == State::Full ? "cannot write the file: full" : "cannot write the file: read-only");
+        WriteOutcomes::Tell(state == State::Full ? "cannot write the file: full"
+                                                 : "cannot write the file: read-only");
       } else {
         written.push_back(value);
         WriteOutcomes::NoteWritten();
@@ -153,13 +154,14 @@ TEST(KeptWritesTest, OnlyAWriteNotedWrittenProvesThatTheFileTakesWritesAgain) {
   file.state = File::State::ReadOnly;
   kept.Run(file.Write(5));
   kept.Forget();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n"
-            "tavrini: cannot write the file: held; picks are kept and written once it is free\n"
-            "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n"
-            "tavrini: cannot write the file: read-only; picks are kept and tried again at the next pick\n"
-            "tavrini: the file still cannot be written (cannot write the file: read-only): 4 picks kept for it "
-            "are lost\n");
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n"
+      "tavrini: cannot write the file: held; picks are kept and written once it is free\n"
+      "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n"
+      "tavrini: cannot write the file: read-only; picks are kept and tried again at the next pick\n"
+      "tavrini: the file still cannot be written (cannot write the file: read-only): 4 picks kept for it "
+      "are lost\n");
 }
 
 TEST(KeptWritesTest, PastTheBoundTheOldestGoAndThatIsToldOnce) {

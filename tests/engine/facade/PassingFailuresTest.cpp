@@ -156,7 +156,8 @@ TEST_F(EngineTest, EachReasonIsSaidOnceAndTheOneThatHoldsAtTheEndIsNamed) {
   const std::string said = testing::internal::GetCapturedStderr();
   const std::string file = "cannot write " + UserFolder() + "MB/UserData.db: ";
   EXPECT_EQ(said, "tavrini: " + file + full.reason + "; picks are kept and tried again at the next pick\n" +
-                      "tavrini: " + file + readOnly.reason + "; picks are kept and tried again at the next pick\n" +
+                      "tavrini: " + file + readOnly.reason +
+                      "; picks are kept and tried again at the next pick\n" +
                       "tavrini: the user database still cannot be written (" + file + readOnly.reason +
                       "): 3 picks kept for it are lost\n");
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
@@ -263,7 +264,10 @@ struct Unwritable {
 
 const Unwritable kUnwritable[] = {
     {"FullDiskAtTheFirstStart", true, {}, ENOSPC, "database or disk is full"},
-    {"NoDescriptorAtTheFirstStart", true, {"MB/UserData.db", EMFILE}, 0,
+    {"NoDescriptorAtTheFirstStart",
+     true,
+     {"MB/UserData.db", EMFILE},
+     0,
      "it cannot be opened (unable to open database file)"},
     // SQLite says only "disk I/O error"; the system says why.
     {"QuotaLater", false, {}, EDQUOT, nullptr},
@@ -329,8 +333,9 @@ TEST_F(EngineTest, APickMadeWhileTheDatabaseCannotBeOpenedAgainIsKeptUntilItCan)
   EXPECT_TRUE(PickNewWord(9));
   CLexiconWrapper::release();
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
-  const std::string said = "cannot write " + UserFolder() + "MB/UserData.db: it cannot be opened: cannot lock " +
-                           UserFolder() + "MB: " + std::strerror(EMFILE);
+  const std::string said = "cannot write " + UserFolder() +
+                           "MB/UserData.db: it cannot be opened: cannot lock " + UserFolder() +
+                           "MB: " + std::strerror(EMFILE);
   const std::string kept = "tavrini: " + said + "; picks are kept and tried again at the next pick\n";
 
   // The descriptors come back: the pick is written by the next.
@@ -353,7 +358,8 @@ TEST_F(EngineTest, APickMadeWhileTheDatabaseCannotBeOpenedAgainIsKeptUntilItCan)
     CLexiconWrapper::release();
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            kept + "tavrini: the user database still cannot be written (" + said + "): 1 pick kept for it is lost\n");
+            kept + "tavrini: the user database still cannot be written (" + said +
+                "): 1 pick kept for it is lost\n");
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
   EXPECT_EQ(NewWordsStored(), 3);
 }

@@ -765,8 +765,8 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
   ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
   // The journal's name, 8 characters longer, must fit SQLite's longest path too.
   const int longest = sqlite3_vfs_find(nullptr)->mxPathname - 8;
-  const std::string reason =
-      "the path has " + std::to_string(path.size()) + " characters, SQLite takes at most " + std::to_string(longest);
+  const std::string reason = "the path has " + std::to_string(path.size()) +
+                             " characters, SQLite takes at most " + std::to_string(longest);
   EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": " + reason +
                            "; it is opened again at the next write, until then nothing is learned");
   // The write found no database, and says why.
