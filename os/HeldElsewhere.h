@@ -45,7 +45,8 @@ class HeldElsewhere {
   // GetResult) for a write, waiting at most `wait`: Begin and End around it,
   // `say(lock)` when End tells to, and a lock not had noted in the thread's
   // WriteOutcomes: held back when another process held it, failed when it
-  // could not be taken for a reason that may pass (no descriptor left).
+  // could not be taken for a reason that may pass (no descriptor left), lost
+  // when the reason lasts.
   template <typename Lock, typename Take, typename Say>
   Lock TakeForWrite(Clock::duration wait, Take take, Say say);
 
@@ -77,7 +78,13 @@ Lock HeldElsewhere::TakeForWrite(Clock::duration wait, Take take, Say say) {
                                                              : Outcome::Failed;
   if (End(outcome)) say(static_cast<const Lock&>(lock));
   if (outcome == Outcome::RanOut) WriteOutcomes::NoteHeldBack();
-  if (outcome == Outcome::Failed && FailureMayPass(lock)) WriteOutcomes::NoteFailed();
+  if (outcome == Outcome::Failed) {
+    if (FailureMayPass(lock)) {
+      WriteOutcomes::NoteFailed();
+    } else {
+      WriteOutcomes::NoteLost();
+    }
+  }
   return lock;
 }
 

@@ -7,8 +7,6 @@ namespace tavrini::os {
 
 namespace {
 
-thread_local HeldLines* t_held = nullptr;
-
 // Without an allocation: memory may have run out.
 void Write(const std::string& line) {
   std::fprintf(stderr, "tavrini: %s\n", line.c_str());
@@ -16,24 +14,22 @@ void Write(const std::string& line) {
 
 }  // namespace
 
-HeldLines::HeldLines() : m_outer(t_held) {
-  t_held = this;
-}
-
-HeldLines::~HeldLines() {
-  if (t_held == this) t_held = m_outer;
+HeldLines* HeldLines::Holding() {
+  HeldLines* held = Innermost();
+  while (held != nullptr && held->m_released) held = held->Outer();
+  return held;
 }
 
 void HeldLines::Say(const std::string& line) {
-  if (t_held != nullptr) {
-    t_held->m_lines.push_back(line);
+  if (HeldLines* held = Holding()) {
+    held->m_lines.push_back(line);
   } else {
     Write(line);
   }
 }
 
 void HeldLines::Release() {
-  if (t_held == this) t_held = m_outer;
+  m_released = true;
   // An outer object holds them in turn.
   for (const std::string& line : m_lines) Say(line);
   m_lines.clear();

@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "os/ThreadScope.h"
+
 namespace tavrini::os {
 
 // Holds the lines said on the calling thread while the object lives; what
 // it still holds when it ends is dropped. Objects nest; the innermost holds.
-class HeldLines {
+class HeldLines : public ThreadScope<HeldLines> {
  public:
-  HeldLines();
-  ~HeldLines();
-  HeldLines(const HeldLines&) = delete;
-  HeldLines& operator=(const HeldLines&) = delete;
-
   // Says `line` (without the "tavrini: " that every line begins with) on
   // standard error, or holds it while an object lives on this thread.
   static void Say(const std::string& line);
@@ -26,8 +23,11 @@ class HeldLines {
   void Release();
 
  private:
-  HeldLines* m_outer = nullptr;
+  // The innermost object that still holds; null when none does.
+  static HeldLines* Holding();
+
   std::vector<std::string> m_lines;
+  bool m_released = false;
 };
 
 }  // namespace tavrini::os

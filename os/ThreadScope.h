@@ -21,9 +21,10 @@ class ThreadScope {
 
   // The calling thread's innermost T; null outside every one.
   static T* Innermost() { return t_innermost; }
+  // The T that was innermost when this one started; null for the outermost.
+  T* Outer() const { return m_outer; }
 
  private:
-  // The T that was innermost when this one started; null for the outermost.
   T* m_outer;
   static inline thread_local T* t_innermost = nullptr;
 };

@@ -26,27 +26,42 @@ CKeptWrites::Fate CKeptWrites::Attempt(const std::function<void()>& write) {
     Say("a pick's write to " + m_what + " failed: it is lost");
     return Fate::Lost;
   }
-  const bool notWritten = outcomes.HeldBack() || outcomes.Failed();
-  if (notWritten && outcomes.Written()) {
+  const std::string& line = outcomes.Line();
+  const bool mayPass = outcomes.HeldBack() || outcomes.Failed();
+  if ((mayPass || outcomes.Lost()) && outcomes.Written()) {
     // Written again, what was written would count twice. Each pick's writes
     // to one file go in as one, so this takes a pick that writes to two.
     Say("part of a pick was written to " + m_what + " and the rest not" +
-        (outcomes.Line().empty() ? std::string() : " (" + outcomes.Line() + ")") + ": the rest is lost");
+        (line.empty() ? std::string() : " (" + line + ")") + ": the rest is lost");
     return Fate::Lost;
   }
-  if (notWritten) {
+  if (mayPass) {
     m_bLastHeld = outcomes.HeldBack() && !outcomes.Failed();
-    if (!outcomes.Line().empty()) {
-      m_lastReason = outcomes.Line();
-      Say(outcomes.Line() + "; picks are kept and " +
-          (m_bLastHeld ? m_done + " once it is free" : "tried again at the next pick"));
+    if (!line.empty()) {
+      m_lastReason = line;
+      // Each reason once until a write goes in: the layers hand it on at
+      // every write, so that the last one is known when the picks are lost.
+      if (m_toldReasons.insert(line).second)
+        Say(line + "; picks are kept and " +
+            (m_bLastHeld ? m_done + " once it is free" : "tried again at the next pick"));
     }
     return Fate::Kept;
   }
-  // A write that failed for a lasting reason is lost with its line.
-  if (!outcomes.Line().empty()) Say(outcomes.Line());
-  if (outcomes.Written()) m_lastSaid.clear();
-  return Fate::Written;
+  // A line told of a write that noted no outcome is a failure all the same.
+  if (outcomes.Lost() || !line.empty()) {
+    Say(line.empty() ? "a pick's write to " + m_what + " failed: it is lost" : line + ": the pick is lost");
+    return Fate::Lost;
+  }
+  if (outcomes.Written()) {
+    m_lastSaid.clear();
+    m_toldReasons.clear();
+    return Fate::Written;
+  }
+  // Every layer notes what became of each write it tries, so a pick that
+  // noted nothing tried none: it had nothing to write (a word that is not
+  // learned, a count already at its top). Nothing of it went in to prove
+  // that the file takes writes again, so the reasons told stay told.
+  return Fate::NothingToWrite;
 }
 
 void CKeptWrites::Keep(std::function<void()> write) {
@@ -77,8 +92,9 @@ void CKeptWrites::Run(std::function<void()> write) {
 void CKeptWrites::Forget() {
   if (!m_kept.empty()) {
     const size_t count = m_kept.size();
-    const std::string picks =
-        count == 1 ? "1 pick kept for it is lost" : std::to_string(count) + " picks kept for it are lost";
+    const std::string it = m_number == Number::Plural ? "them" : "it";
+    const std::string picks = count == 1 ? "1 pick kept for " + it + " is lost"
+                                         : std::to_string(count) + " picks kept for " + it + " are lost";
     if (m_bLastHeld) {
       std::fprintf(stderr, "tavrini: %s %s still held by another process: %s\n", m_what.c_str(),
                    m_number == Number::Plural ? "are" : "is", picks.c_str());
@@ -91,6 +107,7 @@ void CKeptWrites::Forget() {
   m_kept.clear();
   m_bToldDropped = false;
   m_lastSaid.clear();
+  m_toldReasons.clear();
 }
 
 CKeptWrites& CPickWrites::For(const CCandNode* candidate) {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class CKeptWrites {
@@ -30,10 +31,13 @@ class CKeptWrites {
       : m_what(std::move(what)), m_done(std::move(done)), m_number(number) {}
 
   // Writes what is kept, then `write`, unless something kept could not be
-  // written yet: then `write` is kept behind it without being tried. A write
-  // is kept when nothing of it was written and it was held back or failed
-  // for a reason that may pass (tavrini::os::WriteOutcomes); one that failed
-  // otherwise, or that threw, is lost with one line.
+  // written yet: then `write` is kept behind it without being tried. What
+  // `write` noted in its tavrini::os::WriteOutcomes decides: it was written
+  // only when a write of it was noted written and none failed; it is kept
+  // when nothing of it was written and it was held back or failed for a
+  // reason that may pass; one that failed for a lasting reason, or that
+  // threw, is lost with one line; one that noted nothing tried no write (it
+  // had nothing to write) and is neither kept nor said.
   void Run(std::function<void()> write);
   // Writes what is kept, in order, until one cannot be written again; true
   // when nothing is left.
@@ -44,7 +48,7 @@ class CKeptWrites {
   void Forget();
 
  private:
-  enum class Fate { Written, Kept, Lost };
+  enum class Fate { Written, NothingToWrite, Kept, Lost };
   // Runs `write` and says what there is to say of it.
   Fate Attempt(const std::function<void()>& write);
   void Keep(std::function<void()> write);
@@ -59,6 +63,8 @@ class CKeptWrites {
   // The oldest were dropped since the last time nothing was kept.
   bool m_bToldDropped = false;
   std::string m_lastSaid;
+  // The reasons for keeping said since a write last went in.
+  std::set<std::string> m_toldReasons;
   // Why the last write that was kept could not be written: another process
   // held the file, or the line that said why it failed.
   bool m_bLastHeld = false;

@@ -99,7 +99,13 @@ void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataRead
   if (shared) db->AddTable(this);
   // Every look would find nothing and every making fail: it is done later.
   if (shared && !db->IsReady()) return;
-  exists = MakeIfMissing();
+  if (!shared) {
+    exists = MakeIfMissing();
+    return;
+  }
+  const SqliteDBManager::Making making = db->MakeTable(*this);
+  exists = making.existed;
+  if (!making.made) db->NoteTablesMissing();
 }
 
 int CBaseDBTable::CreateTable() {
@@ -107,8 +113,12 @@ int CBaseDBTable::CreateTable() {
   int result = 1;
   for (const UserTableSchema& table : SqliteDBManager::Schema()) {
     if (table.name != m_strTableName) continue;
+    // An index of a table that could not be made has nothing to index.
     for (const std::string& statement : table.statements) {
-      if (!m_pCommand->ExecuteNonQuery(statement.c_str())) result = 0;
+      if (!m_pCommand->ExecuteNonQuery(statement.c_str())) {
+        result = 0;
+        break;
+      }
     }
   }
   return result;

@@ -79,7 +79,8 @@ class CBaseDBTable {
   // the table where it is missing (MakeIfMissing). On return `exists` tells
   // whether the table was there. On the shared database while another
   // process holds it locked, the table is made once it is free, and `exists`
-  // is false.
+  // is false; one that cannot be made now (a full disk, no database open) is
+  // made before the next write.
   void Init(const char* baseName, ISqlCommand* command, ISqlDataReader* reader, bool& exists,
             const char* tableName);
   // Init on the shared database's command and reader, for the table
@@ -95,6 +96,7 @@ class CBaseDBTable {
   // missing (SqliteDBManager::Schema); 1 when all succeeded.
   int CreateTable();
 
+  const std::string& TableName() const { return m_strTableName; }
   // Number of tables called `name` (0 or 1); 0 when the query cannot run.
   int CountTableNum(const std::string& name);
   // Deletes every row of the table; 1 on success.

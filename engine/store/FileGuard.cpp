@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "engine/store/SQLite.h"
+#include "os/WriteOutcomes.h"
 
 namespace os = tavrini::os;
 
@@ -54,15 +55,6 @@ bool IsDamage(int result) {
 
 bool IsBusy(int result) {
   return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
-}
-
-// Why `result` failed, for a line: the system's reason behind an I/O failure.
-std::string ReasonOf(sqlite3* handle, int result) {
-  if (result == SQLITE_IOERR_NOMEM) return sqlite3_errstr(SQLITE_NOMEM);
-  const int error = sqlite3_system_errno(handle);
-  if (((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) && error != 0)
-    return std::strerror(error);
-  return sqlite3_errstr(result);
 }
 
 // The first reason that passes for which the check could not read a page
@@ -166,6 +158,7 @@ os::FileLock DatabaseFileGuard::LockFolder() {
 
 void DatabaseFileGuard::Open(const std::string& path) {
   Close();
+  m_bTablesMissing = false;
   m_path = path;
   m_state = State::Ready;
   if (m_path.empty()) return;
@@ -181,6 +174,7 @@ void DatabaseFileGuard::Close() {
   ReleaseRetiredHandles();
   CloseHandle();
   m_state = State::Ready;
+  m_strOpenProblem = "it is not open";
 }
 
 void DatabaseFileGuard::CloseHandle() {
@@ -279,9 +273,12 @@ DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lo
   }
   std::string failure;
   if (!OpenHandle(failure)) {
-    m_client.ReportOnce("cannot open " + m_path + ": " + failure + "; nothing is learned");
+    m_strOpenProblem = "it cannot be opened (" + failure + ")";
+    m_client.ReportOnce("cannot open " + m_path + ": " + failure +
+                        "; it is opened again at the next write, until then nothing is learned");
     return State::Ready;
   }
+  m_strOpenProblem.clear();
   State state = State::Ready;
   if (CheckOpenFile(lock, state)) return state;
   RunSettings(m_handle, kOpenSettings);
@@ -297,7 +294,7 @@ bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
   const bool unanswered = !IsDamage(checked) && (IsBusy(checked) || ResultMayPass(m_handle, checked));
   state = unanswered ? State::Unchecked : State::Ready;
   if (unanswered && !IsBusy(checked))
-    m_client.ReportOnce(m_path + " cannot be checked now (" + ReasonOf(m_handle, checked) +
+    m_client.ReportOnce(m_path + " cannot be checked now (" + ReasonOfResult(m_handle, checked) +
                         "): it stays as it is and is checked again later");
   if (!IsDamage(checked) && state == State::Ready && m_pSchema != nullptr)
     problem = FindForeignTable(m_handle, *m_pSchema);
@@ -418,6 +415,8 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
       // Tried again at the next statement; an unchecked file stays so.
       if (reason == GiveWayReason::Damaged) after = State::Damaged;
       m_strLockProblem = lock.Problem();
+      if (m_handle == nullptr)
+        m_strOpenProblem = "it cannot be opened: cannot lock " + FolderOf(m_path) + ": " + m_strLockProblem;
     } else if (ours && reason == GiveWayReason::Damaged) {
       changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(m_strDamage);
       if (changed) after = OpenUnderLock(lock);
@@ -437,18 +436,37 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
     }
   }
   changed = changed && m_handle != nullptr;
-  if (changed && m_onFreshDatabase) m_onFreshDatabase();
+  if (changed) m_bTablesMissing = !MakeTables();
   m_state = after;
   return changed;
+}
+
+bool DatabaseFileGuard::MakeTables() {
+  if (!m_onFreshDatabase) return true;
+  const State before = m_state;
+  m_state = State::GivingWay;
+  bool made = false;
+  if (os::WriteOutcomes::Counting()) {
+    const os::WriteOutcomes making;
+    made = m_onFreshDatabase();
+    if (!made) making.HandOnFailures();
+  } else {
+    made = m_onFreshDatabase();
+  }
+  m_state = before;
+  return made;
 }
 
 bool DatabaseFileGuard::BeforeStatement(bool write) {
   m_strRefusal.clear();
   if (m_state == State::GivingWay || m_path.empty()) return true;
   if (m_handle == nullptr) {
-    // The path may serve again (a folder set up since, space freed).
-    if (write) Reopen(GiveWayReason::Closed);
-    return true;
+    // The path may serve again (a folder set up since, space freed, a
+    // descriptor let go); a write that still finds none fails as one that
+    // may pass.
+    if (!write) return true;
+    Reopen(GiveWayReason::Closed);
+    if (m_handle == nullptr) return true;
   }
   // Inside a transaction its own statements end it first.
   if (!sqlite3_get_autocommit(m_handle)) return true;
@@ -475,6 +493,10 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
     return refuse();
   }
   if (m_state == State::Unchecked) Reopen(GiveWayReason::Unchecked);
+  if (write && m_bTablesMissing && m_handle != nullptr && m_state == State::Ready) {
+    m_bTablesMissing = !MakeTables();
+    if (m_bTablesMissing) return false;
+  }
   return true;
 }
 

@@ -73,9 +73,16 @@ class DatabaseFileGuard {
   void SetSchema(const UserSchema* schema) { m_pSchema = schema; }
   // Called when a database is ready for statements that was not at the open:
   // a fresh one in place of a damaged one, the one another process put at the
-  // path, or the one the open found locked, once it was checked. The tables
-  // are made in it where missing.
-  void SetOnFreshDatabase(std::function<void()> callback) { m_onFreshDatabase = std::move(callback); }
+  // path, one opened again after no database could be, or the one the open
+  // found locked, once it was checked. The tables are made in it where
+  // missing; it returns true when they are all there.
+  void SetOnFreshDatabase(std::function<bool()> callback) { m_onFreshDatabase = std::move(callback); }
+  // The tables could not all be made (a full disk, no descriptor left): they
+  // are made before the next write, which is not run while they cannot be;
+  // what kept them from being made is what becomes of that write.
+  void NoteTablesMissing() { m_bTablesMissing = true; }
+  // Why no database is open, for the line of a write that finds none.
+  const std::string& OpenProblem() const { return m_strOpenProblem; }
 
   void SetBusyTimeout(int milliseconds) { m_nBusyTimeoutMs = milliseconds; }
   // Starts the wait of a statement about to run.
@@ -89,10 +96,12 @@ class DatabaseFileGuard {
   // Before each statement: replaces a database found damaged since, follows
   // the path when the open file is no longer there (another process has set
   // it aside), checks a database the open found locked, and before a write
-  // opens the path again when no database is open. False when the statement
-  // must not run: the open file was set aside and the one at the path cannot
-  // be had now (Refusal says why). A read there could take the journal of the
-  // new file's writer for its own (see BeforeStatement), a write would be lost.
+  // opens the path again when no database is open and makes the tables that
+  // could not be made. False when the statement must not run: the open file
+  // was set aside and the one at the path cannot be had now (Refusal says
+  // why), or the tables still cannot be made (Refusal is empty: the making
+  // noted why). A read on a file set aside could take the journal of the new
+  // file's writer for its own (see BeforeStatement), a write would be lost.
   bool BeforeStatement(bool write);
   const std::string& Refusal() const { return m_strRefusal; }
   // Called with the result of a failed statement. Damage (malformed, not a
@@ -146,6 +155,10 @@ class DatabaseFileGuard {
   // another database is open after it.
   bool Reopen(GiveWayReason reason);
   void CloseHandle();
+  // Runs m_onFreshDatabase on the database open now; true when every table
+  // is there. What kept a table from being made is handed on to the write
+  // being tried, if any, and what the making wrote is not that write's.
+  bool MakeTables();
   // The handle of a file just set aside is kept with its write lock until the
   // guard closes (without one it is only closed); see BeforeStatement.
   void RetireHandle(bool holdsWriteLock);
@@ -162,7 +175,9 @@ class DatabaseFileGuard {
   tavrini::os::FileIdentity m_openFile;
   std::vector<sqlite3*> m_retiredHandles;
   const UserSchema* m_pSchema = nullptr;
-  std::function<void()> m_onFreshDatabase;
+  std::function<bool()> m_onFreshDatabase;
+  bool m_bTablesMissing = false;
+  std::string m_strOpenProblem;
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
   std::chrono::steady_clock::time_point m_statementDeadline;
   // Where SQLite's busy wait of the current statement ends: once a whole

@@ -103,6 +103,14 @@ bool ResultMayPass(sqlite3* handle, int result) {
   }
 }
 
+std::string ReasonOfResult(sqlite3* handle, int result) {
+  if (result == SQLITE_IOERR_NOMEM) return sqlite3_errstr(SQLITE_NOMEM);
+  const int error = handle != nullptr ? sqlite3_system_errno(handle) : 0;
+  if (((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) && error != 0)
+    return std::strerror(error);
+  return sqlite3_errstr(result);
+}
+
 void ReportStoreProblem(const std::string& message) {
   tavrini::os::HeldLines::Say(message);
 }
@@ -185,23 +193,21 @@ void SQLiteConnection::MuteWriteReports(bool muted) {
   g_bWriteReportsMuted = muted;
 }
 
-void SQLiteConnection::ReportWriteFailure(int result, const std::string& reason) {
-  // What fails after a full disk or a file that may not be written (a table
-  // that could not be made, say) has been said with it.
-  if (m_bCannotWrite || g_bWriteReportsMuted) return;
-  const int primary = result & 0xff;
-  m_bCannotWrite = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY ||
-                   primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+void SQLiteConnection::ReportWriteFailure(const std::string& reason) {
+  if (g_bWriteReportsMuted) return;
   const std::string message = "cannot write " + GetPath() + ": " + reason;
-  if (message == m_strLastReport) return;
-  m_strLastReport = message;
-  // To whoever keeps the write, which says what becomes of it.
-  tavrini::os::WriteOutcomes::Tell(message);
+  // Whoever keeps the write says it, with what becomes of it, and needs the
+  // reason of every failure to name the one that holds when it gives up.
+  if (tavrini::os::WriteOutcomes::Counting()) {
+    tavrini::os::WriteOutcomes::Tell(message);
+    return;
+  }
+  if (m_toldWriteFailures.insert(message).second) ReportStoreProblem(message);
 }
 
 void SQLiteConnection::NoteWriteSucceeded() {
   m_strLastReport.clear();
-  m_bCannotWrite = false;
+  m_toldWriteFailures.clear();
 }
 
 // -------------------------------------------------------------------- reader
@@ -384,16 +390,27 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   if (m_pConnection == nullptr || sql == nullptr) return SQLITE_MISUSE;
   const bool write = IsWrite(sql);
   DatabaseFileGuard& guard = m_pConnection->Guard();
-  if (!guard.BeforeStatement(write)) {
-    // Refused rather than run on a file set aside: a read finds no rows.
-    if (write) {
+  // A transaction's statements run as they are (see BeforeStatement): what
+  // a write needs before it is had at its opening.
+  if (!guard.BeforeStatement(write || StartsWithWord(sql, {"begin"}))) {
+    // Refused rather than run on a file set aside: a read finds no rows. A
+    // refusal without a reason was noted by what refused it (the tables that
+    // could not be made).
+    if (write && !guard.Refusal().empty()) {
       tavrini::os::WriteOutcomes::NoteHeldBack();
-      m_pConnection->ReportWriteFailure(SQLITE_BUSY, guard.Refusal());
+      m_pConnection->ReportWriteFailure(guard.Refusal());
     }
     return SQLITE_BUSY;
   }
-  // Without a database there is nothing to say per statement: the open said it.
-  if (Handle() == nullptr) return SQLITE_CANTOPEN;
+  if (Handle() == nullptr) {
+    // No database could be opened; the guard opens the path again before the
+    // next write, so the write may go in later.
+    if (write) {
+      tavrini::os::WriteOutcomes::NoteFailed();
+      m_pConnection->ReportWriteFailure(guard.OpenProblem());
+    }
+    return SQLITE_CANTOPEN;
+  }
   m_strError.clear();
   guard.ArmWait();
   int result = attempt(Handle());
@@ -419,8 +436,14 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
     tavrini::os::WriteOutcomes::NoteHeldBack();
   } else if (ResultMayPass(Handle(), result)) {
     tavrini::os::WriteOutcomes::NoteFailed();
+  } else {
+    tavrini::os::WriteOutcomes::NoteLost();
   }
-  m_pConnection->ReportWriteFailure(result, m_strError.empty() ? sqlite3_errstr(result) : m_strError);
+  // SQLite's "disk I/O error" says less than the system's reason behind it.
+  const bool systemSaysMore =
+      (result & 0xff) == SQLITE_IOERR && Handle() != nullptr && sqlite3_system_errno(Handle()) != 0;
+  m_pConnection->ReportWriteFailure(systemSaysMore || m_strError.empty() ? ReasonOfResult(Handle(), result)
+                                                                         : m_strError);
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -21,6 +22,10 @@ void ReportStoreProblem(const std::string& message);
 // memory left. Such a failure says nothing about the file's content. `handle`
 // gives the system's error behind an I/O failure.
 bool ResultMayPass(sqlite3* handle, int result);
+
+// Why `result` failed, for a line: the system's reason behind an I/O failure
+// or a file that cannot be opened (a quota, no descriptor left), else SQLite's.
+std::string ReasonOfResult(sqlite3* handle, int result);
 
 // The connection to "UserData.db": the handle (which its guard opens,
 // watches and replaces), the prepared statements kept for reuse, and the
@@ -51,16 +56,13 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   // a WaitBudget alive, what is left of that).
   void SetBusyTimeout(int milliseconds) { m_guard.SetBusyTimeout(milliseconds); }
   void SetSchema(const UserSchema* schema) { m_guard.SetSchema(schema); }
-  void SetOnFreshDatabase(std::function<void()> callback) { m_guard.SetOnFreshDatabase(std::move(callback)); }
+  void SetOnFreshDatabase(std::function<bool()> callback) { m_guard.SetOnFreshDatabase(std::move(callback)); }
 
-  // One line for a write that failed, with SQLite's reason: told to whoever
-  // keeps the write (tavrini::os::WriteOutcomes::Tell), which says what
-  // becomes of it, else printed on standard error. Until a write reaches the
-  // file again, the same line is not told twice,
-  // and after a lasting failure (a full disk, a file that may not be written)
-  // no other write failure is printed: the store says once that it cannot
-  // write, not once per table or statement.
-  void ReportWriteFailure(int result, const std::string& reason);
+  // One line for a write that failed, naming the file and `reason`: told to
+  // whoever keeps the write (tavrini::os::WriteOutcomes::Tell), which says
+  // what becomes of it, else printed on standard error, each reason once
+  // until a write reaches the file again.
+  void ReportWriteFailure(const std::string& reason);
   void NoteWriteSucceeded();
   // While muted, failures to write are not reported: a start whose installer
   // has already said that the home cannot be written says nothing more.
@@ -88,7 +90,8 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
 
   std::unordered_map<std::string, KeptStatement> m_statements;
   std::string m_strLastReport;
-  bool m_bCannotWrite = false;
+  // The write failures printed since a write last reached the file.
+  std::set<std::string> m_toldWriteFailures;
   DatabaseFileGuard m_guard{*this};
   bool m_bOpened = false;
   std::string m_strHost;

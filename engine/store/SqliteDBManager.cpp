@@ -61,7 +61,7 @@ int SqliteDBManager::Init(const char* folder) {
   if (folder == nullptr) return 0;
   if (auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection)) {
     connection->SetSchema(&Schema());
-    connection->SetOnFreshDatabase([this] { CreateMissingTables(); });
+    connection->SetOnFreshDatabase([this] { return CreateMissingTables(); });
   }
   std::string path = std::string(folder) + "UserData.db";
   if (!m_pConnection->Open("localhost", 3306, "kx", "kx", path.c_str())) return 0;
@@ -85,6 +85,26 @@ void SqliteDBManager::RemoveTable(CBaseDBTable* table) {
   m_tables.erase(std::remove(m_tables.begin(), m_tables.end(), table), m_tables.end());
 }
 
-void SqliteDBManager::CreateMissingTables() {
-  for (CBaseDBTable* table : m_tables) table->MakeIfMissing();
+bool SqliteDBManager::CreateMissingTables() {
+  bool made = true;
+  for (CBaseDBTable* table : m_tables) made = MakeTable(*table).made && made;
+  return made;
+}
+
+SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
+  Making making;
+  making.existed = table.MakeIfMissing();
+  // A table of another name (an old one, upgraded where found) is no table
+  // the writes need.
+  const UserSchema& schema = Schema();
+  const bool ours = std::any_of(schema.begin(), schema.end(), [&](const UserTableSchema& known) {
+    return known.name == table.TableName();
+  });
+  making.made = !ours || making.existed || table.CountTableNum(table.TableName()) >= 1;
+  return making;
+}
+
+void SqliteDBManager::NoteTablesMissing() {
+  if (auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection))
+    connection->Guard().NoteTablesMissing();
 }

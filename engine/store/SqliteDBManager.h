@@ -39,8 +39,19 @@ class SqliteDBManager {
   void AddTable(CBaseDBTable* table);
   void RemoveTable(CBaseDBTable* table);
 
+  struct Making {
+    bool existed = false;  // the table was there before
+    bool made = false;     // it is there now
+  };
+  // Makes `table` where it is missing (CBaseDBTable::MakeIfMissing).
+  Making MakeTable(CBaseDBTable& table);
+  // A table could not be made (a full disk, no database open): the tables
+  // are made again before the next write.
+  void NoteTablesMissing();
+
  private:
-  void CreateMissingTables();
+  // Makes every table added where it is missing; true when all are there.
+  bool CreateMissingTables();
 
   std::vector<CBaseDBTable*> m_tables;
   ISqlConnection* m_pConnection = nullptr;

@@ -3,13 +3,16 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
+#include <string>
 
 namespace testfiles {
 
 FailingFiles* g_failing = nullptr;
+UnwritableFiles* g_unwritable = nullptr;
 
 }  // namespace testfiles
 
@@ -20,27 +23,67 @@ Function Next(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// True when a write to `descriptor` is to fail (errno is set then).
+bool RefuseWrite(int descriptor) {
+  const testfiles::UnwritableFiles* unwritable = testfiles::g_unwritable;
+  if (unwritable == nullptr) return false;
+  char path[4096];
+  const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
+  const ssize_t length = readlink(link.c_str(), path, sizeof(path));
+  if (length <= 0 || std::string(path, static_cast<size_t>(length)).rfind(unwritable->prefix, 0) != 0)
+    return false;
+  errno = unwritable->error;
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
 
-int open(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-    va_list arguments;
-    va_start(arguments, flags);
-    mode = va_arg(arguments, mode_t);
-    va_end(arguments);
-  }
+ssize_t write(int descriptor, const void* data, size_t size) {
+  if (RefuseWrite(descriptor)) return -1;
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  return next(descriptor, data, size);
+}
+
+ssize_t pwrite(int descriptor, const void* data, size_t size, off_t offset) {
+  if (RefuseWrite(descriptor)) return -1;
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  return next(descriptor, data, size, offset);
+}
+
+ssize_t pwrite64(int descriptor, const void* data, size_t size, off64_t offset) {
+  if (RefuseWrite(descriptor)) return -1;
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  return next(descriptor, data, size, offset);
+}
+
+// What a stand-in for open does: the refusal, else the system's own `name`.
+static int OpenOrRefuse(const char* name, const char* path, int flags, mode_t mode) {
   testfiles::FailingFiles* failing = testfiles::g_failing;
   if (failing != nullptr && failing->refusals != 0 && failing->refused == path) {
     if (failing->refusals > 0) --failing->refusals;
     errno = failing->error;
     return -1;
   }
-  static const auto next = Next<int (*)(const char*, int, ...)>("open");
-  return next(path, flags, mode);
+  return Next<int (*)(const char*, int, ...)>(name)(path, flags, mode);
 }
+
+// Programs built for large files (SQLite is) call open64.
+#define TAVRINI_OPEN_STAND_IN(name)                                   \
+  int name(const char* path, int flags, ...) {                        \
+    mode_t mode = 0;                                                  \
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) { \
+      va_list arguments;                                              \
+      va_start(arguments, flags);                                     \
+      mode = va_arg(arguments, mode_t);                               \
+      va_end(arguments);                                              \
+    }                                                                 \
+    return OpenOrRefuse(#name, path, flags, mode);                    \
+  }
+TAVRINI_OPEN_STAND_IN(open)
+TAVRINI_OPEN_STAND_IN(open64)
+#undef TAVRINI_OPEN_STAND_IN
 
 int msync(void* address, size_t length, int flags) {
   if (testfiles::g_failing != nullptr) {

@@ -1,7 +1,8 @@
 // A disk that cannot give or take a file, for the tests of what a carry of
-// learned counts does then: this file's source stands in for the system's
-// `open` and `msync` in every test program it is built into (a program adds
-// it to its own sources, so that the stand-ins are always linked in).
+// learned counts or a write of the user database does then: this file's
+// source stands in for the system's `open`, `msync` and writes in every test
+// program it is built into (a program adds it to its own sources, so that the
+// stand-ins are always linked in).
 #pragma once
 
 #include <string>
@@ -22,5 +23,15 @@ struct FailingFiles {
 
 // The armed failures, or nullptr for none.
 extern FailingFiles* g_failing;
+
+// While armed, a write (write, pwrite, pwrite64) to a file whose path begins
+// with `prefix` fails with `error` (ENOSPC for a full disk, EDQUOT for a
+// quota).
+struct UnwritableFiles {
+  std::string prefix;
+  int error = 0;
+};
+
+extern UnwritableFiles* g_unwritable;
 
 }  // namespace testfiles

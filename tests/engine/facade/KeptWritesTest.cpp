@@ -18,7 +18,7 @@ using tavrini::os::WriteOutcomes;
 // A file that another process holds, or that cannot be written for a while
 // (a full disk), or neither; and what reached it.
 struct File {
-  enum class State { Free, Held, Full };
+  enum class State { Free, Held, Full, ReadOnly };
   State state = State::Free;
   std::vector<int> written;
 
@@ -29,9 +29,10 @@ struct File {
       if (state == State::Held) {
         WriteOutcomes::NoteHeldBack();
         WriteOutcomes::Tell("cannot write the file: held");
-      } else if (state == State::Full) {
+      } else if (state == State::Full || state == State::ReadOnly) {
         WriteOutcomes::NoteFailed();
-        WriteOutcomes::Tell("cannot write the file: full");
+        WriteOutcomes::Tell(state == State::Full ? "cannot write the file: full"
+                                                 : "cannot write the file: read-only");
       } else {
         written.push_back(value);
         WriteOutcomes::NoteWritten();
@@ -65,11 +66,20 @@ TEST(KeptWritesTest, WhatIsHeldBackOrFailsForAWhileIsWrittenInOrderByTheFirstWri
   EXPECT_EQ(file.written, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(kept.Size(), 0u);
 
-  // A write that fails for a lasting reason is not kept; its line is said.
+  // A write that fails for a lasting reason is not kept, and its line says
+  // that it is lost: whether the layer noted it lost or only told why.
   testing::internal::CaptureStderr();
-  kept.Run([] { WriteOutcomes::Tell("cannot write the file: malformed"); });
+  kept.Run([] {
+    WriteOutcomes::NoteLost();
+    WriteOutcomes::Tell("cannot write the file: malformed");
+  });
+  kept.Run([] { WriteOutcomes::Tell("cannot write the file: no such table"); });
+  kept.Run([] { WriteOutcomes::NoteLost(); });
   EXPECT_EQ(kept.Size(), 0u);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "tavrini: cannot write the file: malformed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: cannot write the file: malformed: the pick is lost\n"
+            "tavrini: cannot write the file: no such table: the pick is lost\n"
+            "tavrini: a pick's write to the file failed: it is lost\n");
 
   // Full again after a write went in: said again.
   file.state = File::State::Full;
@@ -112,6 +122,48 @@ TEST(KeptWritesTest, AWriteThatThrowsOrIsPartlyWrittenGoesWithALineAndTheRestAre
   EXPECT_EQ(tries, 1);
 }
 
+TEST(KeptWritesTest, OnlyAWriteNotedWrittenProvesThatTheFileTakesWritesAgain) {
+  File file;
+  CKeptWrites kept("the file", "written");
+  file.state = File::State::Full;
+  testing::internal::CaptureStderr();
+  kept.Run(file.Write(1));
+  // A pick with nothing to write notes nothing: it is neither kept nor said,
+  // and the picks kept before it stay kept behind the one that failed.
+  int nothing = 0;
+  kept.Run([&] { ++nothing; });
+  EXPECT_EQ(nothing, 0);
+  EXPECT_EQ(kept.Size(), 2u);
+  file.state = File::State::Free;
+  EXPECT_TRUE(kept.WriteKept());
+  EXPECT_EQ(nothing, 1);
+  EXPECT_EQ(file.written, (std::vector<int>{1}));
+  kept.Run([&] { ++nothing; });
+  EXPECT_EQ(kept.Size(), 0u);
+
+  // Held, full, held again and read-only: each reason once, even when it
+  // comes back after another, until a write goes in (the full disk of
+  // before was said before the first pick was written). The reason that
+  // holds when the picks are given up is the one named.
+  file.state = File::State::Held;
+  kept.Run(file.Write(2));
+  file.state = File::State::Full;
+  kept.Run(file.Write(3));
+  file.state = File::State::Held;
+  kept.Run(file.Write(4));
+  file.state = File::State::ReadOnly;
+  kept.Run(file.Write(5));
+  kept.Forget();
+  EXPECT_EQ(
+      testing::internal::GetCapturedStderr(),
+      "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n"
+      "tavrini: cannot write the file: held; picks are kept and written once it is free\n"
+      "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n"
+      "tavrini: cannot write the file: read-only; picks are kept and tried again at the next pick\n"
+      "tavrini: the file still cannot be written (cannot write the file: read-only): 4 picks kept for it "
+      "are lost\n");
+}
+
 TEST(KeptWritesTest, PastTheBoundTheOldestGoAndThatIsToldOnce) {
   File file;
   CKeptWrites kept("the file", "written");
@@ -140,7 +192,10 @@ TEST(KeptWritesTest, ForgottenWithTheEngineWhatIsLostIsToldInOneLine) {
       {"the file", CKeptWrites::Number::Singular, File::State::Held, 2,
        "tavrini: the file is still held by another process: 2 picks kept for it are lost\n"},
       {"the files", CKeptWrites::Number::Plural, File::State::Held, 1,
-       "tavrini: the files are still held by another process: 1 pick kept for it is lost\n"},
+       "tavrini: the files are still held by another process: 1 pick kept for them is lost\n"},
+      {"the files", CKeptWrites::Number::Plural, File::State::Full, 3,
+       "tavrini: the files still cannot be written (cannot write the file: full): 3 picks kept for them are "
+       "lost\n"},
       {"the file", CKeptWrites::Number::Singular, File::State::Full, 3,
        "tavrini: the file still cannot be written (cannot write the file: full): 3 picks kept for it are "
        "lost\n"},

@@ -18,6 +18,7 @@
 #include "keyboard/model/EngineInstallation.h"
 #include "os/HeldElsewhere.h"
 #include "tests/engine/facade/EngineFixture.h"
+#include "tests/support/FailingFiles.h"
 #include "tests/support/Processes.h"
 
 namespace {
@@ -140,6 +141,29 @@ TEST_P(PassingFailureTest, PicksAreKeptAndWrittenOnceTheDatabaseTakesWritesAgain
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
 }
 
+TEST_F(EngineTest, EachReasonIsSaidOnceAndTheOneThatHoldsAtTheEndIsNamed) {
+  const Passing& full = kPassing[0];
+  const Passing& readOnly = kPassing[1];
+  full.stop();
+  ASSERT_FALSE(HasFatalFailure());
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PickNewWord(0));
+  EXPECT_TRUE(PickNewWord(1));
+  // Room again, but the database may not be written now.
+  readOnly.stop();
+  full.resume();
+  EXPECT_TRUE(PickNewWord(2));
+  CLexiconWrapper::release();
+  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string file = "cannot write " + UserFolder() + "MB/UserData.db: ";
+  EXPECT_EQ(said, "tavrini: " + file + full.reason + "; picks are kept and tried again at the next pick\n" +
+                      "tavrini: " + file + readOnly.reason +
+                      "; picks are kept and tried again at the next pick\n" +
+                      "tavrini: the user database still cannot be written (" + file + readOnly.reason +
+                      "): 3 picks kept for it are lost\n");
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+}
+
 // Lowers the process's limit of open files to what it has open, so that
 // opening any file fails (EMFILE), while it lives.
 class NoDescriptorLeft {
@@ -214,6 +238,120 @@ TEST_F(EngineTest,
                       "; picks are kept and tried again at the next pick\n"),
             std::string::npos)
       << said;
+}
+
+// What keeps the user database from taking writes, from the engine's start
+// on (its tables cannot be made) or later, until it is taken away; or what
+// fails a write for good.
+struct Unwritable {
+  const char* name;
+  bool atFirstStart;
+  testfiles::FailingFiles refused;  // the user database that cannot be opened
+  int writeError;                   // the writes in the user folder that fail
+  const char* reason;               // the reason said; strerror(writeError) when null
+  bool lasting = false;             // the picks meanwhile are lost
+};
+
+const Unwritable kUnwritable[] = {
+    {"FullDiskAtTheFirstStart", true, {}, ENOSPC, "database or disk is full"},
+    {"NoDescriptorAtTheFirstStart",
+     true,
+     {"MB/UserData.db", EMFILE},
+     0,
+     "it cannot be opened (unable to open database file)"},
+    // SQLite says only "disk I/O error"; the system says why.
+    {"QuotaLater", false, {}, EDQUOT, nullptr},
+    {"LastingIOError", false, {}, EIO, nullptr, true},
+};
+
+void PrintTo(const Unwritable& unwritable, std::ostream* out) {
+  *out << unwritable.name;
+}
+
+class UnwritableTest : public EngineTest, public testing::WithParamInterface<Unwritable> {
+ protected:
+  void TearDown() override {
+    Arm(false);
+    EngineTest::TearDown();
+  }
+
+  void Arm(bool armed) {
+    testfiles::g_failing = armed && !GetParam().refused.refused.empty() ? &refused_ : nullptr;
+    testfiles::g_unwritable = armed && GetParam().writeError != 0 ? &unwritable_ : nullptr;
+  }
+
+  testfiles::FailingFiles refused_;
+  testfiles::UnwritableFiles unwritable_;
+};
+
+INSTANTIATE_TEST_SUITE_P(EachCause, UnwritableTest, testing::ValuesIn(kUnwritable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
+  refused_ = GetParam().refused;
+  refused_.refused = UserFolder() + refused_.refused;
+  unwritable_ = {UserFolder(), GetParam().writeError};
+  std::string started;
+  if (GetParam().atFirstStart) {
+    CLexiconWrapper::release();
+    std::filesystem::remove_all(UserFolder() + "MB");
+    std::filesystem::create_directories(UserFolder() + "MB");
+    testing::internal::CaptureStderr();
+    Arm(true);
+    CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+    started = testing::internal::GetCapturedStderr();
+  }
+  Arm(true);
+  testing::internal::CaptureStderr();
+  for (int n = 0; n < 3; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
+  Arm(false);
+  for (int n = 3; n < 6; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
+  const std::string said = testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(NewWordsStored(), GetParam().lasting ? 3 : 6) << started << said;
+  const std::string reason = GetParam().reason ? GetParam().reason : std::strerror(GetParam().writeError);
+  EXPECT_EQ(said, "tavrini: cannot write " + UserFolder() + "MB/UserData.db: " + reason +
+                      (GetParam().lasting ? ": the pick is lost\n"
+                                          : "; picks are kept and tried again at the next pick\n"));
+  // The start says why the tables are not made, once.
+  EXPECT_LE(Lines(started), 2u) << started;
+}
+
+TEST_F(EngineTest, APickMadeWhileTheDatabaseCannotBeOpenedAgainIsKeptUntilItCan) {
+  // What runs below without a descriptor to spare runs once before, so that
+  // the sanitizers' checks of it need none then.
+  EXPECT_TRUE(PickNewWord(9));
+  CLexiconWrapper::release();
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+  const std::string said = "cannot write " + UserFolder() +
+                           "MB/UserData.db: it cannot be opened: cannot lock " + UserFolder() +
+                           "MB: " + std::strerror(EMFILE);
+  const std::string kept = "tavrini: " + said + "; picks are kept and tried again at the next pick\n";
+
+  // The descriptors come back: the pick is written by the next.
+  GetStaticSQLiteConnection()->Close();
+  testing::internal::CaptureStderr();
+  {
+    const NoDescriptorLeft limit;
+    EXPECT_TRUE(PickNewWord(0));
+  }
+  EXPECT_TRUE(PickNewWord(1));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kept);
+  EXPECT_EQ(NewWordsStored(), 3);
+
+  // They do not before the engine is released: the pick is lost, and that is said.
+  GetStaticSQLiteConnection()->Close();
+  testing::internal::CaptureStderr();
+  {
+    const NoDescriptorLeft limit;
+    EXPECT_TRUE(PickNewWord(2));
+    CLexiconWrapper::release();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            kept + "tavrini: the user database still cannot be written (" + said +
+                "): 1 pick kept for it is lost\n");
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+  EXPECT_EQ(NewWordsStored(), 3);
 }
 
 }  // namespace

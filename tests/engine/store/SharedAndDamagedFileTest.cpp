@@ -762,12 +762,15 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
   StartStoreManagers(folder.string() + "/");
   English()->InsertData("hello");
   const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
-  ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(errors);
+  ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
   // The journal's name, 8 characters longer, must fit SQLite's longest path too.
   const int longest = sqlite3_vfs_find(nullptr)->mxPathname - 8;
-  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": the path has " + std::to_string(path.size()) +
-                           " characters, SQLite takes at most " + std::to_string(longest) +
-                           "; nothing is learned");
+  const std::string reason = "the path has " + std::to_string(path.size()) +
+                             " characters, SQLite takes at most " + std::to_string(longest);
+  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": " + reason +
+                           "; it is opened again at the next write, until then nothing is learned");
+  // The write found no database, and says why.
+  EXPECT_EQ(errors[1], "tavrini: cannot write " + path + ": it cannot be opened (" + reason + ")");
 }
 
 }  // namespace
