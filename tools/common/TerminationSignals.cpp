@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -113,20 +114,39 @@ int TerminationSignals::Descriptor() const {
 LineReader::LineReader(int descriptor, const TerminationSignals& signals)
     : m_descriptor(descriptor), m_signals(signals) {}
 
+void LineReader::Take(size_t end, std::string& line) {
+  m_cut = m_dropping || end - m_start > kMaxLineBytes;
+  if (m_cut) {
+    line.clear();
+  } else {
+    line.assign(m_buffer, m_start, end - m_start);
+  }
+  m_start = m_scanned = std::min(end + 1, m_buffer.size());
+  m_dropping = false;
+}
+
 bool LineReader::Next(std::string& line) {
   for (;;) {
     if (m_signals.Caught() != 0) return false;
-    if (const size_t end = m_buffer.find('\n'); end != std::string::npos) {
-      line.assign(m_buffer, 0, end);
-      m_buffer.erase(0, end + 1);
+    if (const size_t end = m_buffer.find('\n', m_scanned); end != std::string::npos) {
+      Take(end, line);
       return true;
+    }
+    m_scanned = m_buffer.size();
+    if (m_scanned - m_start > kMaxLineBytes) {
+      m_buffer.clear();
+      m_start = m_scanned = 0;
+      m_dropping = true;
     }
     if (m_ended) {
-      if (m_buffer.empty()) return false;
-      line = std::move(m_buffer);
-      m_buffer.clear();
+      if (m_start == m_buffer.size() && !m_dropping) return false;
+      Take(m_buffer.size(), line);
       return true;
     }
+    // What was given goes before more is read, once per read rather than once per line.
+    m_buffer.erase(0, m_start);
+    m_scanned -= m_start;
+    m_start = 0;
     pollfd waits[2] = {{m_descriptor, POLLIN, 0}, {m_signals.Descriptor(), POLLIN, 0}};
     const nfds_t count = m_signals.Descriptor() >= 0 ? 2 : 1;
     if (poll(waits, count, -1) < 0) {
@@ -143,6 +163,14 @@ bool LineReader::Next(std::string& line) {
       m_ended = true;
     }
   }
+}
+
+bool LineReader::NextCommand(std::string& line, std::ostream& out) {
+  while (Next(line)) {
+    if (!Cut()) return true;
+    out << "error\ta line longer than " << kMaxLineBytes << " bytes is left out\n" << std::flush;
+  }
+  return false;
 }
 
 }  // namespace tavrini::tools

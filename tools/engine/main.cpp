@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
       }
     } else {
       LineReader input(STDIN_FILENO, signals);
-      console.Run([&input](std::string& line) { return input.Next(line); }, std::cout,
+      console.Run([&input](std::string& line) { return input.NextCommand(line, std::cout); }, std::cout,
                   tavrini::tools::Prompt());
     }
     // The console goes here, and the engine with it: what picks kept for a

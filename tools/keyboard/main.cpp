@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     } else {
       LineReader input(STDIN_FILENO, signals);
       const tavrini::tools::Prompt prompt;
-      for (std::string line; (prompt.Show(std::cout), input.Next(line));) {
+      for (std::string line; (prompt.Show(std::cout), input.NextCommand(line, std::cout));) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
         std::cout << simulator.run(line) << std::flush;
