@@ -513,13 +513,14 @@ class Placing {
   }
 
   // Takes what was added out again, last first: a moved entry goes back, a
-  // copy is removed. An entry that changed since, which another process may
-  // have written, or that cannot be taken out, stays, and the failure's line
-  // names it.
+  // copy is removed (a folder made for copies only once empty). An entry
+  // that changed since, which another process may have written, or that
+  // cannot be taken out, stays, and the failure's line names it.
   void TakeOut(InstallFailure& error) const {
     std::string staying;
     for (auto it = m_added.rbegin(); it != m_added.rend(); ++it) {
-      const bool same = Standing::At(it->target) == it->standing;
+      const bool madeFolder = !it->moved && S_ISDIR(it->standing.status.st_mode);
+      const bool same = madeFolder || Standing::At(it->target) == it->standing;
       const bool out = same && (it->moved ? ::rename(it->target.c_str(), it->source.c_str()) == 0
                                           : ::remove(it->target.c_str()) == 0);
       if (!out) staying += (staying.empty() ? "" : ", ") + it->target.string();

@@ -744,10 +744,11 @@ TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads
     const char* what;
     const char* linked;  // the link in the home, to a folder of that name elsewhere
     bool otherDisk;      // elsewhere is another file system
+    const char* gaining;  // the end of the path of the folder that gains the user folder
   } cases[] = {
-      {"assets/dict, a link to a folder elsewhere", "assets/dict", false},
-      {"assets/dict, a link to a folder on another file system", "assets/dict", true},
-      {"assets, a link to a folder on another file system", "assets", true},
+      {"assets/dict, a link to a folder elsewhere", "assets/dict", false, "Documents/assets"},
+      {"assets/dict, a link to a folder on another file system", "assets/dict", true, "Documents/assets"},
+      {"assets, a link to a folder on another file system", "assets", true, "elsewhere/assets"},
   };
   MakeZip(Archive(), kGoodArchive);
   const fs::path newer = dir_.path() / "newer.zip";
@@ -787,6 +788,18 @@ TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads
     // Nor has the home a user folder now: the update adds it, wherever
     // "assets" leads.
     fs::remove_all(documents / "assets" / "user");
+
+    // A sync that fails before the swap takes out the user folder it added,
+    // moved in or, from another file system, copied.
+    DiskTrace trace;
+    trace.failing = c.gaining;
+    g_trace = &trace;
+    std::string error;
+    EXPECT_FALSE(Installer(newer, documents).Run(error)) << c.what;
+    g_trace = nullptr;
+    EXPECT_NE(error.find("/assets through to the disk"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(documents / "assets" / "user")) << c.what << ": " << error;
+    EXPECT_EQ(ReadFile(dict / "py.s.idx"), std::string(300, 'L')) << c.what;
 
     Installer installer(newer, documents);
     std::vector<std::string> carried;
