@@ -805,6 +805,12 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
   for (const fs::directory_entry& entry : fs::directory_iterator(temporary, ec)) {
     if (entry.path() != held) names.push_back(entry.path().filename());
   }
+  // Unread, the rest would never be added: the next start finds the folder
+  // installed from this archive.
+  if (ec) {
+    error = HomeFault("cannot read " + temporary.string() + ": " + ec.message());
+    return false;
+  }
   Placing placing;
   bool placed = true;
   for (const fs::path& name : names) {

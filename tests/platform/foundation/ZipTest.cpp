@@ -6,6 +6,7 @@
 // archives that cost too much or are no file at all, updates through links
 // and onto other file systems, a full or read-only disk, and what reaches
 // the disk before a swap.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -50,6 +51,9 @@ struct DiskTrace {
   std::string failing;
   // A rename to the path that ends in "/" + this fails with EIO.
   std::string failingMove;
+  // Counts down the listings of an installation's temporary folder: the one
+  // that brings it to 0 fails with EIO.
+  int failingListing = 0;
   // Called as the failure comes: what another process does meanwhile.
   std::function<void()> meanwhile;
 };
@@ -100,6 +104,17 @@ int fsync(int descriptor) {
     const std::string path = PathOfDescriptor(descriptor);
     g_trace->events.push_back({true, path, {}});
     if (EndsIn(path, g_trace->failing)) return Fail();
+  }
+  return next(descriptor);
+}
+
+DIR* fdopendir(int descriptor) {
+  static const auto next = Next<DIR* (*)(int)>("fdopendir");
+  if (g_trace != nullptr && g_trace->failingListing > 0 &&
+      std::filesystem::path(PathOfDescriptor(descriptor)).filename().string().starts_with(".extract-") &&
+      --g_trace->failingListing == 0) {
+    Fail();
+    return nullptr;
   }
   return next(descriptor);
 }
@@ -929,21 +944,25 @@ TEST_F(SyncTest, AFailureBeforeTheSwapInstallsNothingAndOneAfterItIsTold) {
   const struct {
     const char* failing;      // the end of the path whose sync fails
     const char* failingMove;  // the end of the path a rename to fails
+    int failingListing;       // which listing of the temporary folder fails
     bool replaced;            // another process replaces the added file meanwhile
     bool installs;
     std::string said;  // in the line
   } cases[] = {
-      {"assets/dict/py.s.idx", "", false, false, "/assets/dict/py.s.idx" + kWhyNot},
-      {"assets/dict/.installed", "", false, false, "/assets/dict/.installed" + kWhyNot},
-      {".held", "", false, false, "/.held" + kWhyNot},
-      {"Documents/assets/user/MB", "", false, false, "/Documents/assets/user/MB" + kWhyNot},
-      {"", "Documents/assets/dict", false, false,
+      {"assets/dict/py.s.idx", "", 0, false, false, "/assets/dict/py.s.idx" + kWhyNot},
+      {"assets/dict/.installed", "", 0, false, false, "/assets/dict/.installed" + kWhyNot},
+      {".held", "", 0, false, false, "/.held" + kWhyNot},
+      // The second listing finds what to add beside the dictionaries.
+      {"", "", 2, false, false, std::string("cannot read ")},
+      {"Documents/assets/user/MB", "", 0, false, false, "/Documents/assets/user/MB" + kWhyNot},
+      {"", "Documents/assets/dict", 0, false, false,
        std::string("/Documents/assets/dict: ") + std::strerror(EIO)},
-      {"Documents/assets/user/MB", "", true, false, "; added nonetheless: "},
-      {"Documents/assets", "", false, true, "/Documents/assets" + kWhyNot},
+      {"Documents/assets/user/MB", "", 0, true, false, "; added nonetheless: "},
+      {"Documents/assets", "", 0, false, true, "/Documents/assets" + kWhyNot},
   };
   for (const auto& c : cases) {
-    const std::string what = std::string(c.failing) + c.failingMove + (c.replaced ? ", replaced" : "");
+    const std::string what = std::string(c.failing) + c.failingMove + (c.replaced ? ", replaced" : "") +
+                             (c.failingListing > 0 ? "listing " + std::to_string(c.failingListing) : "");
     fs::remove_all(Documents());
     ASSERT_TRUE(Installer(Archive(), Documents()).Run());
     // The user folder gains the newer archive's file where the user has none.
@@ -952,6 +971,7 @@ TEST_F(SyncTest, AFailureBeforeTheSwapInstallsNothingAndOneAfterItIsTold) {
     trace_ = {};
     trace_.failing = c.failing;
     trace_.failingMove = c.failingMove;
+    trace_.failingListing = c.failingListing;
     if (c.replaced) trace_.meanwhile = [&] { WriteFile(Documents() / kUserFile, "another process's"); };
     g_trace = &trace_;
     std::string error;
