@@ -422,11 +422,15 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
   }
   // A checksum mismatch shows only when the entry is closed.
   const int closed = unzCloseCurrentFile(zip);
-  if (!ok) {
-    ::close(descriptor);
+  // The disk starts writing the file now; its sync, once every file is
+  // written, then mostly waits for writes already done, and one journal
+  // commit covers many files.
+  if (ok && total > 0) ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (::close(descriptor) != 0 && ok) {
+    error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
     return false;
   }
-  if (!SyncAndClose(descriptor, path, error)) return false;
+  if (!ok) return false;
   if (read < 0 || closed == UNZ_CRCERROR) {
     error = {"refusing " + archive.string() + ": " + entry.name + " fails its checksum"};
     return false;
@@ -438,12 +442,15 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
   return true;
 }
 
-// Extracts the entries of `index` that `wanted` accepts into `target`;
-// failures to write name `shown`, the folder the caller installs into.
+// Extracts the entries of `index` that `wanted` accepts into `target`, and
+// writes the files through to the disk once all are written (a sync right
+// after each write cost a journal commit per file); failures to write name
+// `shown`, the folder the caller installs into.
 template <typename Wanted>
 bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& archive, const fs::path& target,
                     const fs::path& shown, Wanted&& wanted, InstallFailure& error) {
   std::vector<char> buffer(1 << 16);
+  std::vector<fs::path> written;
   for (const ArchiveEntry& entry : index.entries) {
     if (!wanted(entry)) continue;
     const fs::path path = target / entry.name;
@@ -459,17 +466,84 @@ bool ExtractEntries(unzFile zip, const ArchiveIndex& index, const fs::path& arch
       return false;
     }
     if (!ExtractEntry(zip, entry, archive, shown, path, buffer, error)) return false;
+    // An empty file has no data to write: it reaches the disk with the
+    // folder that names it, and a sync of its own would cost a flush of the
+    // disk's cache for nothing.
+    if (entry.size > 0) written.push_back(path);
   }
-  return true;
+  return std::all_of(written.begin(), written.end(),
+                     [&](const fs::path& path) { return SyncPath(path, error); });
 }
 
-bool MoveMissing(const fs::path& source, const fs::path& target, std::set<fs::path>& changed,
-                 InstallFailure& error);
+// What stands at a path, as far as a change to it shows: another file, or
+// the same one written or given or relieved of an entry since.
+struct Standing {
+  bool present = false;
+  struct stat status {};
+
+  static Standing At(const fs::path& path) {
+    Standing standing;
+    standing.present = ::lstat(path.c_str(), &standing.status) == 0;
+    return standing;
+  }
+  bool operator==(const Standing& other) const {
+    const auto same = [](const timespec& a, const timespec& b) {
+      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return present == other.present &&
+           (!present ||
+            (status.st_dev == other.status.st_dev && status.st_ino == other.status.st_ino &&
+             status.st_size == other.status.st_size && same(status.st_mtim, other.status.st_mtim) &&
+             same(status.st_ctim, other.status.st_ctim)));
+  }
+};
+
+// What an installation added to the user's folders before its swap, in
+// order: the folders that gained entries, to be synced, and each entry
+// added, so that a failure before the swap can take them out again.
+class Placing {
+ public:
+  const std::set<fs::path>& Changed() const { return m_changed; }
+
+  // `target`, in a folder that `changed` names, is now what stood at
+  // `source` (moved) or a copy of it.
+  void Added(const fs::path& source, const fs::path& target, bool moved) {
+    m_changed.insert(target.parent_path());
+    m_added.push_back({source, target, moved, Standing::At(target)});
+  }
+
+  // Takes what was added out again, last first: a moved entry goes back, a
+  // copy is removed (a folder made for copies only once empty). An entry
+  // that changed since, which another process may have written, or that
+  // cannot be taken out, stays, and the failure's line names it.
+  void TakeOut(InstallFailure& error) const {
+    std::string staying;
+    for (auto it = m_added.rbegin(); it != m_added.rend(); ++it) {
+      const bool madeFolder = !it->moved && S_ISDIR(it->standing.status.st_mode);
+      const bool same = madeFolder || Standing::At(it->target) == it->standing;
+      const bool out = same && (it->moved ? ::rename(it->target.c_str(), it->source.c_str()) == 0
+                                          : ::remove(it->target.c_str()) == 0);
+      if (!out) staying += (staying.empty() ? "" : ", ") + it->target.string();
+    }
+    if (!staying.empty()) error.line += "; added nonetheless: " + staying;
+  }
+
+ private:
+  struct Entry {
+    fs::path source;
+    fs::path target;
+    bool moved;
+    Standing standing;
+  };
+  std::set<fs::path> m_changed;
+  std::vector<Entry> m_added;
+};
+
+bool MoveMissing(const fs::path& source, const fs::path& target, Placing& placing, InstallFailure& error);
 
 // Moves what the folder `source` holds into the folder `target`, entry by
-// entry; `changed` gains the folders whose entries changed.
-bool MoveEntries(const fs::path& source, const fs::path& target, std::set<fs::path>& changed,
-                 InstallFailure& error) {
+// entry.
+bool MoveEntries(const fs::path& source, const fs::path& target, Placing& placing, InstallFailure& error) {
   std::error_code ec;
   std::vector<fs::path> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
@@ -480,43 +554,43 @@ bool MoveEntries(const fs::path& source, const fs::path& target, std::set<fs::pa
     return false;
   }
   for (const fs::path& name : names) {
-    if (!MoveMissing(source / name, target / name, changed, error)) return false;
+    if (!MoveMissing(source / name, target / name, placing, error)) return false;
   }
   return true;
 }
 
-// Moves `source` to `target` unless `target` exists; folders that exist on
-// both sides are merged, a link to a folder serving as the folder. Where
-// `target` lies on another file system (a link leads there), a folder is
-// made there and filled, and a file is copied and written through to the
-// disk. `changed` gains the folders whose entries changed.
-bool MoveMissing(const fs::path& source, const fs::path& target, std::set<fs::path>& changed,
-                 InstallFailure& error) {
+// Moves `source`, written through to the disk with the folders in it, to
+// `target` unless `target` exists; folders that exist on both sides are
+// merged, a link to a folder serving as the folder. Where `target` lies on
+// another file system (a link leads there), a folder is made there and
+// filled, and a file is copied and written through to the disk.
+bool MoveMissing(const fs::path& source, const fs::path& target, Placing& placing, InstallFailure& error) {
   std::error_code ec;
   const bool folder = fs::is_directory(fs::symlink_status(source, ec));
   if (fs::exists(fs::symlink_status(target, ec))) {
     // What is there stays, the user's; folders on both sides are merged.
     return !folder || !fs::is_directory(fs::status(target, ec)) ||
-           MoveEntries(source, target, changed, error);
+           MoveEntries(source, target, placing, error);
   }
-  // A folder's own entries reach the disk before its name does.
-  if (folder && !SyncFolderTree(source, error)) return false;
-  changed.insert(target.parent_path());
-  if (::rename(source.c_str(), target.c_str()) == 0) return true;
+  if (::rename(source.c_str(), target.c_str()) == 0) {
+    placing.Added(source, target, true);
+    return true;
+  }
   if (errno != EXDEV) {
     error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + Reason(errno));
     return false;
   }
-  if (folder) {
-    fs::create_directory(target, ec);
-  } else {
-    fs::copy_file(source, target, ec);
-  }
+  const bool made = folder ? fs::create_directory(target, ec) : fs::copy_file(source, target, ec);
+  // A copy that failed half way is taken out with the rest; a file that
+  // another process put there meanwhile is not.
+  std::error_code ignored;
+  if (made || (!folder && ec != std::errc::file_exists && fs::exists(fs::symlink_status(target, ignored))))
+    placing.Added(source, target, false);
   if (ec) {
     error = HomeFault("cannot copy " + source.string() + " to " + target.string() + ": " + ec.message());
     return false;
   }
-  return folder ? MoveEntries(source, target, changed, error) : SyncPath(target, error);
+  return folder ? MoveEntries(source, target, placing, error) : SyncPath(target, error);
 }
 
 // Leftovers in `folder` of installations that a killed process could not
@@ -648,6 +722,11 @@ bool SwapInto(const fs::path& fresh, const fs::path& installed, const fs::path& 
   }
   if (::rename(fresh.c_str(), installed.c_str()) != 0) {
     error = HomeFault("cannot move " + fresh.string() + " to " + installed.string() + ": " + Reason(errno));
+    // The old folder returns; should it not, the next start finds it aside.
+    if (!retiredNow.empty() && ::rename((retiredNow / "d").c_str(), installed.c_str()) == 0) {
+      ::rmdir(retiredNow.c_str());
+      retiredNow.clear();
+    }
     return false;
   }
   return true;
@@ -687,11 +766,13 @@ std::set<fs::path> HoldingFolders(const fs::path& placed) {
   return folders;
 }
 
-// Every file of the extraction was written through to the disk as it was
+// Every file of the extraction is written through to the disk once all are
 // written, and the carried counts by the carry; the folders that name them
-// are, before the new folder takes the place of the installed one, and the
-// folders holding the swapped places after it. A power cut at any moment
-// then leaves the installed folder or the new one, whole.
+// are, before anything moves out of the temporary folder; the folders that
+// gained entries before the new folder takes the place of the installed
+// one, and the folders holding the swapped places after it. A power cut at
+// any moment then leaves the installed folder or the new one, whole; a
+// failure before the swap takes out again what was added.
 bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, const ArchiveIndex& index,
                   const fs::path& temporary, const std::vector<fs::path>& retired, InstallFailure& error) {
   if (!ExtractEntries(
@@ -718,19 +799,30 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
     error = HomeFault("cannot move " + fresh.string() + ": " + ec.message());
     return false;
   }
-  if (!SyncFolderTree(held, error)) return false;
+  // Every folder of the extraction, before anything of it moves out.
+  if (!SyncFolderTree(temporary, error)) return false;
   std::vector<fs::path> names;
   for (const fs::directory_entry& entry : fs::directory_iterator(temporary, ec)) {
     if (entry.path() != held) names.push_back(entry.path().filename());
   }
-  std::set<fs::path> changed;
-  for (const fs::path& name : names) {
-    if (!MoveMissing(temporary / name, request.destination / name, changed, error)) return false;
+  // Unread, the rest would never be added: the next start finds the folder
+  // installed from this archive.
+  if (ec) {
+    error = HomeFault("cannot read " + temporary.string() + ": " + ec.message());
+    return false;
   }
-  if (!SyncFolders(changed, error)) return false;
+  Placing placing;
+  bool placed = true;
+  for (const fs::path& name : names) {
+    placed = placed && MoveMissing(temporary / name, request.destination / name, placing, error);
+  }
   const std::set<fs::path> holding = HoldingFolders(site.installed);
   fs::path retiredNow;
-  if (!SwapInto(held, site.installed, site.work, retiredNow, error)) return false;
+  if (!placed || !SyncFolders(placing.Changed(), error) ||
+      !SwapInto(held, site.installed, site.work, retiredNow, error)) {
+    placing.TakeOut(error);
+    return false;
+  }
   SyncPlaced(request, holding);
   if (request.report && !uncarried.empty()) {
     std::istringstream lines(uncarried);

@@ -35,9 +35,10 @@ inline constexpr uint64_t kMaxArchiveTotalSize = 256ull << 20;
 // than kMaxArchiveTotalSize bytes, when an entry's name is absolute or
 // contains "..", when an entry is a symbolic link or fails its checksum, or
 // when a file cannot be written (with the system's reason). Files are
-// created, never opened over existing ones, and each is written through to
-// the disk (fsync) before the next; what was written before a refusal stays
-// in `target` for the caller to remove.
+// created, never opened over existing ones, and written through to the disk
+// (fsync) once all are written, but for empty ones, which reach the disk with
+// their folder; what was written before a refusal stays in `target` for the
+// caller to remove.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                     std::string& error);
 
@@ -116,12 +117,15 @@ struct InstallFailure {
 //   called, and the new folder replaces the old one by rename, so a process
 //   that still maps the old files keeps reading them.
 // Nothing takes a place by rename before it is on the disk: every extracted
-// file is synced (fsync) as it is written, the carried counts by `carry`,
-// the new folder and each extracted folder (with the folders in it) before
-// it moves, and every folder that gained an entry before the swap; a sync
-// that fails there installs nothing. The folder holding what was swapped or
-// replaced is synced after it (that failing is reported: what is in place
-// may not outlast a power cut).
+// file but an empty one is synced (fsync) once all are written, the carried
+// counts by `carry`, and every folder of the extraction before anything of
+// it moves out of the temporary folder; a sync that fails there installs
+// nothing.
+// Every folder that gained an entry is synced before the swap; should that
+// sync, a move or the swap fail, what was added is taken out again (what
+// another process replaced meanwhile stays, and the line names it). The
+// folder holding what was swapped or replaced is synced after it (that
+// failing is reported: what is in place may not outlast a power cut).
 // Where `folder` is a link to a folder, the folder it leads to is the
 // installed one: it is carried from and replaced, and the link stays. The
 // temporary folder lies in `destination`, or beside the installed folder

@@ -6,6 +6,7 @@
 // archives that cost too much or are no file at all, updates through links
 // and onto other file systems, a full or read-only disk, and what reaches
 // the disk before a swap.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -35,8 +37,9 @@
 namespace {
 
 // While armed, this process's syncs and renames are recorded in order, as a
-// trace of its system calls would show them, and the sync of one path fails
-// as a failing disk makes it fail. Every call goes to the system's own.
+// trace of its system calls would show them, and the sync of one path or a
+// rename to one fails as a failing disk makes it fail. Every other call goes
+// to the system's own.
 struct DiskTrace {
   struct Event {
     bool sync = false;  // a sync of `path`, or a rename of `from` to `path`
@@ -46,6 +49,13 @@ struct DiskTrace {
   std::vector<Event> events;
   // The sync of the path that ends in "/" + this fails with EIO.
   std::string failing;
+  // A rename to the path that ends in "/" + this fails with EIO.
+  std::string failingMove;
+  // Counts down the listings of an installation's temporary folder: the one
+  // that brings it to 0 fails with EIO.
+  int failingListing = 0;
+  // Called as the failure comes: what another process does meanwhile.
+  std::function<void()> meanwhile;
 };
 
 DiskTrace* g_trace = nullptr;
@@ -62,8 +72,26 @@ std::string PathOfDescriptor(int descriptor) {
   return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
-void NoteRename(const char* from, const char* to) {
-  if (g_trace != nullptr) g_trace->events.push_back({false, to, from});
+// Whether the path `path` ends in "/" + `end`, which is not empty.
+bool EndsIn(const std::string& path, const std::string& end) {
+  return !end.empty() && path.ends_with("/" + end);
+}
+
+// Fails with EIO, after what happens meanwhile.
+int Fail() {
+  if (g_trace->meanwhile) g_trace->meanwhile();
+  errno = EIO;
+  return -1;
+}
+
+// Makes a rename of `from` to `to` that `rename` does, and records it when
+// it is made.
+template <typename Rename>
+int Renamed(const char* from, const char* to, Rename rename) {
+  if (g_trace != nullptr && EndsIn(to, g_trace->failingMove)) return Fail();
+  const int result = rename();
+  if (result == 0 && g_trace != nullptr) g_trace->events.push_back({false, to, from});
+  return result;
 }
 
 }  // namespace
@@ -75,24 +103,30 @@ int fsync(int descriptor) {
   if (g_trace != nullptr) {
     const std::string path = PathOfDescriptor(descriptor);
     g_trace->events.push_back({true, path, {}});
-    if (!g_trace->failing.empty() && path.ends_with("/" + g_trace->failing)) {
-      errno = EIO;
-      return -1;
-    }
+    if (EndsIn(path, g_trace->failing)) return Fail();
+  }
+  return next(descriptor);
+}
+
+DIR* fdopendir(int descriptor) {
+  static const auto next = Next<DIR* (*)(int)>("fdopendir");
+  if (g_trace != nullptr && g_trace->failingListing > 0 &&
+      std::filesystem::path(PathOfDescriptor(descriptor)).filename().string().starts_with(".extract-") &&
+      --g_trace->failingListing == 0) {
+    Fail();
+    return nullptr;
   }
   return next(descriptor);
 }
 
 int rename(const char* from, const char* to) noexcept {
   static const auto next = Next<int (*)(const char*, const char*)>("rename");
-  NoteRename(from, to);
-  return next(from, to);
+  return Renamed(from, to, [&] { return next(from, to); });
 }
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
   static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
-  NoteRename(from, to);
-  return next(fromFolder, from, toFolder, to, flags);
+  return Renamed(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
 }
 
 }  // extern "C"
@@ -725,10 +759,11 @@ TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads
     const char* what;
     const char* linked;  // the link in the home, to a folder of that name elsewhere
     bool otherDisk;      // elsewhere is another file system
+    const char* gaining;  // the end of the path of the folder that gains the user folder
   } cases[] = {
-      {"assets/dict, a link to a folder elsewhere", "assets/dict", false},
-      {"assets/dict, a link to a folder on another file system", "assets/dict", true},
-      {"assets, a link to a folder on another file system", "assets", true},
+      {"assets/dict, a link to a folder elsewhere", "assets/dict", false, "Documents/assets"},
+      {"assets/dict, a link to a folder on another file system", "assets/dict", true, "Documents/assets"},
+      {"assets, a link to a folder on another file system", "assets", true, "elsewhere/assets"},
   };
   MakeZip(Archive(), kGoodArchive);
   const fs::path newer = dir_.path() / "newer.zip";
@@ -768,6 +803,18 @@ TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads
     // Nor has the home a user folder now: the update adds it, wherever
     // "assets" leads.
     fs::remove_all(documents / "assets" / "user");
+
+    // A sync that fails before the swap takes out the user folder it added,
+    // moved in or, from another file system, copied.
+    DiskTrace trace;
+    trace.failing = c.gaining;
+    g_trace = &trace;
+    std::string error;
+    EXPECT_FALSE(Installer(newer, documents).Run(error)) << c.what;
+    g_trace = nullptr;
+    EXPECT_NE(error.find("/assets through to the disk"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(documents / "assets" / "user")) << c.what << ": " << error;
+    EXPECT_EQ(ReadFile(dict / "py.s.idx"), std::string(300, 'L')) << c.what;
 
     Installer installer(newer, documents);
     std::vector<std::string> carried;
@@ -887,43 +934,67 @@ TEST_F(SyncTest, EveryFileAndFolderReachesTheDiskBeforeTheSwapAndTheFolderHoldin
   }
 }
 
-// A sync that fails before the swap installs nothing, in one line naming
-// what could not be written; one that fails after it is told, and what is
-// in place stays.
-TEST_F(SyncTest, ASyncThatFailsBeforeTheSwapInstallsNothingAndOneAfterItIsTold) {
+// A sync or a swap that fails installs nothing, in one line naming what
+// could not be written: what was added to the user's folders before it is
+// taken out again, unless another process replaced it meanwhile; a sync that
+// fails after the swap is told, and what is in place stays.
+TEST_F(SyncTest, AFailureBeforeTheSwapInstallsNothingAndOneAfterItIsTold) {
+  const std::string kUserFile = "assets/user/MB/UserData.db";
+  const std::string kWhyNot = std::string(" through to the disk: ") + std::strerror(EIO);
   const struct {
-    const char* failing;  // the end of the path whose sync fails
+    const char* failing;      // the end of the path whose sync fails
+    const char* failingMove;  // the end of the path a rename to fails
+    int failingListing;       // which listing of the temporary folder fails
+    bool replaced;            // another process replaces the added file meanwhile
     bool installs;
+    std::string said;  // in the line
   } cases[] = {
-      {"assets/dict/py.s.idx", false},     {"assets/dict/.installed", false}, {".held", false},
-      {"Documents/assets/user/MB", false}, {"Documents/assets", true},
+      {"assets/dict/py.s.idx", "", 0, false, false, "/assets/dict/py.s.idx" + kWhyNot},
+      {"assets/dict/.installed", "", 0, false, false, "/assets/dict/.installed" + kWhyNot},
+      {".held", "", 0, false, false, "/.held" + kWhyNot},
+      // The second listing finds what to add beside the dictionaries.
+      {"", "", 2, false, false, std::string("cannot read ")},
+      {"Documents/assets/user/MB", "", 0, false, false, "/Documents/assets/user/MB" + kWhyNot},
+      {"", "Documents/assets/dict", 0, false, false,
+       std::string("/Documents/assets/dict: ") + std::strerror(EIO)},
+      {"Documents/assets/user/MB", "", 0, true, false, "; added nonetheless: "},
+      {"Documents/assets", "", 0, false, true, "/Documents/assets" + kWhyNot},
   };
   for (const auto& c : cases) {
+    const std::string what = std::string(c.failing) + c.failingMove + (c.replaced ? ", replaced" : "") +
+                             (c.failingListing > 0 ? "listing " + std::to_string(c.failingListing) : "");
     fs::remove_all(Documents());
     ASSERT_TRUE(Installer(Archive(), Documents()).Run());
     // The user folder gains the newer archive's file where the user has none.
-    fs::remove(Documents() / "assets" / "user" / "MB" / "UserData.db");
+    fs::remove(Documents() / kUserFile);
     Installer installer(Newer(), Documents());
     trace_ = {};
     trace_.failing = c.failing;
+    trace_.failingMove = c.failingMove;
+    trace_.failingListing = c.failingListing;
+    if (c.replaced) trace_.meanwhile = [&] { WriteFile(Documents() / kUserFile, "another process's"); };
     g_trace = &trace_;
     std::string error;
     const bool installed = installer.Run(error);
     g_trace = nullptr;
-    ASSERT_EQ(installed, c.installs) << c.failing << ": " << error;
-    EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), c.installs ? "ni\t你呢\n" : "ni\t你\n") << c.failing;
-    EXPECT_FALSE(HasTemporaryFolder(Documents())) << c.failing;
+    ASSERT_EQ(installed, c.installs) << what << ": " << error;
+    EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), c.installs ? "ni\t你呢\n" : "ni\t你\n") << what;
+    const fs::path userFile = Documents() / kUserFile;
+    const std::string expected = c.installs ? "blank" : c.replaced ? "another process's" : "(none)";
+    EXPECT_EQ(fs::exists(userFile) ? ReadFile(userFile) : "(none)", expected) << what;
+    EXPECT_FALSE(HasTemporaryFolder(Documents())) << what;
     const std::string line = c.installs ? (installer.reported.empty() ? "" : installer.reported[0]) : error;
-    EXPECT_EQ(installer.reported.size(), c.installs ? 1u : 0u) << c.failing;
-    EXPECT_NE(line.find("/" + std::string(c.failing) + " through to the disk: " + std::strerror(EIO)),
-              std::string::npos)
-        << line;
+    EXPECT_EQ(installer.reported.size(), c.installs ? 1u : 0u) << what;
+    EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    if (c.replaced) {
+      EXPECT_NE(line.find(userFile.string()), std::string::npos) << line;
+    }
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
     if (c.installs) {
       EXPECT_NE(line.find("may not outlast a power cut"), std::string::npos) << line;
     }
-    // Nothing is swapped after a sync that failed before the swap.
-    EXPECT_EQ(Swap() < trace_.events.size(), c.installs) << c.failing;
+    // Nothing is swapped after a failure before the swap.
+    EXPECT_EQ(Swap() < trace_.events.size(), c.installs) << what;
   }
 }
 
