@@ -15,7 +15,8 @@
 
 namespace exampletest {
 
-// The README's example lines (indented as code) whose first word is `program`.
+// The README's example lines (indented as code) whose first word is `program`,
+// alone or as the last part of a path (build/release/tools/engine/PROGRAM).
 inline std::vector<std::string> ExampleLines(const std::filesystem::path& readme,
                                              const std::string& program) {
   std::vector<std::string> lines;
@@ -23,7 +24,8 @@ inline std::vector<std::string> ExampleLines(const std::filesystem::path& readme
   for (std::string line; std::getline(in, line);) {
     if (!line.starts_with("    ")) continue;
     const std::string command = line.substr(line.find_first_not_of(' '));
-    if (command == program || command.starts_with(program + " ")) lines.push_back(command);
+    const std::string first = command.substr(0, command.find(' '));
+    if (first == program || first.ends_with("/" + program)) lines.push_back(command);
   }
   return lines;
 }

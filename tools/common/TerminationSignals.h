@@ -58,7 +58,7 @@ class LineReader {
 
   // A line may be this long at most; a longer one is read past, not kept,
   // so that no input (a file with no line ends) takes the memory it is long.
-  static constexpr size_t kMaxLineBytes = size_t{1} << 20;
+  static constexpr size_t kMaxLineBytes = size_t{4} << 20;
 
   // The next line, without its end; a last line without an end counts. False
   // at the end of the input, on a read error, and once a signal was caught

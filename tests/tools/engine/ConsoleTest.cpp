@@ -240,13 +240,14 @@ TEST_F(ConsoleTest, ProgramReadsPastALineTooLongToKeepAndGoesOn) {
       "--dict '" + (dir_.path() / "dict").string() + "' --user '" + (dir_.path() / "user").string() + "'";
   // Input with no line end for megabytes (a binary file, /dev/zero) is read
   // past rather than held: it answers one error, in the middle and at the end.
-  const ShellResult run =
-      RunShell("{ head -c 3000000 /dev/zero | tr '\\0' a; printf '\\ntype nihao\\n'; head -c 2000000 /dev/zero; } | " TAVRINI_ENGINE_EXE " " +
-               folders + " 2>/dev/null");
+  const ShellResult run = RunShell(
+      "{ head -c 5000000 /dev/zero | tr '\\0' a; printf '\\ntype nihao\\n'; head -c 4500000 /dev/zero; } "
+      "| " TAVRINI_ENGINE_EXE " " +
+      folders + " 2>/dev/null");
   const std::vector<std::string> lines = Lines(run.output);
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "error\ta line longer than 1048576 bytes is left out");
+  EXPECT_EQ(lines[0], "error\ta line longer than 4194304 bytes is left out");
   EXPECT_EQ(IndexOf(lines[1], "你好"), 0);
   EXPECT_EQ(lines[3], lines[0]);
 }
