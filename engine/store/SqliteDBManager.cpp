@@ -17,7 +17,10 @@ const UserSchema& SqliteDBManager::Schema() {
   auto withCodeIndex = [](const char* table, const char* create) {
     return UserTableSchema{table, {create, FillTableName(lpszCreateIndexByCodeV1, table)}};
   };
-  static const UserSchema schema = {
+  // Never destroyed: a tool's engine lives to the end of the process, and
+  // what its picks kept is written while static objects are destroyed, which
+  // may check the database against this.
+  static const UserSchema& schema = *new UserSchema{
       {"PinYinUserPhraseV2", {lpszCreatePinYinUserPhraseTableV2}},
       withCodeIndex("WuBiUserPhraseV1", lpszCreateWuBiUserPhraseTableV1),
       withCodeIndex("DuanYuUserPhraseV1", lpszCreateDuanYuUserPhraseTableV1),

@@ -194,14 +194,16 @@ class ToolProcess {
 };
 
 // "UserData.db" held for writes by this process, as `BEGIN IMMEDIATE` in an
-// outside shell holds it: the tool reads on, and its picks are kept. A tool
+// outside shell holds it: the tool reads on, and its picks are kept; or held
+// whole, as `BEGIN EXCLUSIVE` holds it: the tool cannot even check it. A tool
 // is a process of its own (forked and then executed), so it shares none of
 // this process's SQLite state.
 class HeldDatabase {
  public:
-  explicit HeldDatabase(const std::filesystem::path& path) {
+  explicit HeldDatabase(const std::filesystem::path& path, bool exclusive = false) {
     m_held = sqlite3_open(path.c_str(), &m_db) == SQLITE_OK &&
-             sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+             sqlite3_exec(m_db, exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr,
+                          nullptr) == SQLITE_OK;
   }
   ~HeldDatabase() { LetGo(); }
   HeldDatabase(const HeldDatabase&) = delete;
@@ -236,12 +238,14 @@ struct EndingCase {
   bool letGo;            // the holder lets go within the tool's last wait
   bool arguments;        // the commands are arguments, not lines of standard input
   bool stalled = false;  // the reader stopped reading: the tool is blocked writing its answer
+  bool exclusive = false;  // the holder keeps reads out too, from before the tool starts
 };
 
 inline std::string EndingName(const testing::TestParamInfo<EndingCase>& info) {
   const EndingCase& c = info.param;
   return std::string(sigabbrev_np(c.signal)) + (c.letGo ? "_LetGo" : "_HeldOn") +
-         (c.arguments ? "_Arguments" : "_Input") + (c.stalled ? "_Stalled" : "");
+         (c.arguments ? "_Arguments" : "_Input") + (c.stalled ? "_Stalled" : "") +
+         (c.exclusive ? "_Exclusive" : "");
 }
 
 // Waits for `tool` to end; `holder` lets go within its last wait when

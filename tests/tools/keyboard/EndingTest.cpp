@@ -60,7 +60,7 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
   ASSERT_NE(first.output.rfind(std::string("\t") + kSentence), std::string::npos) << first.output;
   ASSERT_EQ(SentenceUses(), "none");
 
-  HeldDatabase holder(UserDatabase());
+  HeldDatabase holder(UserDatabase(), c.exclusive);
   ASSERT_TRUE(holder.Held());
   std::vector<std::string> arguments = Arguments();
   if (c.arguments) {
@@ -123,7 +123,10 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
 INSTANTIATE_TEST_SUITE_P(EachSignal, SimulatorEndingTest,
                          testing::Values(EndingCase{SIGTERM, true, false}, EndingCase{SIGINT, false, false},
                                          EndingCase{SIGHUP, true, false}, EndingCase{SIGHUP, false, true},
-                                         EndingCase{SIGPIPE, false, false}),
+                                         EndingCase{SIGPIPE, false, false},
+                                         // The start cannot check the database: the picks'
+                                         // writes check it as the process ends.
+                                         EndingCase{SIGTERM, true, false, false, true}),
                          EndingName);
 
 }  // namespace
