@@ -176,6 +176,8 @@ int main(int argc, char** argv) {
               static_cast<double>(peakDirty) / 1024.0, static_cast<double>(usage.ru_maxrss) / 1024.0);
   std::printf("host text: %zu bytes\n", host.text().size());
   host.stop();
+  // The engine goes before the folder its files are in.
+  tavrini::keyboard::IMEModel::releaseSharedInstance();
   removeHome();
   return 0;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "os/HeldElsewhere.h"
+#include "os/NeverDestroyed.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void CMappedFile::SetLockDescriptor(int descriptor) {
 tavrini::os::FileLock LockDictionaryCounts(const CMappedFile& file) {
   namespace os = tavrini::os;
   // One for every dictionary file of the process (see the declaration).
-  static os::HeldElsewhere* const waits = new os::HeldElsewhere();  // outlives engines released at exit
+  static os::NeverDestroyed<os::HeldElsewhere> waits;
   return waits->TakeForWrite<os::FileLock>(
       os::kInteractiveWait,
       [&file](os::Clock::time_point deadline) {
@@ -131,7 +132,7 @@ struct ReadOnlyNotice {
 };
 
 ReadOnlyNotice& PendingReadOnlyNotice() {
-  static ReadOnlyNotice* notice = new ReadOnlyNotice();  // outlives every engine released at exit
+  static tavrini::os::NeverDestroyed<ReadOnlyNotice> notice;
   return *notice;
 }
 
@@ -247,9 +248,7 @@ bool CBaseTable::CheckOrRepairAndRemap(const std::string& folder, const char* fi
 }
 
 DictionaryInstallHooks& InstallHooks() {
-  // Never destroyed: an engine released by a static's destructor at exit
-  // still clears it.
-  static DictionaryInstallHooks* hooks = new DictionaryInstallHooks();
+  static tavrini::os::NeverDestroyed<DictionaryInstallHooks> hooks;
   return *hooks;
 }
 
@@ -261,7 +260,7 @@ struct UnloadedDictionary {
 };
 
 std::vector<UnloadedDictionary>& PendingUnloaded() {
-  static auto* pending = new std::vector<UnloadedDictionary>();  // outlives every engine released at exit
+  static tavrini::os::NeverDestroyed<std::vector<UnloadedDictionary>> pending;
   return *pending;
 }
 

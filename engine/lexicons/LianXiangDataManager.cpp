@@ -64,7 +64,7 @@ bool CLianXiangDataManager::MapsInstalledFiles() const {
 std::string CLianXiangDataManager::TablesProblem(const CMappedView& body) {
   // The two levels of tables lie inside the file: what a file of random
   // bytes fails at once. Offsets count from the file's first byte.
-  static const std::string kOverrun = "a table that runs past its end";
+  constexpr const char* kOverrun = "a table that runs past its end";
   if (body.empty()) return kOverrun;
   const CMappedView file(body.data() - kDictHeaderSize, body.size() + kDictHeaderSize);
   int32_t count = 0;

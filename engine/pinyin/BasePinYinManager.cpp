@@ -167,7 +167,7 @@ void CBasePinYinManager::FillPhraseCandidate(CCandNode* candidate, const PinYinT
 
 std::string CBasePinYinManager::TreeProblem(const CMappedView& body, size_t at, size_t limit, bool phrases,
                                             int levels) {
-  static const std::string kOverrun = "a tree that runs past its end";
+  constexpr const char* kOverrun = "a tree that runs past its end";
   uint8_t count = 0;
   if (!body.ReadU8(at, count)) return at == 0 && body.empty() ? std::string() : kOverrun;
   size_t start = at + 1 + 4 * static_cast<size_t>(count);

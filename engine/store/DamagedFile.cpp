@@ -11,6 +11,8 @@
 #include <map>
 #include <optional>
 
+#include "os/NeverDestroyed.h"
+
 namespace {
 
 std::string KindOf(mode_t mode) {
@@ -68,9 +70,9 @@ std::optional<std::string> ColumnsOf(sqlite3* database, const std::string& table
 // The columns that `schema` gives `table`, as ColumnsOf tells them, worked
 // out once by making the table in a database in memory.
 const std::string& ExpectedColumns(const UserTableSchema& table) {
-  static std::map<std::string, std::string> known;
-  auto found = known.find(table.name);
-  if (found != known.end()) return found->second;
+  static tavrini::os::NeverDestroyed<std::map<std::string, std::string>> known;
+  auto found = known->find(table.name);
+  if (found != known->end()) return found->second;
   std::string columns;
   sqlite3* memory = nullptr;
   if (sqlite3_open(":memory:", &memory) == SQLITE_OK) {
@@ -80,9 +82,9 @@ const std::string& ExpectedColumns(const UserTableSchema& table) {
   }
   sqlite3_close(memory);
   // Short of memory it cannot be told now: asked again next time.
-  static const std::string unknown;
-  if (columns.empty()) return unknown;
-  return known.emplace(table.name, columns).first->second;
+  static const tavrini::os::NeverDestroyed<std::string> unknown;
+  if (columns.empty()) return *unknown;
+  return known->emplace(table.name, columns).first->second;
 }
 
 // Seeks `select` (rows from rowid ?1 on) to `at` and steps once: true when

@@ -12,15 +12,13 @@
 #include "engine/store/SQLite.h"
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
+#include "os/NeverDestroyed.h"
 
 const UserSchema& SqliteDBManager::Schema() {
   auto withCodeIndex = [](const char* table, const char* create) {
     return UserTableSchema{table, {create, FillTableName(lpszCreateIndexByCodeV1, table)}};
   };
-  // Never destroyed: a tool's engine lives to the end of the process, and
-  // what its picks kept is written while static objects are destroyed, which
-  // may check the database against this.
-  static const UserSchema& schema = *new UserSchema{
+  static const tavrini::os::NeverDestroyed<UserSchema> schema(UserSchema{
       {"PinYinUserPhraseV2", {lpszCreatePinYinUserPhraseTableV2}},
       withCodeIndex("WuBiUserPhraseV1", lpszCreateWuBiUserPhraseTableV1),
       withCodeIndex("DuanYuUserPhraseV1", lpszCreateDuanYuUserPhraseTableV1),
@@ -29,8 +27,8 @@ const UserSchema& SqliteDBManager::Schema() {
        {lpszCreateLatelyUserPhraseTableV1, lpszCreateUniqueIndexLatelyUserPhraseTableV1}},
       withCodeIndex("EnglishUserV1", lpszCreateEnglishUserTableV1),
       {"PhoneBookV1", {lpszCreatePhoneBookTableV1}},
-  };
-  return schema;
+  });
+  return *schema;
 }
 
 SqliteDBManager::~SqliteDBManager() {

@@ -15,6 +15,7 @@
 #include "keyboard/model/StringExtensions.h"
 #include "os/FileLock.h"
 #include "os/HeldElsewhere.h"
+#include "os/NeverDestroyed.h"
 #include "os/WaitBudget.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Folders.h"
@@ -29,9 +30,12 @@ constexpr long kMaxCandidates = 180;
 // A Wubi code is at most four letters; a fifth starts the next code.
 constexpr long kWubiCodeLength = 4;
 
+// Never destroyed: the model's release waits for and writes what picks kept,
+// which is work, and nothing runs while static objects are destroyed. A
+// program releases it before main returns (releaseSharedInstance).
 platform::SharedInstance<IMEModel>& Shared() {
-  static platform::SharedInstance<IMEModel> instance;
-  return instance;
+  static os::NeverDestroyed<platform::SharedInstance<IMEModel>> instance;
+  return *instance;
 }
 
 std::string Joined(const std::vector<std::string>& parts) {

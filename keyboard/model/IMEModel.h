@@ -35,10 +35,13 @@ class IMEModel {
   // "/assets/dict/" and "/assets/user/", and the bundle's "/assets.zip".
   static Startup standardStartup();
 
-  // The process's model, started on first use with standardStartup().
+  // The process's model, started on first use with standardStartup(). It is
+  // never destroyed on its own: a program that used it releases it before
+  // main returns, while everything its release reaches is still there.
   static IMEModel& sharedInstance();
-  // Destroys the process's model, which releases the engine; the next
-  // `sharedInstance` starts again (for tests, which start each case afresh).
+  // Destroys the process's model, which releases the engine: what picks kept
+  // for files another process holds gets its last wait, or is told lost. The
+  // next `sharedInstance` starts again (tests start each case afresh).
   static void releaseSharedInstance();
   // The digit trie reports every expansion on standard output; programs
   // whose output is their answers (the simulator, benches) switch it off

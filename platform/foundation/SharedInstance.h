@@ -1,7 +1,11 @@
 // One-time initialisation of a process-wide instance. The first `get` creates
 // the object, also when several threads ask at once; later calls return the
 // same object. Unlike a function-local static, the instance can be dropped
-// (`reset`), so that tests start each case from a fresh one.
+// (`reset`), so that tests start each case from a fresh one. One whose
+// instance does work when it goes (the keyboard's model) is itself held in an
+// os::NeverDestroyed and reset by the program before main returns: dropped
+// while static objects are destroyed, that work would meet objects already
+// gone.
 #pragma once
 
 #include <functional>

@@ -154,8 +154,10 @@ class ToolProcess {
 
   // Asks the tool to end by `signal`: sends it, or for SIGPIPE, goes away as
   // its reader and sends `command`, whose answer then finds the output closed
-  // (with `command` empty, the commands the tool runs already answer).
+  // (with `command` empty, the commands the tool runs already answer). With
+  // no signal (0), its input ends.
   void AskToEnd(int signal, const std::string& command) {
+    if (signal == 0) return CloseInput();
     if (signal != SIGPIPE) return Signal(signal);
     CloseOutput();
     if (!command.empty()) Send(command);
@@ -232,20 +234,24 @@ inline std::string PhraseUses(const std::filesystem::path& path, const std::stri
 }
 
 // A tool asked to end by a signal while this process holds its database;
-// SIGPIPE is its reader going away (see ToolProcess::AskToEnd).
+// SIGPIPE is its reader going away, and no signal (0) the end of its input
+// (see ToolProcess::AskToEnd).
 struct EndingCase {
   int signal;
   bool letGo;            // the holder lets go within the tool's last wait
   bool arguments;        // the commands are arguments, not lines of standard input
   bool stalled = false;  // the reader stopped reading: the tool is blocked writing its answer
   bool exclusive = false;  // the holder keeps reads out too, from before the tool starts
+  // Before the end, the file at the database's path is replaced by a copy,
+  // as another process setting it aside leaves it: the picks go to the copy.
+  bool replaced = false;
 };
 
 inline std::string EndingName(const testing::TestParamInfo<EndingCase>& info) {
   const EndingCase& c = info.param;
-  return std::string(sigabbrev_np(c.signal)) + (c.letGo ? "_LetGo" : "_HeldOn") +
-         (c.arguments ? "_Arguments" : "_Input") + (c.stalled ? "_Stalled" : "") +
-         (c.exclusive ? "_Exclusive" : "");
+  return std::string(c.signal != 0 ? sigabbrev_np(c.signal) : "EndOfInput") +
+         (c.letGo ? "_LetGo" : "_HeldOn") + (c.arguments ? "_Arguments" : "_Input") +
+         (c.stalled ? "_Stalled" : "") + (c.exclusive ? "_Exclusive" : "") + (c.replaced ? "_Replaced" : "");
 }
 
 // Waits for `tool` to end; `holder` lets go within its last wait when
@@ -267,9 +273,13 @@ inline Ending WaitLettingGo(ToolProcess& tool, HeldDatabase& holder, bool letGo)
 inline void ExpectEndedAsAtTheEndOfItsInput(const EndingCase& c, const Ending& ending,
                                             const std::filesystem::path& errors, int picked,
                                             const std::string& uses) {
-  EXPECT_EQ(ending.signal, c.signal) << "ended by " << (ending.signal ? strsignal(ending.signal) : "none")
-                                     << ", exit status " << ending.exitStatus;
   const std::string said = tavrini::test::ReadFile(errors);
+  EXPECT_EQ(ending.signal, c.signal) << "ended by " << (ending.signal ? strsignal(ending.signal) : "none")
+                                     << ", exit status " << ending.exitStatus << "\n"
+                                     << said;
+  if (c.signal == 0) {
+    EXPECT_EQ(ending.exitStatus, 0) << said;
+  }
   if (c.letGo) {
     EXPECT_EQ(said.find("lost"), std::string::npos) << said;
     EXPECT_EQ(uses, std::to_string(picked));

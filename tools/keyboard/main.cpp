@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard/model/IMEModel.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/Prompt.h"
 #include "tools/common/TerminationSignals.h"
@@ -61,8 +62,6 @@ int main(int argc, char** argv) {
 
   // Before the start, which may wait for another process: a signal then
   // ends the simulator once it has started, as the end of its input would.
-  // And before the keyboard's model, which lives to the end of the process:
-  // the end by the signal comes after its release.
   const TerminationSignals& signals = TerminationSignals::Catch();
   int status = 0;
   {
@@ -90,10 +89,10 @@ int main(int argc, char** argv) {
       }
     }
   }
-  // The keyboard's model, and the engine with it, lives to the end of the
-  // process, as the keyboard's does: it is released on the way out, where
-  // what picks kept for a file another process holds gets its last wait, or
-  // is told lost; and then it ends by the signal caught, if one was (see
-  // TerminationSignals).
+  // The keyboard's model outlives the keyboard, as on the phone; it goes
+  // here, and the engine with it: what picks kept for a file that another
+  // process holds gets its last wait, or is told lost. Then the simulator
+  // ends by the signal caught, if one was (see TerminationSignals).
+  tavrini::keyboard::IMEModel::releaseSharedInstance();
   return status;
 }

@@ -99,9 +99,7 @@ bool ParseKeyboardWindowArguments(int argc, char** argv, KeyboardWindowOptions& 
 
 int RunKeyboardWindow(host::Host::Factory factory, const KeyboardWindowOptions& options) {
   // Before the keyboard's start, which may wait for another process: a
-  // signal then ends the window as soon as it runs. And before the objects
-  // that live to the end of the process: the end by the signal comes after
-  // their release.
+  // signal then ends the window as soon as it runs.
   tools::TerminationSignals::Catch();
   // Before the keyboard reads its defaults and installs its dictionaries.
   if (!options.home.empty()) tools::UseHomeFolder(options.home);

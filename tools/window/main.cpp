@@ -19,6 +19,12 @@ int main(int argc, char** argv) {
   // The engine's diagnostics would print a line on every nine-key keystroke.
   options.started = keyboard::IMEModel::silenceEngineDiagnostics;
   if (!window::DesktopWindow::initialize()) return 1;
-  return window::RunKeyboardWindow([] { return std::make_unique<keyboard::KeyboardViewController>(); },
-                                   options);
+  const int status =
+      window::RunKeyboardWindow([] { return std::make_unique<keyboard::KeyboardViewController>(); }, options);
+  // The keyboard's model outlives the keyboard; it goes here, and the engine
+  // with it: what picks kept for a file that another process holds gets its
+  // last wait, or is told lost. Then the window ends by the signal caught, if
+  // one was.
+  keyboard::IMEModel::releaseSharedInstance();
+  return status;
 }

@@ -2,7 +2,8 @@
 // gone (SIGPIPE), while another process holds the user database and the
 // keyboard keeps its picks: it ends as at the end of its input, so the picks
 // are written when the holder lets go within the last wait, and told lost
-// when it does not; then it ends by the signal.
+// when it does not; then it ends by the signal. And at the end of its input
+// itself, after the database was replaced by a copy.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -96,6 +97,13 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
       ++picked;
       ASSERT_EQ(host, "host\t" + Repeated(kSentence, picked));
     }
+    if (c.replaced) {
+      // Another process sets the file aside and puts a copy in its place:
+      // what was kept is written into the copy, checked first.
+      const fs::path copy = UserDatabase().string() + ".copy";
+      fs::copy_file(UserDatabase(), copy);
+      fs::rename(copy, UserDatabase());
+    }
     // The keyboard waits for its next line.
     keyboard.AskToEnd(c.signal, "key 6");
   }
@@ -126,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, SimulatorEndingTest,
                                          EndingCase{SIGPIPE, false, false},
                                          // The start cannot check the database: the picks'
                                          // writes check it as the process ends.
-                                         EndingCase{SIGTERM, true, false, false, true}),
+                                         EndingCase{SIGTERM, true, false, false, true},
+                                         // The picks' writes check the copy as the process ends.
+                                         EndingCase{0, true, false, false, false, true}),
                          EndingName);
 
 }  // namespace
