@@ -5,11 +5,8 @@
 // sentences of bench/sentences.txt, and the peak memory of the process (dirty,
 // sampled after each sentence, and resident).
 //
-// Usage: tavrini-keyboard-bench [SENTENCES] (the default is the tree's list).
-// The dictionaries come from the build's bundle unless TAVRINI_BUNDLE names
-// another; the Documents folder is a fresh temporary one. Without them (no
-// archive in the bundle, or none installed from it) the bench refuses to run,
-// with one line and exit status 2.
+// Usage: see kUsage. Without them (no archive in the bundle, or none
+// installed from it) the bench refuses to run, with one line and exit status 2.
 #include <cairo.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -30,6 +27,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/host/Host.h"
 #include "platform/ui/Render.h"
+#include "tools/common/CommandLine.h"
 #include "tools/common/ProcessMemory.h"
 
 namespace {
@@ -37,6 +35,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using tavrini::keyboard::KeyboardViewController;
+
+constexpr const char* kUsage =
+    "usage: tavrini-keyboard-bench [SENTENCES]\n"
+    "Times the keyboard's start and each key tap on the full dictionaries, over the sentences of\n"
+    "SENTENCES (by default the tree's bench/sentences.txt), and reports the peak memory. The\n"
+    "dictionaries come from the build's bundle unless $TAVRINI_BUNDLE names another; the\n"
+    "Documents folder is a fresh temporary one.\n";
 
 double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
@@ -76,7 +81,17 @@ struct Pad {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const fs::path sentencesFile = argc > 1 ? argv[1] : TAVRINI_BENCH_SENTENCES;
+  fs::path sentencesFile = TAVRINI_BENCH_SENTENCES;
+  for (int i = 1; i < argc; ++i) {
+    if (const auto answer = tavrini::tools::AnswerCommonOption("tavrini-keyboard-bench", argv[i], kUsage)) {
+      return *answer;
+    }
+    if (i > 1) {
+      std::fprintf(stderr, "tavrini-keyboard-bench: unexpected argument %s (see --help)\n", argv[i]);
+      return 2;
+    }
+    sentencesFile = argv[i];
+  }
   std::ifstream in(sentencesFile);
   if (!in) {
     std::fprintf(stderr, "tavrini-keyboard-bench: cannot read %s\n", sentencesFile.c_str());

@@ -14,12 +14,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +37,17 @@ struct Ending {
   int signal = 0;       // the signal that ended it, or 0
 };
 
+// How a tool's output is laid beyond the pipe the test reads.
+struct Plumbing {
+  // Standard error goes into that pipe too, as under 2>&1 (`errors` then
+  // stays empty).
+  bool errorsIntoOutput = false;
+  // The test keeps the pipe's write end as well: its open file is the tool's
+  // standard output, as a shell's terminal is its jobs'. The output then
+  // never ends for the test: it reads until the tool falls silent.
+  bool keepOutputEnd = false;
+};
+
 class ToolProcess {
  public:
   // Runs `arguments` (the program first) with `environment` ("NAME=value")
@@ -42,7 +55,8 @@ class ToolProcess {
   // `ignored` ignored from its start (as a shell starts a job in the background,
   // or nohup).
   ToolProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-              const std::filesystem::path& errors, const std::vector<int>& ignored = {}) {
+              const std::filesystem::path& errors, const std::vector<int>& ignored = {},
+              const Plumbing& plumbing = {}) {
     std::vector<std::string> variables = environment;
     for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
     // Made before the fork: the child only calls what is safe after it.
@@ -58,7 +72,7 @@ class ToolProcess {
     if (m_child == 0) {
       dup2(input[0], STDIN_FILENO);
       dup2(output[1], STDOUT_FILENO);
-      dup2(error, STDERR_FILENO);
+      dup2(plumbing.errorsIntoOutput ? output[1] : error, STDERR_FILENO);
       // The test runner may have blocked or ignored signals; the tool starts as from a shell.
       sigset_t none;
       sigemptyset(&none);
@@ -69,7 +83,11 @@ class ToolProcess {
       _exit(127);
     }
     close(input[0]);
-    close(output[1]);
+    if (plumbing.keepOutputEnd) {
+      m_outputEnd = output[1];
+    } else {
+      close(output[1]);
+    }
     close(error);
     m_input = input[1];
     m_output = output[0];
@@ -77,6 +95,7 @@ class ToolProcess {
   ~ToolProcess() {
     if (m_input >= 0) close(m_input);
     if (m_output >= 0) close(m_output);
+    if (m_outputEnd >= 0) close(m_outputEnd);
     if (m_child > 0 && !m_ended) {
       kill(m_child, SIGKILL);
       waitpid(m_child, nullptr, 0);
@@ -101,16 +120,50 @@ class ToolProcess {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       if (!Send(command)) return false;
-      for (int look = 0; look < 20; ++look) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // The main thread's system call, while it is blocked in one: its number, then its arguments.
-        std::ifstream call("/proc/" + std::to_string(m_child) + "/syscall");
-        long number = -1;
-        std::string descriptor;
-        if (call >> number >> descriptor && number == SYS_write && descriptor == "0x1") return true;
-      }
+      if (InCall({SYS_write}, "0x1", std::chrono::milliseconds(200))) return true;
     }
     return false;
+  }
+
+  // True once the tool's main thread is blocked in one of the system calls
+  // `numbers`, with `descriptor` ("0x1"; empty for any) its first argument,
+  // within `limit`.
+  bool InCall(std::initializer_list<long> numbers, const std::string& descriptor,
+              std::chrono::milliseconds limit = std::chrono::seconds(30)) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+      // Its system call, while it is blocked in one: its number, then its arguments.
+      std::ifstream call("/proc/" + std::to_string(m_child) + "/syscall");
+      long number = -1;
+      std::string first;
+      if (call >> number >> first && std::find(numbers.begin(), numbers.end(), number) != numbers.end() &&
+          (descriptor.empty() || first == descriptor))
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+
+  // The flags of the output's open file, which the test shares with the
+  // tool (see Plumbing::keepOutputEnd).
+  int OutputFlags() const { return fcntl(m_outputEnd, F_GETFL); }
+  // Fills the output to the brim through an open file of the test's own (the
+  // shared one keeps its flags), the tool waiting on nothing; false when
+  // that cannot be done.
+  bool FillOutput() {
+    const std::string path = "/proc/self/fd/" + std::to_string(m_outputEnd);
+    const int own = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0) return false;
+    // Empty lines: pages while they fit, then a byte at a time up to the last.
+    const std::string fill(4096, '\n');
+    bool full = false;
+    for (const size_t size : {fill.size(), size_t{1}}) {
+      while (write(own, fill.data(), size) > 0) {
+      }
+      full = errno == EAGAIN;
+    }
+    close(own);
+    return full;
   }
 
   // Writes `line` and its end to the tool's standard input.
@@ -191,6 +244,7 @@ class ToolProcess {
   pid_t m_child = -1;
   int m_input = -1;
   int m_output = -1;
+  int m_outputEnd = -1;
   std::string m_buffer;
   bool m_ended = false;
 };

@@ -1,5 +1,6 @@
 #include "tools/common/CommandLine.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace tavrini::tools {
@@ -42,6 +43,19 @@ std::vector<std::string> CommandsOfArguments(const std::vector<std::string>& arg
     line += argument;
   }
   return SplitCommands(line);
+}
+
+std::optional<int> AnswerCommonOption(const std::string& program, const std::string& argument,
+                                      const std::string& usage) {
+  if (argument == "--help" || argument == "-h") {
+    std::fputs(usage.c_str(), stdout);
+    return 0;
+  }
+  if (argument.starts_with("--")) {
+    std::fprintf(stderr, "%s: unknown option %s (see --help)\n", program.c_str(), argument.c_str());
+    return 2;
+  }
+  return std::nullopt;
 }
 
 void UseHomeFolder(const std::filesystem::path& home) {

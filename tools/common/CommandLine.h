@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ std::vector<std::string> SplitCommands(const std::string& line);
 // The commands of a program's arguments: the arguments joined by spaces, then
 // split as one line.
 std::vector<std::string> CommandsOfArguments(const std::vector<std::string>& arguments);
+
+// The answer every tool gives to an argument among its options that it does
+// not take itself: for "--help" or "-h", `usage` on standard output and exit
+// status 0; for any other word that starts with "--", one line on standard
+// error naming `program` and the option, and exit status 2. Anything else is
+// the tool's own argument: nullopt.
+std::optional<int> AnswerCommonOption(const std::string& program, const std::string& argument,
+                                      const std::string& usage);
 
 // The "--home DIR" of the tools that run the keyboard: `home` becomes this
 // process's Documents folder, with the user defaults beside it.

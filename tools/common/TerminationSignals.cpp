@@ -1,45 +1,54 @@
 // The signals that end a tool, noted by a handler that does little else, the
-// reading of standard input that wakes for them, and the end by the signal.
+// bound on the writes after them, and the end by the signal.
 #include "tools/common/TerminationSignals.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace tavrini::tools {
 
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+// The timer's signal, which only interrupts the write it comes in.
+constexpr int kCutSignal = SIGALRM;
 
 // Read by the window's other threads and written by the handler, on any thread.
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> g_caught{0};
-// Standard output's flags before the first signal made it non-blocking, or
-// -1 when it did not.
-std::atomic<int> g_outputFlags{-1};
 // Both ends are set before any handler is, and never change after.
 int g_pipe[2] = {-1, -1};
+// Made before any handler is set; armed by the first signal.
+timer_t g_timer;
+bool g_timerMade = false;
+// The signals this process catches (not those it was started to ignore).
+sigset_t g_handled;
+
+timespec TimeOf(std::chrono::milliseconds span) {
+  return {static_cast<time_t>(span.count() / 1000), static_cast<long>(span.count() % 1000) * 1000000L};
+}
 
 extern "C" void NoteSignal(int signal) {
   const int savedErrno = errno;
   int none = 0;
-  if (g_caught.compare_exchange_strong(none, signal)) {
-    // From now on a write of output that would wait fails at once (and one
-    // already waiting is cut short by this signal): the program ends whether
-    // or not its reader reads.
-    const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0)
-      g_outputFlags.store(flags);
+  if (g_caught.compare_exchange_strong(none, signal) && g_timerMade) {
+    // From now on a write of output waits for room until the output's time
+    // is up, and is cut short after that (one waiting now is cut short by
+    // this signal).
+    itimerspec bound = {};
+    bound.it_value = TimeOf(TerminationSignals::kOutputWait);
+    bound.it_interval = TimeOf(TerminationSignals::kOutputCut);
+    timer_settime(g_timer, 0, &bound, nullptr);
   }
   // The pipe does not block: once it is full it is readable anyway.
   const char byte = 1;
@@ -47,19 +56,31 @@ extern "C" void NoteSignal(int signal) {
   errno = savedErrno;
 }
 
+// Its coming cuts short the call it interrupts; nothing else.
+extern "C" void CutWrite(int) {}
+
 // Registered before the objects whose release it must follow, so it runs
 // after their destructors.
 extern "C" void EndByTheSignalCaught() {
   // What the output still holds goes while a signal can cut that wait short;
   // exit would write it after this, when nothing could.
   std::fflush(stdout);
+  // Held back while the first signal is read, so that none comes between.
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &g_handled, &previous);
   const int caught = g_caught.load();
-  if (caught == 0) return;
-  // The output's open file may be shared (a terminal, with the shell).
-  if (const int flags = g_outputFlags.load(); flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
+  if (caught == 0) {
+    // Nothing is left to end well: a signal from now on does what it does
+    // to a process that does not catch it.
+    for (const int signal : kSignals) {
+      if (sigismember(&g_handled, signal) == 1) sigaction(signal, &action, nullptr);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return;
+  }
   sigaction(caught, &action, nullptr);
   sigset_t set;
   sigemptyset(&set);
@@ -68,9 +89,31 @@ extern "C" void EndByTheSignalCaught() {
   raise(caught);
 }
 
+// The timer that bounds the writes of the calling thread after a signal;
+// false without one (the writes then wait as they would).
+bool MakeTimer() {
+  struct sigaction cut = {};
+  cut.sa_handler = &CutWrite;
+  sigemptyset(&cut.sa_mask);
+  // No SA_RESTART: the write it interrupts returns.
+  cut.sa_flags = 0;
+  if (sigaction(kCutSignal, &cut, nullptr) != 0) return false;
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, kCutSignal);
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  sigevent event = {};
+  event.sigev_notify = SIGEV_THREAD_ID;
+  event.sigev_signo = kCutSignal;
+  // Linux's own field: the thread that gets the timer's signal.
+  event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+  return timer_create(CLOCK_MONOTONIC, &event, &g_timer) == 0;
+}
+
 }  // namespace
 
 TerminationSignals::TerminationSignals() {
+  sigemptyset(&g_handled);
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     // Without the pipe a loop cannot be woken: the signals keep their
     // default action and end the program as they always did.
@@ -78,6 +121,13 @@ TerminationSignals::TerminationSignals() {
                  std::strerror(errno));
     g_pipe[0] = g_pipe[1] = -1;
     return;
+  }
+  g_timerMade = MakeTimer();
+  if (!g_timerMade) {
+    // The program still ends at the signal; only a reader that never reads
+    // again can then keep it writing.
+    std::fprintf(stderr, "tavrini: cannot make a timer for the output after a signal: %s\n",
+                 std::strerror(errno));
   }
   std::atexit(&EndByTheSignalCaught);
   struct sigaction action = {};
@@ -94,7 +144,7 @@ TerminationSignals::TerminationSignals() {
     // one starts (a caught signal would be reset to its default in them).
     struct sigaction found = {};
     if (sigaction(signal, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
+    if (sigaction(signal, &action, nullptr) == 0) sigaddset(&g_handled, signal);
   }
 }
 
@@ -109,68 +159,6 @@ int TerminationSignals::Caught() const {
 
 int TerminationSignals::Descriptor() const {
   return g_pipe[0];
-}
-
-LineReader::LineReader(int descriptor, const TerminationSignals& signals)
-    : m_descriptor(descriptor), m_signals(signals) {}
-
-void LineReader::Take(size_t end, std::string& line) {
-  m_cut = m_dropping || end - m_start > kMaxLineBytes;
-  if (m_cut) {
-    line.clear();
-  } else {
-    line.assign(m_buffer, m_start, end - m_start);
-  }
-  m_start = m_scanned = std::min(end + 1, m_buffer.size());
-  m_dropping = false;
-}
-
-bool LineReader::Next(std::string& line) {
-  for (;;) {
-    if (m_signals.Caught() != 0) return false;
-    if (const size_t end = m_buffer.find('\n', m_scanned); end != std::string::npos) {
-      Take(end, line);
-      return true;
-    }
-    m_scanned = m_buffer.size();
-    if (m_scanned - m_start > kMaxLineBytes) {
-      m_buffer.clear();
-      m_start = m_scanned = 0;
-      m_dropping = true;
-    }
-    if (m_ended) {
-      if (m_start == m_buffer.size() && !m_dropping) return false;
-      Take(m_buffer.size(), line);
-      return true;
-    }
-    // What was given goes before more is read, once per read rather than once per line.
-    m_buffer.erase(0, m_start);
-    m_scanned -= m_start;
-    m_start = 0;
-    pollfd waits[2] = {{m_descriptor, POLLIN, 0}, {m_signals.Descriptor(), POLLIN, 0}};
-    const nfds_t count = m_signals.Descriptor() >= 0 ? 2 : 1;
-    if (poll(waits, count, -1) < 0) {
-      if (errno == EINTR) continue;
-      m_ended = true;
-      continue;
-    }
-    if (waits[0].revents == 0) continue;  // the signals' pipe: noted above
-    char chunk[65536];
-    const ssize_t got = read(m_descriptor, chunk, sizeof chunk);
-    if (got > 0) {
-      m_buffer.append(chunk, static_cast<size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      m_ended = true;
-    }
-  }
-}
-
-bool LineReader::NextCommand(std::string& line, std::ostream& out) {
-  while (Next(line)) {
-    if (!Cut()) return true;
-    out << "error\ta line longer than " << kMaxLineBytes << " bytes is left out\n" << std::flush;
-  }
-  return false;
 }
 
 }  // namespace tavrini::tools

@@ -7,34 +7,51 @@
 // sees the process ended by it (a shell shows 128 + its number, and a script
 // interrupted by Ctrl+C stops too).
 //
-// The handler only notes the signal, makes standard output non-blocking and
-// writes a byte into a pipe. A write stuck on a full output (a reader that
-// stopped reading) is cut short by the signal, and no later write of output
-// waits: what does not fit is dropped, so the program ends within its last
-// wait whatever its output does. A program reads the note between commands,
-// and a loop that waits (for standard input, or GLib's main loop) watches the
-// pipe's read end beside what it waits for, so that it wakes at once.
+// The handler only notes the signal, starts the output's clock and writes a
+// byte into a pipe. A write stuck on a full output (a reader that stopped
+// reading) is cut short by the signal. From the signal on, every write waits
+// for room at most until kOutputWait has passed: then a timer's signal cuts
+// it short, and keeps cutting, every kOutputCut, each later write that would
+// wait; what does not fit is dropped, so the program ends soon after its last
+// wait whatever its output does, and a reader that reads meanwhile gets every
+// line. The output's open file is left as it is: it is shared with the shell
+// on a terminal, with a pipeline's other members, and with standard error
+// under 2>&1, and none of them sees a flag of it change.
+//
+// A program reads the note between commands, and a loop that waits (for
+// standard input, or GLib's main loop) watches the pipe's read end beside
+// what it waits for, so that it wakes at once.
 #pragma once
 
-#include <cstddef>
-#include <ostream>
-#include <string>
+#include <chrono>
 
 namespace tavrini::tools {
 
 class TerminationSignals {
  public:
+  // How long after the first signal a write may wait for room: longer than
+  // the engine's last wait (3 s) begun at the end of the command that was
+  // running, so that the lines said at the end of it reach a reader that
+  // reads meanwhile.
+  static constexpr std::chrono::milliseconds kOutputWait{5000};
+  // Past kOutputWait, how long a write that waits for room lasts at most.
+  static constexpr std::chrono::milliseconds kOutputCut{50};
+
   // Catches SIGTERM, SIGINT, SIGHUP and SIGPIPE for the rest of the process:
   // a write to a closed pipe fails (EPIPE) instead of killing the process,
   // and counts as the SIGPIPE caught. A signal the process was started to
   // ignore (nohup, a job in the background, a parent that ignores SIGPIPE)
   // stays ignored. One set for the whole process; later calls return it.
+  // The writes bounded after a signal are those of the thread that makes the
+  // first call (the main thread, which writes the output and releases the
+  // engine); that thread gets SIGALRM for the bound, and nothing else may use it.
   //
   // From the first call on, a process that ends by returning from main or by
-  // exit() ends, after all that exit does first (the static objects go, and
-  // with them an engine that lived to the end, with its last wait), by the
-  // first of these signals caught, with its default action; without one it
-  // exits as it would have. A signal that comes while the program ends
+  // exit() ends, after all that exit does first (a program releases the
+  // engine, with its last wait, before main returns: nothing is left for the
+  // exit to run on), by the first of these signals caught, with its default action; without one it
+  // exits as it would have, unless one comes after all that: that one ends it
+  // with its default action. A signal that comes while the program ends
   // (during the engine's last wait) does not cut that wait short; the
   // program ends by it, as by one that came before, unless another came
   // first.
@@ -47,46 +64,6 @@ class TerminationSignals {
 
  private:
   TerminationSignals();
-};
-
-// The lines of a descriptor (standard input), read without being stuck in a
-// read when a signal comes: each read waits on the descriptor and on the
-// signals' pipe together.
-class LineReader {
- public:
-  LineReader(int descriptor, const TerminationSignals& signals);
-
-  // A line may be this long at most; a longer one is read past, not kept,
-  // so that no input (a file with no line ends) takes the memory it is long.
-  static constexpr size_t kMaxLineBytes = size_t{4} << 20;
-
-  // The next line, without its end; a last line without an end counts. False
-  // at the end of the input, on a read error, and once a signal was caught
-  // (what was read after it is left). A line longer than kMaxLineBytes is
-  // given empty, with Cut() true.
-  bool Next(std::string& line);
-  // Next, for a program that answers commands on `out`: a line too long is
-  // answered as a command that failed ("error", a tab and why) and the next
-  // line is read.
-  bool NextCommand(std::string& line, std::ostream& out);
-  // The line Next gave last was too long.
-  bool Cut() const { return m_cut; }
-
- private:
-  // Gives the line that ends at `end` (an index into m_buffer) and drops it.
-  void Take(size_t end, std::string& line);
-
-  int m_descriptor;
-  const TerminationSignals& m_signals;
-  // What was read and not given yet starts at m_start; no line end lies
-  // before m_scanned.
-  std::string m_buffer;
-  size_t m_start = 0;
-  size_t m_scanned = 0;
-  // What was read of the line being read was too long and dropped.
-  bool m_dropping = false;
-  bool m_cut = false;
-  bool m_ended = false;
 };
 
 }  // namespace tavrini::tools

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/Folders.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/LineReader.h"
 #include "tools/common/TerminationSignals.h"
 #include "tools/engine/Console.h"
 
@@ -22,26 +23,26 @@ using tavrini::console::Options;
 using tavrini::tools::LineReader;
 using tavrini::tools::TerminationSignals;
 
-void Usage(std::FILE* out) {
-  std::fprintf(
-      out,
-      "usage: tavrini-engine [--dict DIR] [--user DIR] [--method py9|py26|wb26] [--traditional]\n"
-      "                      [--max N] [COMMAND...]\n"
-      "Without --dict the dictionaries come from the Documents folder ($TAVRINI_HOME, else\n"
-      "$XDG_DATA_HOME/tavrini, else ~/.local/share/tavrini), where the bundle's assets.zip\n"
-      "($TAVRINI_BUNDLE, else the build's bundle folder) is installed on first use beside\n"
-      "what was learned, which it never replaces; without --user what is learned is kept\n"
-      "there too. The console drives the keyboard's input model, so its answers are what\n"
-      "the keyboard shows.\n"
-      "The COMMAND arguments form one command line, with \";\" between commands (quote it for the\n"
-      "shell: ';'), e.g. tavrini-engine --method py9 type 64426 ';' pick 0; write \\; for a \";\"\n"
-      "inside a command and \\\\ for a backslash. The first command that fails ends the run\n"
-      "with exit status 1. Without COMMAND, commands come from standard input,\n"
-      "one a line, and the console goes on after a command that failed (its answer begins \"error\").\n"
-      "SIGTERM, SIGINT or SIGHUP end the console after the command it is running, as the end of\n"
-      "its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
-      "console then ends by that signal (a shell shows 128 + its number).\n\n%s",
-      Console::Help());
+std::string Usage() {
+  return std::string(
+             "usage: tavrini-engine [--dict DIR] [--user DIR] [--method py9|py26|wb26] [--traditional]\n"
+             "                      [--max N] [COMMAND...]\n"
+             "Without --dict the dictionaries come from the Documents folder ($TAVRINI_HOME, else\n"
+             "$XDG_DATA_HOME/tavrini, else ~/.local/share/tavrini), where the bundle's assets.zip\n"
+             "($TAVRINI_BUNDLE, else the build's bundle folder) is installed on first use beside\n"
+             "what was learned, which it never replaces; without --user what is learned is kept\n"
+             "there too. The console drives the keyboard's input model, so its answers are what\n"
+             "the keyboard shows.\n"
+             "The COMMAND arguments form one command line, with \";\" between commands (quote it for the\n"
+             "shell: ';'), e.g. tavrini-engine --method py9 type 64426 ';' pick 0; write \\; for a \";\"\n"
+             "inside a command and \\\\ for a backslash. The first command that fails ends the run\n"
+             "with exit status 1. Without COMMAND, commands come from standard input,\n"
+             "one a line, and the console goes on after a command that failed (its answer begins "
+             "\"error\").\n"
+             "SIGTERM, SIGINT or SIGHUP end the console after the command it is running, as the end of\n"
+             "its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
+             "console then ends by that signal (a shell shows 128 + its number).\n\n") +
+         Console::Help();
 }
 
 int Fail(const std::string& message) {
@@ -69,10 +70,7 @@ int main(int argc, char** argv) {
       target = argv[++i];
       return true;
     };
-    if (arg == "--help" || arg == "-h") {
-      Usage(stdout);
-      return 0;
-    } else if (arg == "--dict") {
+    if (arg == "--dict") {
       if (!value(dict) || dict.empty()) return Fail("--dict needs a folder");
     } else if (arg == "--user") {
       if (!value(user) || user.empty()) return Fail("--user needs a folder");
@@ -90,8 +88,8 @@ int main(int argc, char** argv) {
           options.maxShown == 0) {
         return Fail("--max needs a positive number");
       }
-    } else if (arg.starts_with("--")) {
-      return Fail("unknown option " + arg + " (see --help)");
+    } else if (const auto answer = tavrini::tools::AnswerCommonOption("tavrini-engine", arg, Usage())) {
+      return *answer;
     } else {
       arguments.push_back(arg);
     }

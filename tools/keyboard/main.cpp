@@ -6,11 +6,13 @@
 
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "keyboard/model/IMEModel.h"
 #include "tools/common/CommandLine.h"
+#include "tools/common/LineReader.h"
 #include "tools/common/Prompt.h"
 #include "tools/common/TerminationSignals.h"
 #include "tools/keyboard/Simulator.h"
@@ -32,6 +34,12 @@ void Usage(std::ostream& out) {
       << tavrini::tools::Simulator::help();
 }
 
+std::string UsageText() {
+  std::ostringstream text;
+  Usage(text);
+  return text.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,10 +47,6 @@ int main(int argc, char** argv) {
   int first = 1;
   for (; first < argc; ++first) {
     const std::string arg = argv[first];
-    if (arg == "--help" || arg == "-h") {
-      Usage(std::cout);
-      return 0;
-    }
     if (arg == "--landscape") {
       options.landscape = true;
     } else if (arg == "--home" || arg == "--bundle") {
@@ -51,10 +55,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       (arg == "--home" ? options.home : options.bundle) = argv[++first];
-    } else if (arg.rfind("--", 0) == 0) {
-      std::cerr << "tavrini-keyboard: unknown option " << arg << "\n";
-      Usage(std::cerr);
-      return 2;
+    } else if (const auto answer = tavrini::tools::AnswerCommonOption("tavrini-keyboard", arg, UsageText())) {
+      return *answer;
     } else {
       break;
     }

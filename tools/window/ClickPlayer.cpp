@@ -2,7 +2,10 @@
 #include "tools/window/ClickPlayer.h"
 
 #include <canberra.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "platform/ui/SystemSound.h"
@@ -38,12 +41,20 @@ void ClickPlayer::installAsSystemSoundPlayer() {
   });
 }
 
+std::string ClickPlayer::silenceReason(const std::string& soundFile, int fileError, int code) {
+  if (fileError != 0) return soundFile + ": " + std::strerror(fileError);
+  // The output driver's "no such device", or no driver that plays at all.
+  if (code == CA_ERROR_NOTFOUND || code == CA_ERROR_NODRIVER || code == CA_ERROR_NOTAVAILABLE)
+    return "no sound device to play " + soundFile + " on";
+  return soundFile + ": " + ca_strerror(code);
+}
+
 void ClickPlayer::run() {
   ca_context* context = nullptr;
   // Each try without a device costs the library an attempt to open one (and
   // its own lines on standard error): after the first failure, no more tries.
-  auto fail = [&](const char* what, int code) {
-    std::cerr << "tavrini-window: key clicks are silent (" << what << ": " << ca_strerror(code) << ")\n";
+  auto fail = [&](const std::string& reason) {
+    std::cerr << "tavrini-window: key clicks are silent (" << reason << ")\n";
     std::lock_guard<std::mutex> lock(mutex_);
     failed_ = true;
     pending_ = false;
@@ -62,7 +73,7 @@ void ClickPlayer::run() {
         code = ca_context_open(context);
       }
       if (code != CA_SUCCESS) {
-        fail("no sound output", code);
+        fail(std::string("no sound output: ") + ca_strerror(code));
         break;
       }
     }
@@ -71,7 +82,7 @@ void ClickPlayer::run() {
     const int code = ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, soundFile_.c_str(),
                                      CA_PROP_EVENT_DESCRIPTION, "key click", nullptr);
     if (code != CA_SUCCESS) {
-      fail(soundFile_.c_str(), code);
+      fail(silenceReason(soundFile_, access(soundFile_.c_str(), R_OK) == 0 ? 0 : errno, code));
       break;
     }
   }

@@ -32,6 +32,13 @@ class ClickPlayer {
   // other sounds play nothing. Removed again when the player goes.
   void installAsSystemSoundPlayer();
 
+  // Why the clicks are silent, for the one line that says so: the sound
+  // library answered `code` to playing `soundFile`, and opening the file
+  // met `fileError` (0 when it opens). The library's "not found" is said of
+  // a missing device as of a missing file: with the file there, it is the
+  // device that is missing.
+  static std::string silenceReason(const std::string& soundFile, int fileError, int code);
+
  private:
   void run();
 

@@ -221,6 +221,12 @@ TEST_F(ConsoleTest, ProgramTakesCommandsFromArgumentsOrStandardInput) {
   run = RunProgram("--method qwerty");
   EXPECT_TRUE(run.output.empty());
   EXPECT_EQ(run.status, 2);
+  run = RunProgram("--frobnicate");
+  EXPECT_TRUE(run.output.empty());
+  EXPECT_EQ(run.status, 2);
+  run = RunProgram("--help");
+  EXPECT_TRUE(run.output.starts_with("usage: tavrini-engine ")) << run.output;
+  EXPECT_EQ(run.status, 0);
 
   lines = Lines(RunProgram(folders +
                            " --method py9 type 64426 ';' row ni ';' back ';' back ';' back ';' back ';' "

@@ -5,6 +5,7 @@
 // holder lets go within the last wait, and told lost when it does not, even
 // when its reader stopped reading; then it ends by the signal.
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 
 #include <csignal>
 #include <cstring>
@@ -118,6 +119,65 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, ConsoleEndingTest,
                                          EndingCase{SIGTERM, true, false, true},
                                          EndingCase{SIGINT, false, false, true}),
                          EndingName);
+
+// The signal comes while a pick waits for the holder, and the pick's answer
+// then finds the output full (a reader that stopped reading): it waits for
+// room no longer than the output's time, and the console ends by the signal
+// with the pick told lost.
+TEST_F(ConsoleEndingTest, AnAnswerStuckAfterTheSignalWaitsNoLongerThanTheOutputsTime) {
+  HeldDatabase holder(Database());
+  ASSERT_TRUE(holder.Held());
+  const fs::path errors = dir_.path() / "errors";
+  ToolProcess console(Arguments(), {}, errors, {}, {.keepOutputEnd = true});
+  ASSERT_TRUE(console.Started());
+  std::string line;
+  ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.ReadUntil("split", line));
+  ASSERT_TRUE(console.FillOutput());
+  // The first pick waits for the holder.
+  ASSERT_TRUE(console.Send("pick " + std::to_string(m_index)));
+  ASSERT_TRUE(console.InCall({SYS_nanosleep, SYS_clock_nanosleep}, ""));
+  console.Signal(SIGTERM);
+  EXPECT_TRUE(console.InCall({SYS_write}, "0x1")) << "the answer did not wait for room";
+  const Ending ending = console.Wait();
+  ExpectEndedAsAtTheEndOfItsInput({SIGTERM, false, false}, ending, errors, 1, SentenceUses());
+}
+
+// Under 2>&1 the console's standard error and output are one open file,
+// shared with the test as a shell's terminal is: the signal that ends the
+// console changes none of its flags, and the line that tells the picks
+// lost waits for room until a reader that stopped reads again.
+TEST_F(ConsoleEndingTest, UnderTwoToOneTheSharedOutputKeepsItsFlagsAndTheLostLineArrives) {
+  HeldDatabase holder(Database());
+  ASSERT_TRUE(holder.Held());
+  ToolProcess console(Arguments(), {}, dir_.path() / "errors", {},
+                      {.errorsIntoOutput = true, .keepOutputEnd = true});
+  ASSERT_TRUE(console.Started());
+  const int flags = console.OutputFlags();
+  ASSERT_GE(flags, 0);
+  std::string line;
+  ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.Send("pick " + std::to_string(m_index)));
+  ASSERT_TRUE(console.ReadUntil("assoc", line));
+  ASSERT_TRUE(console.StallOutput("help"));
+  // Not a byte of room is left for a line of standard error either.
+  ASSERT_TRUE(console.FillOutput());
+  console.Signal(SIGTERM);
+  // The last wait, until the console writes into the full output again.
+  bool blocked = false;
+  int seen = flags;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       !blocked && std::chrono::steady_clock::now() < deadline;) {
+    if (const int now = console.OutputFlags(); now != flags) seen = now;
+    blocked = console.InCall({SYS_write}, "0x2", std::chrono::milliseconds(0));
+  }
+  EXPECT_EQ(seen, flags) << "the output's flags changed in the last wait";
+  ASSERT_TRUE(blocked) << "no line waited for room";
+  std::string said;
+  while (said.find(" lost") == std::string::npos && console.ReadLine(line)) said = line;
+  EXPECT_NE(said.find("1 pick kept for it is lost"), std::string::npos) << said;
+  const Ending ending = console.Wait();
+  EXPECT_EQ(ending.signal, SIGTERM);
+  EXPECT_EQ(console.OutputFlags(), flags);
+}
 
 // Started with signals ignored (a job a script runs in the background,
 // nohup, a parent that ignores SIGPIPE), the console goes on through them and

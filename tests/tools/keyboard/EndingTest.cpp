@@ -104,7 +104,10 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
       fs::copy_file(UserDatabase(), copy);
       fs::rename(copy, UserDatabase());
     }
-    // The keyboard waits for its next line.
+    // The keyboard waits for its next line, or is stuck writing an answer.
+    if (c.stalled) {
+      ASSERT_TRUE(keyboard.StallOutput("help"));
+    }
     keyboard.AskToEnd(c.signal, "key 6");
   }
   const Ending ending = WaitLettingGo(keyboard, holder, c.letGo);
@@ -121,7 +124,7 @@ TEST_P(SimulatorEndingTest, EndsAsAtTheEndOfItsInput) {
     EXPECT_EQ(text, Repeated(kSentence, picked));
     EXPECT_LT(picked, kManyPicks);
     EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n') % 2, 0) << "an answer cut short:\n" << rest;
-  } else {
+  } else if (!c.stalled) {
     EXPECT_EQ(rest, "");  // nothing more was run
   }
 
@@ -137,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, SimulatorEndingTest,
                                          EndingCase{SIGTERM, true, false, false, true},
                                          // The picks' writes check the copy as the process ends.
                                          EndingCase{0, true, false, false, false, true}),
+                         EndingName);
+
+// Its reader stopped reading: the keyboard is stuck writing an answer when
+// the signal comes, and ends all the same.
+INSTANTIATE_TEST_SUITE_P(StalledOutput, SimulatorEndingTest,
+                         testing::Values(EndingCase{SIGTERM, true, false, true},
+                                         EndingCase{SIGINT, false, false, true}),
                          EndingName);
 
 }  // namespace

@@ -4,6 +4,8 @@
 // (written into the build folder to look at).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -163,13 +165,16 @@ TEST_F(ControllerTest, ProgramStopsAtTheFirstFailedArgumentCommand) {
   EXPECT_EQ(Lines(run.output).size(), 3u) << run.output;
 }
 
-// `help` answers the list of commands, and each command it lists is one the
-// simulator knows, whatever it answers without its arguments.
+// `help` answers the list of commands and leaves the keyboard as it was;
+// each command it lists is one the simulator knows, whatever it answers
+// without its arguments, and each command the screens' script uses is listed.
 TEST_F(ControllerTest, HelpListsCommandsTheSimulatorKnows) {
   Simulator& simulator = Start();
-  EXPECT_EQ(simulator.run("help"), Simulator::help());
-  std::istringstream help(Simulator::help());
-  std::size_t listed = 0;
+  Run({"key 6"});
+  const std::string before = simulator.run("state");
+  std::istringstream help(simulator.run("help"));
+  EXPECT_EQ(simulator.run("state"), before);
+  std::set<std::string> listed;
   for (std::string line; std::getline(help, line);) {
     // A command's line: two spaces, then its name ("hide, show": two).
     if (line.size() < 3 || line.compare(0, 2, "  ") != 0 || line[2] == ' ') continue;
@@ -178,11 +183,19 @@ TEST_F(ControllerTest, HelpListsCommandsTheSimulatorKnows) {
       const bool more = verb.back() == ',';
       if (more) verb.pop_back();
       EXPECT_EQ(simulator.run(verb).rfind("error\tunknown command", 0), std::string::npos) << verb;
-      ++listed;
+      listed.insert(verb);
       if (!more) break;
     }
   }
-  EXPECT_EQ(listed, 20u);
+  std::ifstream screens(TAVRINI_SCREENS);
+  std::size_t used = 0;
+  for (std::string line; std::getline(screens, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    const std::string verb = line.substr(0, line.find(' '));
+    EXPECT_TRUE(listed.contains(verb)) << verb << " is used but not listed";
+    ++used;
+  }
+  EXPECT_GT(used, 0u) << "no commands in " << TAVRINI_SCREENS;
 }
 
 // Read from a terminal, the simulator prompts for every line, as the

@@ -1,0 +1,231 @@
+// The signals that end a tool, each case in a process of its own (the
+// signals are caught once for a whole process): a write stuck on a full
+// output is cut short by the signal at once; after a signal a write waits for
+// room, so that a reader that reads meanwhile gets it, and for no longer than
+// the output's time; the output's open file, shared with the parent, keeps
+// its flags; and a signal that comes once nothing is left to end well ends
+// the process by it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/common/TerminationSignals.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tavrini::tools::TerminationSignals;
+
+// A pipe that stands for a tool's output, full, shared by this process and
+// the child (one open file, as a shell shares its terminal).
+class FullOutput {
+ public:
+  FullOutput() {
+    if (pipe2(m_ends, O_CLOEXEC) != 0) return;
+    // The smallest pipe (a page), filled without waiting.
+    const int size = fcntl(m_ends[1], F_SETPIPE_SZ, 1);
+    const std::string fill(static_cast<size_t>(size), 'x');
+    m_full = size > 0 && write(m_ends[1], fill.data(), fill.size()) == size;
+  }
+  ~FullOutput() {
+    close(m_ends[0]);
+    close(m_ends[1]);
+  }
+  bool Full() const { return m_full; }
+  int Reader() const { return m_ends[0]; }
+  int Writer() const { return m_ends[1]; }
+  // The flags of the writer's open file.
+  int Flags() const { return fcntl(m_ends[1], F_GETFL); }
+  // Reads all the pipe holds now.
+  std::string Drain() const {
+    std::string got;
+    char chunk[8192];
+    for (pollfd wait = {m_ends[0], POLLIN, 0}; poll(&wait, 1, 0) == 1;) {
+      const ssize_t n = read(m_ends[0], chunk, sizeof chunk);
+      if (n <= 0) break;
+      got.append(chunk, static_cast<size_t>(n));
+    }
+    return got;
+  }
+
+ private:
+  int m_ends[2] = {-1, -1};
+  bool m_full = false;
+};
+
+// A child process that runs `body`, which reports what became of its writes
+// (their errno, 0 for one written whole) through `report`, then exits: how
+// it ends is the test's to read.
+class Child {
+ public:
+  explicit Child(const std::function<void(int report)>& body) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    m_pid = fork();
+    if (m_pid == 0) {
+      close(ends[0]);
+      body(ends[1]);
+      std::exit(0);  // through atexit, as a tool's main returns
+    }
+    close(ends[1]);
+    m_reports = ends[0];
+  }
+  ~Child() {
+    if (m_pid > 0 && !m_ended) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+    if (m_reports >= 0) close(m_reports);
+  }
+
+  bool Started() const { return m_pid > 0; }
+  void Signal(int signal) const { kill(m_pid, signal); }
+
+  // True once the child is blocked in a write to `descriptor` (its system
+  // call, then its arguments), within `limit`.
+  bool BlockedWriting(int descriptor, std::chrono::milliseconds limit = std::chrono::seconds(30)) const {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%x", descriptor);
+    for (const auto deadline = Clock::now() + limit; Clock::now() < deadline;) {
+      std::ifstream call("/proc/" + std::to_string(m_pid) + "/syscall");
+      long number = -1;
+      std::string first;
+      if (call >> number >> first && number == SYS_write && first == hex) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  // The next report, or -1 when none comes within `limit`.
+  int Report(std::chrono::milliseconds limit) {
+    pollfd wait = {m_reports, POLLIN, 0};
+    int error = -1;
+    if (poll(&wait, 1, static_cast<int>(limit.count())) != 1 ||
+        read(m_reports, &error, sizeof error) != sizeof error)
+      return -1;
+    return error;
+  }
+
+  // The signal that ended the child, or 0 when it exited (or did not end
+  // within a minute).
+  int EndingSignal() {
+    int status = 0;
+    for (const auto deadline = Clock::now() + std::chrono::seconds(60);
+         waitpid(m_pid, &status, WNOHANG) == 0;) {
+      if (Clock::now() > deadline) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m_ended = true;
+    return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+
+ private:
+  pid_t m_pid = -1;
+  int m_reports = -1;
+  bool m_ended = false;
+};
+
+// Writes `text` to `descriptor` once and reports the write's errno (0 when
+// it went whole).
+void WriteAndReport(int descriptor, const std::string& text, int report) {
+  const ssize_t written = write(descriptor, text.data(), text.size());
+  const int error = written == static_cast<ssize_t>(text.size()) ? 0 : written < 0 ? errno : -2;
+  [[maybe_unused]] const ssize_t told = write(report, &error, sizeof error);
+}
+
+constexpr std::chrono::milliseconds kOutputWait = TerminationSignals::kOutputWait;
+
+// The signal itself cuts the write it comes in: the tool goes on to end at
+// once, rather than when the output's time is up.
+TEST(TerminationSignalsTest, ASignalCutsAWriteStuckOnAFullOutputAtOnce) {
+  const FullOutput output;
+  ASSERT_TRUE(output.Full());
+  Child child([&output](int report) {
+    TerminationSignals::Catch();
+    WriteAndReport(output.Writer(), "answer\n", report);
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.BlockedWriting(output.Writer()));
+  child.Signal(SIGTERM);
+  EXPECT_EQ(child.Report(kOutputWait / 2), EINTR);
+  EXPECT_EQ(child.EndingSignal(), SIGTERM);
+}
+
+// After a signal (the command it came in still running), a write waits for
+// room: a reader that reads meanwhile gets it whole.
+TEST(TerminationSignalsTest, AfterASignalAWriteWaitsForAReaderThatReads) {
+  const FullOutput output;
+  ASSERT_TRUE(output.Full());
+  const int flags = output.Flags();
+  Child child([&output](int report) {
+    TerminationSignals::Catch();
+    raise(SIGINT);
+    WriteAndReport(output.Writer(), "3 picks kept for it are lost\n", report);
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.BlockedWriting(output.Writer()));
+  // The output the child shares keeps its flags while the child waits.
+  EXPECT_EQ(output.Flags(), flags);
+  std::string read = output.Drain();
+  EXPECT_EQ(child.Report(std::chrono::seconds(30)), 0);
+  read += output.Drain();
+  EXPECT_EQ(read.substr(read.find_first_not_of('x')), "3 picks kept for it are lost\n");
+  EXPECT_EQ(child.EndingSignal(), SIGINT);
+  EXPECT_EQ(output.Flags(), flags);
+}
+
+// A reader that never reads again: the write waits until the output's time
+// is up, and is cut short then; a later write that would wait is cut short
+// too, and the process ends by the signal.
+TEST(TerminationSignalsTest, AfterASignalAWriteWaitsNoLongerThanTheOutputsTime) {
+  const FullOutput output;
+  ASSERT_TRUE(output.Full());
+  const int flags = output.Flags();
+  const auto start = Clock::now();
+  Child child([&output](int report) {
+    TerminationSignals::Catch();
+    raise(SIGHUP);
+    WriteAndReport(output.Writer(), "answer\n", report);
+    WriteAndReport(output.Writer(), "1 pick kept for it is lost\n", report);
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.BlockedWriting(output.Writer()));
+  EXPECT_EQ(output.Flags(), flags);
+  EXPECT_EQ(child.Report(kOutputWait + std::chrono::seconds(30)), EINTR);
+  // It waited for room, not failed at once.
+  EXPECT_GE(Clock::now() - start, kOutputWait);
+  EXPECT_EQ(child.Report(std::chrono::seconds(30)), EINTR);
+  EXPECT_EQ(child.EndingSignal(), SIGHUP);
+  EXPECT_EQ(output.Flags(), flags);
+}
+
+// A signal that comes once the end by the signal caught found none (a
+// cleanup registered earlier runs after it) ends the process by it, as if
+// nothing caught it, rather than being noted for nobody.
+TEST(TerminationSignalsTest, ASignalAfterTheEndEndsTheProcessByIt) {
+  Child child([](int) {
+    std::atexit([] { raise(SIGTERM); });
+    TerminationSignals::Catch();
+  });
+  ASSERT_TRUE(child.Started());
+  EXPECT_EQ(child.EndingSignal(), SIGTERM);
+  // With nothing caught at all, it exits as it would have.
+  Child quiet([](int) { TerminationSignals::Catch(); });
+  ASSERT_TRUE(quiet.Started());
+  EXPECT_EQ(quiet.EndingSignal(), 0);
+}
+
+}  // namespace
