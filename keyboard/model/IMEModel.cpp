@@ -119,6 +119,15 @@ platform::ArchiveInstall InstallRequest(const IMEModel::Startup& startup) {
   return request;
 }
 
+// The line of an installation that failed; on a home where no dictionaries
+// were installed yet, also what the engine runs on and when that is mended.
+std::string InstallFailureLine(const platform::ArchiveInstall& request, const std::string& line) {
+  std::error_code ec;
+  if (fs::is_directory(request.destination / request.folder, ec)) return line;
+  return line + "; the dictionaries are not installed: the engine runs without them, and the next start "
+                "installs them";
+}
+
 }  // namespace
 
 CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall& request, bool repair,
@@ -210,7 +219,7 @@ void IMEModel::start(const Startup& startup) {
     const platform::ArchiveInstall request = InstallRequest(startup);
     platform::InstallFailure failure;
     const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, failure);
-    if (!installed) Report(failure.line);
+    if (!installed) Report(InstallFailureLine(request, failure.line));
     installation = EngineInstallation(request, lock.Held(), std::move(installWaits));
     // A home that the installation found it cannot write is told once: the
     // user database would fail to write there too.
