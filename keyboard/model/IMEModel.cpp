@@ -210,13 +210,13 @@ void IMEModel::start(const Startup& startup) {
           return platform::InstallLock::Take(startup.documents, os::LockMode::Exclusive, deadline);
         },
         [&](const platform::InstallLock& held) {
-          const std::string without = WithoutDictionaries(startup);
-          Report(held.Problem() +
-                 (!without.empty() ? without
-                  : held.GetResult() == os::FileLock::Result::Busy
-                      ? "; nothing is installed at this start, and picks are counted in the dictionaries once it "
-                        "is free"
-                      : "; nothing is installed at this start"));
+          std::string fate = WithoutDictionaries(startup);
+          if (fate.empty()) {
+            fate = "; nothing is installed at this start";
+            if (held.GetResult() == os::FileLock::Result::Busy)
+              fate += ", and picks are counted in the dictionaries once it is free";
+          }
+          Report(held.Problem() + fate);
         });
   }
   MakeUserFolder(startup);

@@ -356,7 +356,8 @@ std::string CannotExtract(const fs::path& archive, const fs::path& folder, const
 
 // The line of an installation that could not run for `reason`.
 std::string CannotInstall(const ArchiveInstall& request, const std::string& reason) {
-  return "cannot install " + request.archive.string() + " into " + request.destination.string() + ": " + reason;
+  return "cannot install " + request.archive.string() + " into " + request.destination.string() + ": " +
+         reason;
 }
 
 // A write into the home that failed.
@@ -533,9 +534,9 @@ struct Standing {
     const auto same = [](const timespec& a, const timespec& b) {
       return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
-    return SameObject(other) &&
-           (!present || (status.st_size == other.status.st_size && same(status.st_mtim, other.status.st_mtim) &&
-                         same(status.st_ctim, other.status.st_ctim)));
+    return SameObject(other) && (!present || (status.st_size == other.status.st_size &&
+                                              same(status.st_mtim, other.status.st_mtim) &&
+                                              same(status.st_ctim, other.status.st_ctim)));
   }
 };
 
@@ -679,7 +680,8 @@ bool MoveMissing(const fs::path& source, const fs::path& target, Placing& placin
   const bool folder = fs::is_directory(fs::symlink_status(source, ec));
   // What is there stays, the user's; folders on both sides are merged.
   const auto keep = [&] {
-    return !folder || !fs::is_directory(fs::status(target, ec)) || MoveEntries(source, target, placing, error);
+    return !folder || !fs::is_directory(fs::status(target, ec)) ||
+           MoveEntries(source, target, placing, error);
   };
   if (fs::exists(fs::symlink_status(target, ec))) return keep();
   // What a folder holds as it moves, so that taking it out again leaves
@@ -1126,7 +1128,8 @@ bool InstallLocked(const ArchiveInstall& request, InstallFailure& error) {
   if (!opened.current) {
     TemporaryFolder temporary;
     if (!temporary.Create(request, site, error)) return false;
-    if (InstallWhole(request, site, opened.zip.get(), opened.index, temporary.path(), retired, error)) return true;
+    if (InstallWhole(request, site, opened.zip.get(), opened.index, temporary.path(), retired, error))
+      return true;
     NameOutsideTemporary(request, temporary.path(), error.line);
     return false;
   }
