@@ -105,6 +105,8 @@ void Report(const std::string& line) {
   std::fprintf(stderr, "tavrini: %s\n", line.c_str());
 }
 
+constexpr char kInstalledFolder[] = "assets/dict";
+
 // Installs or mends the dictionaries in Documents at every start. A newer
 // archive takes the place of the installed dictionaries only after the use
 // counts learned in them have been carried into the new files. Every fault is
@@ -113,7 +115,7 @@ platform::ArchiveInstall InstallRequest(const IMEModel::Startup& startup) {
   platform::ArchiveInstall request;
   request.archive = startup.archive;
   request.destination = startup.documents;
-  request.folder = "assets/dict";
+  request.folder = kInstalledFolder;
   for (const std::string& name : CLexiconWrapper::dictionaryFiles())
     request.required.push_back("assets/dict/" + name);
   request.carry = [](const fs::path& installed, const fs::path& fresh, std::string& error) {
@@ -121,6 +123,16 @@ platform::ArchiveInstall InstallRequest(const IMEModel::Startup& startup) {
   };
   request.report = Report;
   return request;
+}
+
+// What the line of an installation that failed or could not run adds on a
+// home where no dictionaries were installed before: what the engine runs on,
+// and when that is mended. Empty where they were.
+std::string WithoutDictionaries(const IMEModel::Startup& startup) {
+  std::error_code ec;
+  if (fs::is_directory(startup.documents / kInstalledFolder, ec)) return {};
+  return "; the dictionaries could not be installed: the engine runs without them, and the next start "
+         "tries again";
 }
 
 }  // namespace
@@ -201,11 +213,14 @@ void IMEModel::start(const Startup& startup) {
         [&](os::Clock::time_point deadline) {
           return platform::InstallLock::Take(startup.documents, os::LockMode::Exclusive, deadline);
         },
-        [](const platform::InstallLock& held) {
-          Report(held.Problem() + "; nothing is installed at this start" +
-                 (held.GetResult() == os::FileLock::Result::Busy
-                      ? ", and picks are counted in the dictionaries once it is free"
-                      : ""));
+        [&](const platform::InstallLock& held) {
+          std::string fate = WithoutDictionaries(startup);
+          if (fate.empty()) {
+            fate = "; nothing is installed at this start";
+            if (held.GetResult() == os::FileLock::Result::Busy)
+              fate += ", and picks are counted in the dictionaries once it is free";
+          }
+          Report(held.Problem() + fate);
         });
   }
   MakeUserFolder(startup);
@@ -214,7 +229,7 @@ void IMEModel::start(const Startup& startup) {
     const platform::ArchiveInstall request = InstallRequest(startup);
     platform::InstallFailure failure;
     const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, failure);
-    if (!installed) Report(failure.line);
+    if (!installed) Report(failure.line + WithoutDictionaries(startup));
     installation = EngineInstallation(request, lock.Held(), std::move(installWaits));
     // A home that the installation found it cannot write is told once: the
     // user database would fail to write there too.

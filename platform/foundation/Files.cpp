@@ -25,6 +25,14 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
   return bytes;
 }
 
+std::vector<fs::directory_entry> FolderEntries(const fs::path& folder, std::error_code& ec) {
+  std::vector<fs::directory_entry> entries;
+  // A range-for would advance with the increment that throws.
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+  if (ec) entries.clear();
+  return entries;
+}
+
 bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::string& error) {
   std::error_code ec;
   if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);

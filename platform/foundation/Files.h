@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace tavrini::platform {
 
@@ -14,6 +16,13 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // renames it over `path`, so that a crash leaves either the old file or the
 // new one. Creates the parent folder when needed.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes, std::string& error);
+
+// The entries of `folder`, read to the end. An entry that cannot be read (an
+// input/output error part way through) fails the listing as the folder that
+// cannot be opened does: empty, with `ec` set, never a shorter list or an
+// exception.
+std::vector<std::filesystem::directory_entry> FolderEntries(const std::filesystem::path& folder,
+                                                            std::error_code& ec);
 
 // Makes `base` / `relative` a folder (with its parents) where something
 // else stands in the place of a level of `relative`: that is moved aside to

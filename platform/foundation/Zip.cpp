@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "os/FileIdentity.h"
+#include "platform/foundation/Files.h"
 
 namespace tavrini::platform {
 
@@ -105,13 +106,29 @@ struct ArchiveIndex {
   std::string identity;               // tells two archives apart: names, sizes and checksums
 };
 
-// Reads the current entry whole (it is small), checking its checksum.
-bool ReadCurrentEntry(unzFile zip, uint64_t size, std::string& bytes) {
+// Whether a result of minizip says that memory ran out (its own buffers, or
+// zlib's while it inflates), which says nothing of the archive.
+bool OutOfMemory(int result) {
+  return result == Z_MEM_ERROR || result == UNZ_INTERNALERROR;
+}
+
+// The line of an entry that could not be read for want of memory: the
+// archive is not at fault, and the next start reads it again.
+std::string ShortOfMemory(const fs::path& archive, const std::string& name) {
+  return "cannot read " + name + " in " + archive.string() + ": " + std::strerror(ENOMEM);
+}
+
+// Reads the current entry whole (it is small), checking its checksum:
+// UNZ_OK, or why not.
+int ReadCurrentEntry(unzFile zip, uint64_t size, std::string& bytes) {
   bytes.assign(static_cast<size_t>(size), '\0');
-  if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
+  const int opened = unzOpenCurrentFile(zip);
+  if (opened != UNZ_OK) return opened;
   const int read = size == 0 ? 0 : unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(size));
-  const bool closed = unzCloseCurrentFile(zip) == UNZ_OK;
-  return closed && read == static_cast<int>(size);
+  const int closed = unzCloseCurrentFile(zip);
+  if (read < 0) return read;
+  if (closed != UNZ_OK) return closed;
+  return read == static_cast<int>(size) ? UNZ_OK : UNZ_BADZIPFILE;
 }
 
 // Parses "SIZE NAME" lines; false on anything else.
@@ -147,7 +164,10 @@ bool OpenArchive(const fs::path& archive, ZipHandle& zip, std::string& error) {
   struct stat status {};
   const bool regular = ::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
   ZipSource source{descriptor};
+  // minizip tells no reason; memory that ran out leaves its own.
+  errno = 0;
   if (regular) zip.reset(OpenZip(source));
+  if (zip == nullptr && source.error == 0 && errno == ENOMEM) source.error = ENOMEM;
   ::close(descriptor);
   if (!regular) {
     error = "refusing " + archive.string() + ": not a regular file";
@@ -175,8 +195,8 @@ struct ArchiveDirectory {
 // Reads the directory: each entry's name (never outside the folder), kind (no
 // links), size, checksum and place, none twice, and the list's text. False,
 // with the problem after `refusing`, on the first entry that fails.
-bool ReadDirectory(unzFile zip, const std::string& refusing, ArchiveDirectory& directory,
-                   std::string& error) {
+bool ReadDirectory(unzFile zip, const fs::path& archive, const std::string& refusing,
+                   ArchiveDirectory& directory, std::string& error) {
   unz_global_info64 global{};
   if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
     error = refusing + "its directory is damaged";
@@ -213,8 +233,14 @@ bool ReadDirectory(unzFile zip, const std::string& refusing, ArchiveDirectory& d
       return false;
     }
     if (name == kArchiveListName) {
-      if (info.uncompressed_size > kMaxListSize ||
-          !ReadCurrentEntry(zip, info.uncompressed_size, directory.listText)) {
+      const int read = info.uncompressed_size > kMaxListSize
+                           ? UNZ_BADZIPFILE
+                           : ReadCurrentEntry(zip, info.uncompressed_size, directory.listText);
+      if (OutOfMemory(read)) {
+        error = ShortOfMemory(archive, name);
+        return false;
+      }
+      if (read != UNZ_OK) {
         error = refusing + "its list of files cannot be read";
         return false;
       }
@@ -305,7 +331,7 @@ bool ReadIndex(const fs::path& archive, const std::vector<std::string>& required
                ArchiveIndex& index, std::string& error) {
   const std::string refusing = "refusing " + archive.string() + ": ";
   ArchiveDirectory directory;
-  return OpenArchive(archive, zip, error) && ReadDirectory(zip.get(), refusing, directory, error) &&
+  return OpenArchive(archive, zip, error) && ReadDirectory(zip.get(), archive, refusing, directory, error) &&
          CheckAgainstList(directory, required, refusing, index, error);
 }
 
@@ -326,6 +352,12 @@ bool WriteAll(int descriptor, const char* data, size_t size) {
 // The message of a failure to write into `folder`, with the system's reason.
 std::string CannotExtract(const fs::path& archive, const fs::path& folder, const std::string& reason) {
   return "cannot extract " + archive.string() + " into " + folder.string() + ": " + reason;
+}
+
+// The line of an installation that could not run for `reason`.
+std::string CannotInstall(const ArchiveInstall& request, const std::string& reason) {
+  return "cannot install " + request.archive.string() + " into " + request.destination.string() + ": " +
+         reason;
 }
 
 // A write into the home that failed.
@@ -398,9 +430,11 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
     error = HomeFault(CannotExtract(archive, shown, Reason(errno)));
     return false;
   }
-  if (unzOpenCurrentFile(zip) != UNZ_OK) {
+  const int opened = unzOpenCurrentFile(zip);
+  if (opened != UNZ_OK) {
     ::close(descriptor);
-    error = {"refusing " + archive.string() + ": " + entry.name + " cannot be read"};
+    error = {OutOfMemory(opened) ? ShortOfMemory(archive, entry.name)
+                                 : "refusing " + archive.string() + ": " + entry.name + " cannot be read"};
     return false;
   }
   uint64_t total = 0;
@@ -431,6 +465,10 @@ bool ExtractEntry(unzFile zip, const ArchiveEntry& entry, const fs::path& archiv
     return false;
   }
   if (!ok) return false;
+  if (OutOfMemory(read)) {
+    error = {ShortOfMemory(archive, entry.name)};
+    return false;
+  }
   if (read < 0 || closed == UNZ_CRCERROR) {
     error = {"refusing " + archive.string() + ": " + entry.name + " fails its checksum"};
     return false;
@@ -486,17 +524,56 @@ struct Standing {
     standing.present = ::lstat(path.c_str(), &standing.status) == 0;
     return standing;
   }
+  bool Folder() const { return present && S_ISDIR(status.st_mode); }
+  // The same file or folder, whatever was done to it.
+  bool SameObject(const Standing& other) const {
+    return present == other.present &&
+           (!present || (status.st_dev == other.status.st_dev && status.st_ino == other.status.st_ino));
+  }
   bool operator==(const Standing& other) const {
     const auto same = [](const timespec& a, const timespec& b) {
       return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
-    return present == other.present &&
-           (!present ||
-            (status.st_dev == other.status.st_dev && status.st_ino == other.status.st_ino &&
-             status.st_size == other.status.st_size && same(status.st_mtim, other.status.st_mtim) &&
-             same(status.st_ctim, other.status.st_ctim)));
+    return SameObject(other) && (!present || (status.st_size == other.status.st_size &&
+                                              same(status.st_mtim, other.status.st_mtim) &&
+                                              same(status.st_ctim, other.status.st_ctim)));
   }
 };
+
+// What a folder holds, each entry by its path inside it, a folder before
+// what it holds.
+using Tree = std::vector<std::pair<fs::path, Standing>>;
+
+bool ReadTree(const fs::path& folder, Tree& tree, std::error_code& ec) {
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    tree.emplace_back(it->path().lexically_relative(folder), Standing::At(it->path()));
+  return !ec;
+}
+
+// Whether `folder` holds what `tree` says it held, and nothing more: the same
+// files unchanged and the same folders, whatever their times say.
+bool Holds(const fs::path& folder, const Tree& tree) {
+  Tree now;
+  std::error_code ec;
+  if (!ReadTree(folder, now, ec) || now.size() != tree.size()) return false;
+  return std::is_permutation(now.begin(), now.end(), tree.begin(), [](const auto& a, const auto& b) {
+    return a.first == b.first && (a.second.Folder() ? a.second.SameObject(b.second) : a.second == b.second);
+  });
+}
+
+// Removes from the folder `folder` what `tree` says it held, where it is
+// unchanged, the deepest first, and `folder` itself once it is empty: what
+// another process put in it or changed stays, and so do the folders holding
+// it. Whether `folder` is gone.
+bool RemoveWhatItHeld(const fs::path& folder, const Tree& tree) {
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    const fs::path path = folder / it->first;
+    const Standing now = Standing::At(path);
+    if (it->second.Folder() ? now.Folder() && now.SameObject(it->second) : now == it->second)
+      ::remove(path.c_str());
+  }
+  return ::rmdir(folder.c_str()) == 0;
+}
 
 // What an installation added to the user's folders before its swap, in
 // order: the folders that gained entries, to be synced, and each entry
@@ -506,23 +583,43 @@ class Placing {
   const std::set<fs::path>& Changed() const { return m_changed; }
 
   // `target`, in a folder that `changed` names, is now what stood at
-  // `source` (moved) or a copy of it.
-  void Added(const fs::path& source, const fs::path& target, bool moved) {
-    m_changed.insert(target.parent_path());
-    m_added.push_back({source, target, moved, Standing::At(target)});
+  // `source` (moved) or a copy of it; a folder moved holds `inside`.
+  void Added(const fs::path& source, const fs::path& target, bool moved, Tree inside = {}) {
+    try {
+      m_changed.insert(target.parent_path());
+      m_added.push_back({source, target, moved, Standing::At(target), std::move(inside)});
+    } catch (const std::bad_alloc&) {
+      // Unrecorded, it could not be taken out: it goes at once.
+      if (moved) {
+        ::rename(target.c_str(), source.c_str());
+      } else {
+        ::remove(target.c_str());
+      }
+      throw;
+    }
   }
 
   // Takes what was added out again, last first: a moved entry goes back, a
   // copy is removed (a folder made for copies only once empty). An entry
   // that changed since, which another process may have written, or that
-  // cannot be taken out, stays, and the failure's line names it.
+  // cannot be taken out, stays, and the failure's line names it. A folder
+  // moved whole goes back whole while it holds what it held; otherwise what
+  // the installation put in it is removed and what another process put in
+  // it stays, in it.
   void TakeOut(InstallFailure& error) const {
     std::string staying;
     for (auto it = m_added.rbegin(); it != m_added.rend(); ++it) {
-      const bool madeFolder = !it->moved && S_ISDIR(it->standing.status.st_mode);
-      const bool same = madeFolder || Standing::At(it->target) == it->standing;
-      const bool out = same && (it->moved ? ::rename(it->target.c_str(), it->source.c_str()) == 0
-                                          : ::remove(it->target.c_str()) == 0);
+      const Standing now = Standing::At(it->target);
+      bool out = false;
+      if (!it->moved) {
+        const bool madeFolder = S_ISDIR(it->standing.status.st_mode);
+        out = (madeFolder || now == it->standing) && ::remove(it->target.c_str()) == 0;
+      } else if (!it->standing.Folder()) {
+        out = now == it->standing && ::rename(it->target.c_str(), it->source.c_str()) == 0;
+      } else if (now.Folder() && now.SameObject(it->standing)) {
+        out = (Holds(it->target, it->inside) && ::rename(it->target.c_str(), it->source.c_str()) == 0) ||
+              RemoveWhatItHeld(it->target, it->inside);
+      }
       if (!out) staying += (staying.empty() ? "" : ", ") + it->target.string();
     }
     if (!staying.empty()) error.line += "; added nonetheless: " + staying;
@@ -534,6 +631,7 @@ class Placing {
     fs::path target;
     bool moved;
     Standing standing;
+    Tree inside;
   };
   std::set<fs::path> m_changed;
   std::vector<Entry> m_added;
@@ -545,18 +643,31 @@ bool MoveMissing(const fs::path& source, const fs::path& target, Placing& placin
 // entry.
 bool MoveEntries(const fs::path& source, const fs::path& target, Placing& placing, InstallFailure& error) {
   std::error_code ec;
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
-    names.push_back(entry.path().filename());
-  }
+  const std::vector<fs::directory_entry> entries = FolderEntries(source, ec);
   if (ec) {
     error = HomeFault("cannot read " + source.string() + ": " + ec.message());
     return false;
   }
-  for (const fs::path& name : names) {
+  for (const fs::directory_entry& entry : entries) {
+    const fs::path name = entry.path().filename();
     if (!MoveMissing(source / name, target / name, placing, error)) return false;
   }
   return true;
+}
+
+// Renames `source` to `target` unless something stands at `target` (-1,
+// errno EEXIST): never over what another process made there meanwhile,
+// where the file system can refuse that; elsewhere only what it makes
+// between the look and the rename is replaced.
+int RenameUnlessThere(const fs::path& source, const fs::path& target) {
+  if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(target, ec))) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(source.c_str(), target.c_str());
 }
 
 // Moves `source`, written through to the disk with the folders in it, to
@@ -567,15 +678,24 @@ bool MoveEntries(const fs::path& source, const fs::path& target, Placing& placin
 bool MoveMissing(const fs::path& source, const fs::path& target, Placing& placing, InstallFailure& error) {
   std::error_code ec;
   const bool folder = fs::is_directory(fs::symlink_status(source, ec));
-  if (fs::exists(fs::symlink_status(target, ec))) {
-    // What is there stays, the user's; folders on both sides are merged.
+  // What is there stays, the user's; folders on both sides are merged.
+  const auto keep = [&] {
     return !folder || !fs::is_directory(fs::status(target, ec)) ||
            MoveEntries(source, target, placing, error);
+  };
+  if (fs::exists(fs::symlink_status(target, ec))) return keep();
+  // What a folder holds as it moves, so that taking it out again leaves
+  // what others put in it meanwhile.
+  Tree inside;
+  if (folder && !ReadTree(source, inside, ec)) {
+    error = HomeFault("cannot read " + source.string() + ": " + ec.message());
+    return false;
   }
-  if (::rename(source.c_str(), target.c_str()) == 0) {
-    placing.Added(source, target, true);
+  if (RenameUnlessThere(source, target) == 0) {
+    placing.Added(source, target, true, std::move(inside));
     return true;
   }
+  if (errno == EEXIST) return keep();
   if (errno != EXDEV) {
     error = HomeFault("cannot move " + source.string() + " to " + target.string() + ": " + Reason(errno));
     return false;
@@ -598,10 +718,16 @@ bool MoveMissing(const fs::path& source, const fs::path& target, Placing& placin
 // installer. The temporary folders go; the retired folders (the old folder of
 // a swap that was killed half way, where the file system cannot exchange two
 // folders) are added to `retired`, since they may still hold learned counts
-// to carry.
-void ClearLeftovers(const fs::path& folder, std::vector<fs::path>& retired) {
+// to carry. False, with `error` set, when `folder` cannot be read: a retired
+// folder missed would lose its counts.
+bool ClearLeftovers(const fs::path& folder, std::vector<fs::path>& retired, InstallFailure& error) {
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+  const std::vector<fs::directory_entry> entries = FolderEntries(folder, ec);
+  if (ec) {
+    error = HomeFault("cannot read " + folder.string() + ": " + ec.message());
+    return false;
+  }
+  for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with(kTemporaryPrefix)) {
       std::error_code ignored;
@@ -610,6 +736,7 @@ void ClearLeftovers(const fs::path& folder, std::vector<fs::path>& retired) {
       retired.push_back(entry.path());
     }
   }
+  return true;
 }
 
 void RemoveAll(const std::vector<fs::path>& folders) {
@@ -801,10 +928,7 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
   }
   // Every folder of the extraction, before anything of it moves out.
   if (!SyncFolderTree(temporary, error)) return false;
-  std::vector<fs::path> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(temporary, ec)) {
-    if (entry.path() != held) names.push_back(entry.path().filename());
-  }
+  const std::vector<fs::directory_entry> entries = FolderEntries(temporary, ec);
   // Unread, the rest would never be added: the next start finds the folder
   // installed from this archive.
   if (ec) {
@@ -812,14 +936,24 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
     return false;
   }
   Placing placing;
-  bool placed = true;
-  for (const fs::path& name : names) {
-    placed = placed && MoveMissing(temporary / name, request.destination / name, placing, error);
-  }
-  const std::set<fs::path> holding = HoldingFolders(site.installed);
   fs::path retiredNow;
-  if (!placed || !SyncFolders(placing.Changed(), error) ||
-      !SwapInto(held, site.installed, site.work, retiredNow, error)) {
+  std::set<fs::path> holding;
+  try {
+    bool placed = true;
+    for (const fs::directory_entry& entry : entries) {
+      if (entry.path() == held) continue;
+      const fs::path name = entry.path().filename();
+      placed = placed && MoveMissing(temporary / name, request.destination / name, placing, error);
+    }
+    holding = HoldingFolders(site.installed);
+    if (!placed || !SyncFolders(placing.Changed(), error) ||
+        !SwapInto(held, site.installed, site.work, retiredNow, error)) {
+      placing.TakeOut(error);
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    // SwapInto allocates nothing once it has swapped.
+    error = {CannotInstall(request, std::strerror(ENOMEM))};
     placing.TakeOut(error);
     return false;
   }
@@ -883,6 +1017,19 @@ class TemporaryFolder {
   fs::path m_path;
 };
 
+// Lines name no path in the temporary folder `temporary`, which is gone when
+// they are read: a file or folder of the extraction is named by its name in
+// the archive, and the folder itself as the extraction of the archive.
+void NameOutsideTemporary(const ArchiveInstall& request, const fs::path& temporary, std::string& line) {
+  const auto replace = [&](const std::string& from, const std::string& to) {
+    for (size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+      line.replace(at, from.size(), to);
+  };
+  replace((temporary / ".held").string(), (temporary / request.folder).string());
+  replace(temporary.string() + "/", "the extracted ");
+  replace(temporary.string(), "the extraction of " + request.archive.string());
+}
+
 // The archive's index, and whether the installed folder came from it.
 struct Opened {
   ZipHandle zip;
@@ -900,8 +1047,10 @@ bool OpenForInstall(const ArchiveInstall& request, Opened& opened, InstallFailur
 bool RepairInTemporary(const ArchiveInstall& request, const Opened& opened,
                        const std::vector<const ArchiveEntry*>& damaged, InstallFailure& error) {
   TemporaryFolder temporary;
-  return temporary.Create(request, SiteOf(request), error) &&
-         Repair(request, opened.zip.get(), opened.index, temporary.path(), damaged, error);
+  if (!temporary.Create(request, SiteOf(request), error)) return false;
+  if (Repair(request, opened.zip.get(), opened.index, temporary.path(), damaged, error)) return true;
+  NameOutsideTemporary(request, temporary.path(), error.line);
+  return false;
 }
 
 }  // namespace
@@ -956,7 +1105,9 @@ bool InstallArchive(const ArchiveInstall& request, std::string& error) {
   return false;
 }
 
-bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& error) {
+namespace {
+
+bool InstallLocked(const ArchiveInstall& request, InstallFailure& error) {
   const fs::path& destination = request.destination;
   std::error_code ec;
   fs::create_directories(destination, ec);
@@ -971,12 +1122,16 @@ bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& error) 
   // after moving its folder into place leaves its emptied temporary folder
   // beside a current installation.
   std::vector<fs::path> retired;
-  ClearLeftovers(destination, retired);
-  if (site.work != destination) ClearLeftovers(site.work, retired);
+  if (!ClearLeftovers(destination, retired, error) ||
+      (site.work != destination && !ClearLeftovers(site.work, retired, error)))
+    return false;
   if (!opened.current) {
     TemporaryFolder temporary;
-    return temporary.Create(request, site, error) &&
-           InstallWhole(request, site, opened.zip.get(), opened.index, temporary.path(), retired, error);
+    if (!temporary.Create(request, site, error)) return false;
+    if (InstallWhole(request, site, opened.zip.get(), opened.index, temporary.path(), retired, error))
+      return true;
+    NameOutsideTemporary(request, temporary.path(), error.line);
+    return false;
   }
   // The installed folder came from this archive, so what a killed swap left
   // aside was carried already.
@@ -994,6 +1149,19 @@ bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& error) 
     }
   }
   return damaged.empty() || RepairInTemporary(request, opened, damaged, error);
+}
+
+}  // namespace
+
+// Memory that runs out installs nothing (the temporary folder goes with
+// what it holds) and says so, rather than ending the start.
+bool InstallArchiveLocked(const ArchiveInstall& request, InstallFailure& error) {
+  try {
+    return InstallLocked(request, error);
+  } catch (const std::bad_alloc&) {
+    error = {CannotInstall(request, std::strerror(ENOMEM))};
+    return false;
+  }
 }
 
 bool ReinstallFiles(const ArchiveInstall& request, const std::vector<std::string>& names,

@@ -34,11 +34,12 @@ inline constexpr uint64_t kMaxArchiveTotalSize = 256ull << 20;
 // kMaxArchiveEntrySize), has more than kMaxArchiveEntries entries or more
 // than kMaxArchiveTotalSize bytes, when an entry's name is absolute or
 // contains "..", when an entry is a symbolic link or fails its checksum, or
-// when a file cannot be written (with the system's reason). Files are
-// created, never opened over existing ones, and written through to the disk
-// (fsync) once all are written, but for empty ones, which reach the disk with
-// their folder; what was written before a refusal stays in `target` for the
-// caller to remove.
+// when a file cannot be written (with the system's reason); memory that runs
+// out while the archive is read is said as such, never as a fault of the
+// archive. Files are created, never opened over existing ones, and written
+// through to the disk (fsync) once all are written, but for empty ones,
+// which reach the disk with their folder; what was written before a refusal
+// stays in `target` for the caller to remove.
 bool ExtractArchive(const std::filesystem::path& archive, const std::filesystem::path& target,
                     std::string& error);
 
@@ -121,11 +122,16 @@ struct InstallFailure {
 // counts by `carry`, and every folder of the extraction before anything of
 // it moves out of the temporary folder; a sync that fails there installs
 // nothing.
-// Every folder that gained an entry is synced before the swap; should that
-// sync, a move or the swap fail, what was added is taken out again (what
-// another process replaced meanwhile stays, and the line names it). The
-// folder holding what was swapped or replaced is synced after it (that
-// failing is reported: what is in place may not outlast a power cut).
+// Nothing is moved over what another process made at a place meanwhile
+// (where the file system can refuse to replace). Every folder that gained an
+// entry is synced before the swap; should that sync, a move or the swap
+// fail, what was added is taken out again: only that, so what another
+// process replaced meanwhile, or put into a folder that was moved in whole,
+// stays, and the line names it. Lines name a file of the extraction by its
+// name in the archive ("the extracted assets/dict/py.s.idx"), since the
+// temporary folder is gone when they are read. The folder holding what was
+// swapped or replaced is synced after it (that failing is reported: what is
+// in place may not outlast a power cut).
 // Where `folder` is a link to a folder, the folder it leads to is the
 // installed one: it is carried from and replaced, and the link stays. The
 // temporary folder lies in `destination`, or beside the installed folder

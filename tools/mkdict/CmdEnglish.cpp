@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <regex>
 #include <unordered_map>
+#include <vector>
 
+#include "platform/foundation/Files.h"
 #include "tools/mkdict/CodeTableWriter.h"
 #include "tools/mkdict/Commands.h"
 
@@ -39,13 +41,13 @@ void ForEachLine(const std::string& content, Visit&& visit) {
 bool ReadLevels(const std::string& folder, std::unordered_map<std::string, int>& levels, std::string& error) {
   static const std::regex kLevelFile(R"((english|american)-words\.(\d+))");
   std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
+  const std::vector<std::filesystem::directory_entry> entries = tavrini::platform::FolderEntries(folder, ec);
   if (ec) {
     error = "cannot read " + folder + ": " + ec.message();
     return false;
   }
   size_t files = 0;
-  for (const auto& item : it) {
+  for (const auto& item : entries) {
     std::smatch match;
     const std::string name = item.path().filename().string();
     if (!std::regex_match(name, match, kLevelFile)) continue;

@@ -303,11 +303,10 @@ TEST_F(InstallTest, CountsThatCannotReachTheDiskKeepANewerArchiveOut) {
   const std::string errors = StartCapturingErrors();
   g_failing = nullptr;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("tavrini: cannot carry the learned use counts into " + Documents().string()),
-            std::string::npos)
-      << errors;
-  EXPECT_NE(errors.find(std::string("py.s.idx (") + std::strerror(EIO) +
-                        "); the newer dictionaries are not installed at this start"),
+  // The file by its name in the archive: the folder it was extracted into is gone.
+  EXPECT_NE(errors.find(std::string("tavrini: cannot carry the learned use counts into the extracted "
+                                    "assets/dict/py.s.idx (") +
+                        std::strerror(EIO) + "); the newer dictionaries are not installed at this start"),
             std::string::npos)
       << errors;
   EXPECT_FALSE(Contains(NineKey("426"), "豪"));

@@ -124,6 +124,34 @@ TEST_F(StartUnderLimitsTest, AStartShortOfDescriptorsNamesTheDictionariesItRunsW
   }
 }
 
+// A first start short of descriptors that cannot install the dictionaries
+// says so in one line that names no folder gone by then, and that the
+// engine runs without them; the next start installs them.
+TEST_F(StartUnderLimitsTest, AFirstStartThatCannotInstallSaysTheEngineRunsWithoutTheDictionaries) {
+  int uninstalled = 0;
+  for (rlim_t spare = 0; spare <= 10; ++spare) {
+    SCOPED_TRACE(std::to_string(spare) + " spare descriptors");
+    Restart(false);
+    fs::remove_all(Documents());
+    const std::string errors = StartElsewhere([spare] {
+      const int lowest = dup(STDIN_FILENO);
+      close(lowest);
+      const rlimit limit{static_cast<rlim_t>(lowest) + spare, static_cast<rlim_t>(lowest) + spare};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    EXPECT_EQ(errors.find("/.extract-"), std::string::npos) << errors;
+    if (fs::exists(DictFolder())) continue;
+    ++uninstalled;
+    EXPECT_NE(errors.find("; the dictionaries could not be installed: the engine runs without them, and the "
+                          "next start tries again\n"),
+              std::string::npos)
+        << errors;
+    Restart();
+    EXPECT_TRUE(Contains(TypeLetters("nihao"), "你好"));
+  }
+  EXPECT_GT(uninstalled, 0) << "no limit kept the installation out";
+}
+
 // From no page of memory left to enough, in keyboards forked from this
 // process, each limited to what it has and a few pages more.
 TEST_F(StartUnderLimitsTest, AStartShortOfMemoryNeverAborts) {

@@ -22,9 +22,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <thread>
@@ -37,9 +39,10 @@
 namespace {
 
 // While armed, this process's syncs and renames are recorded in order, as a
-// trace of its system calls would show them, and the sync of one path or a
-// rename to one fails as a failing disk makes it fail. Every other call goes
-// to the system's own.
+// trace of its system calls would show them, and the sync of one path, a
+// rename to or from one or the listing of a folder fails as a failing disk
+// makes it fail; renames may find a file system that cannot swap or refuse
+// to replace. Every other call goes to the system's own.
 struct DiskTrace {
   struct Event {
     bool sync = false;  // a sync of `path`, or a rename of `from` to `path`
@@ -51,6 +54,21 @@ struct DiskTrace {
   std::string failing;
   // A rename to the path that ends in "/" + this fails with EIO.
   std::string failingMove;
+  // A rename from the path that ends in "/" + this fails with EIO.
+  std::string failingMoveFrom;
+  // renameat2 with any of these flags fails with EINVAL, as on a file
+  // system that does not have them.
+  unsigned unsupportedRenames = 0;
+  // Just before a rename to the path that ends in "/" + this, `meanwhile`
+  // runs: another process makes the file in between.
+  std::string racedMove;
+  // The `brokenAt`-th listing of the folder whose path ends in "/" + this
+  // (".extract-": of an installation's temporary folder) fails with EIO
+  // after its first entry, as a folder read part way does.
+  std::string brokenListing;
+  int brokenAt = 0;
+  DIR* broken = nullptr;
+  bool brokenHandedOne = false;
   // Counts down the listings of an installation's temporary folder: the one
   // that brings it to 0 fails with EIO.
   int failingListing = 0;
@@ -88,7 +106,9 @@ int Fail() {
 // it is made.
 template <typename Rename>
 int Renamed(const char* from, const char* to, Rename rename) {
-  if (g_trace != nullptr && EndsIn(to, g_trace->failingMove)) return Fail();
+  if (g_trace != nullptr && (EndsIn(to, g_trace->failingMove) || EndsIn(from, g_trace->failingMoveFrom)))
+    return Fail();
+  if (g_trace != nullptr && EndsIn(to, g_trace->racedMove) && g_trace->meanwhile) g_trace->meanwhile();
   const int result = rename();
   if (result == 0 && g_trace != nullptr) g_trace->events.push_back({false, to, from});
   return result;
@@ -108,15 +128,40 @@ int fsync(int descriptor) {
   return next(descriptor);
 }
 
+// Whether the folder at `path` is the one whose listing `name` names.
+bool ListingOf(const std::string& path, const std::string& name) {
+  return name == ".extract-" ? std::filesystem::path(path).filename().string().starts_with(name)
+                             : EndsIn(path, name);
+}
+
 DIR* fdopendir(int descriptor) {
   static const auto next = Next<DIR* (*)(int)>("fdopendir");
-  if (g_trace != nullptr && g_trace->failingListing > 0 &&
-      std::filesystem::path(PathOfDescriptor(descriptor)).filename().string().starts_with(".extract-") &&
-      --g_trace->failingListing == 0) {
+  if (g_trace == nullptr) return next(descriptor);
+  const std::string path = PathOfDescriptor(descriptor);
+  if (g_trace->failingListing > 0 && ListingOf(path, ".extract-") && --g_trace->failingListing == 0) {
     Fail();
     return nullptr;
   }
-  return next(descriptor);
+  DIR* folder = next(descriptor);
+  if (g_trace->brokenAt > 0 && ListingOf(path, g_trace->brokenListing) && --g_trace->brokenAt == 0) {
+    g_trace->broken = folder;
+    g_trace->brokenHandedOne = false;
+  }
+  return folder;
+}
+
+struct dirent* readdir(DIR* folder) {
+  static const auto next = Next<struct dirent* (*)(DIR*)>("readdir");
+  if (g_trace == nullptr || folder != g_trace->broken) return next(folder);
+  if (g_trace->brokenHandedOne) {
+    g_trace->broken = nullptr;
+    Fail();
+    return nullptr;
+  }
+  struct dirent* entry = next(folder);
+  const std::string name = entry == nullptr ? "" : entry->d_name;
+  g_trace->brokenHandedOne = entry != nullptr && name != "." && name != "..";
+  return entry;
 }
 
 int rename(const char* from, const char* to) noexcept {
@@ -126,6 +171,10 @@ int rename(const char* from, const char* to) noexcept {
 
 int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags) noexcept {
   static const auto next = Next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+  if (g_trace != nullptr && (flags & g_trace->unsupportedRenames) != 0) {
+    errno = EINVAL;
+    return -1;
+  }
   return Renamed(from, to, [&] { return next(fromFolder, from, toFolder, to, flags); });
 }
 
@@ -873,6 +922,66 @@ TEST_F(ZipTest, AFullOrReadOnlyDiskSaysWhyAndKeepsWhatIsThere) {
   ASSERT_TRUE(disk.SetReadOnly(false));
 }
 
+// Leaves this process about `spare` bytes to allocate, at the top of its
+// heap: no address space beyond what it holds, and the heap's free room
+// taken but for that.
+void LeaveMemory(size_t spare) {
+  tavrini::test::LimitAddressSpace(0);
+  constexpr size_t kBlock = 1024;
+  static void* blocks[1 << 20];
+  size_t count = 0;
+  while (count < std::size(blocks) && (blocks[count] = std::malloc(kBlock)) != nullptr) ++count;
+  for (size_t freed = 0; freed < spare / kBlock && count > 0; ++freed) std::free(blocks[--count]);
+}
+
+// Memory that runs out while an archive is opened, read or extracted says so
+// in its line: the archive is never called damaged, nothing is installed,
+// what was installed stays, and the next start installs the archive.
+TEST_F(ZipTest, MemoryThatRunsOutIsNeverTakenForDamage) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer allocates by its own means";
+#endif
+  MakeZip(Archive(), kGoodArchive);
+  const fs::path newer = dir_.path() / "newer.zip";
+  MakeZip(newer, kNewerArchive);
+  const std::string archiveBytes = ReadFile(newer);
+  int installed = 0;
+  int short_ = 0;
+  for (size_t spare = 0; spare <= (256u << 10); spare += 4096) {
+    SCOPED_TRACE(std::to_string(spare) + " bytes spare");
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+    const std::vector<std::string> errors = tavrini::test::RunProcesses(
+        1,
+        [&](int) {
+          Installer installer(newer, Documents());
+          std::string error;
+          LeaveMemory(spare);
+          const bool done = installer.Run(error);
+          std::fprintf(stderr, "%s\n", done ? "installed" : error.c_str());
+        },
+        dir_.path() / "processes");
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string& said = errors[0];
+    const bool done = said == "installed\n";
+    installed += done ? 1 : 0;
+    EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), done ? "ni\t你呢\n" : "ni\t你\n") << said;
+    EXPECT_EQ(ReadFile(newer), archiveBytes);
+    if (done) continue;
+    ++short_;
+    EXPECT_NE(said.find(std::strerror(ENOMEM)), std::string::npos) << said;
+    for (const char* damage : {"refusing", "checksum", "damaged", "not a readable"})
+      EXPECT_EQ(said.find(damage), std::string::npos) << said;
+    // The next start, with memory, installs it, and clears what a start
+    // short of memory could not.
+    ASSERT_TRUE(Installer(newer, Documents()).Run());
+    EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你呢\n");
+    EXPECT_FALSE(HasTemporaryFolder(Documents()));
+  }
+  EXPECT_GT(installed, 0);
+  EXPECT_GT(short_, 0);
+}
+
 // Where a trace of the installation's system calls is read.
 class SyncTest : public ZipTest {
  protected:
@@ -934,35 +1043,53 @@ TEST_F(SyncTest, EveryFileAndFolderReachesTheDiskBeforeTheSwapAndTheFolderHoldin
   }
 }
 
-// A sync or a swap that fails installs nothing, in one line naming what
-// could not be written: what was added to the user's folders before it is
-// taken out again, unless another process replaced it meanwhile; a sync that
-// fails after the swap is told, and what is in place stays.
+// A sync, a listing or a swap that fails installs nothing, in one line
+// naming what could not be written or read (a file of the extraction by
+// its name in the archive, since the temporary folder is gone): what was
+// added to the user's folders before it is taken out again, unless another
+// process replaced it meanwhile; a sync that fails after the swap is told,
+// and what is in place stays.
 TEST_F(SyncTest, AFailureBeforeTheSwapInstallsNothingAndOneAfterItIsTold) {
   const std::string kUserFile = "assets/user/MB/UserData.db";
   const std::string kWhyNot = std::string(" through to the disk: ") + std::strerror(EIO);
+  const std::string kUnread = std::string(": ") + std::strerror(EIO);
   const struct {
     const char* failing;      // the end of the path whose sync fails
     const char* failingMove;  // the end of the path a rename to fails
     int failingListing;       // which listing of the temporary folder fails
     bool replaced;            // another process replaces the added file meanwhile
     bool installs;
-    std::string said;  // in the line
+    std::string said;                // in the line
+    const char* brokenListing = "";  // a folder whose listing fails part way
+    int brokenAt = 0;                // at which of its listings
+    const char* failingMoveFrom = "";
+    unsigned unsupportedRenames = 0;
   } cases[] = {
-      {"assets/dict/py.s.idx", "", 0, false, false, "/assets/dict/py.s.idx" + kWhyNot},
-      {"assets/dict/.installed", "", 0, false, false, "/assets/dict/.installed" + kWhyNot},
-      {".held", "", 0, false, false, "/.held" + kWhyNot},
+      {"assets/dict/py.s.idx", "", 0, false, false, "the extracted assets/dict/py.s.idx" + kWhyNot},
+      {"assets/dict/.installed", "", 0, false, false, "the extracted assets/dict/.installed" + kWhyNot},
+      {".held", "", 0, false, false, "the extracted assets/dict" + kWhyNot},
       // The second listing finds what to add beside the dictionaries.
-      {"", "", 2, false, false, std::string("cannot read ")},
+      {"", "", 2, false, false, "cannot read the extraction of "},
       {"Documents/assets/user/MB", "", 0, false, false, "/Documents/assets/user/MB" + kWhyNot},
       {"", "Documents/assets/dict", 0, false, false,
        std::string("/Documents/assets/dict: ") + std::strerror(EIO)},
       {"Documents/assets/user/MB", "", 0, true, false, "; added nonetheless: "},
       {"Documents/assets", "", 0, false, true, "/Documents/assets" + kWhyNot},
+      // Listings that fail part way: of the temporary folder once its tree
+      // is synced, of a folder of it merged into the user's, and of the home
+      // for what killed installations left.
+      {"", "", 0, false, false, "cannot read the extraction of ", ".extract-", 2},
+      {"", "", 0, false, false, "cannot read the extracted assets" + kUnread, "assets", 2},
+      {"", "", 0, false, false, "/Documents" + kUnread, "Documents", 1},
+      // No swap on the file system: the old folder steps aside, and returns
+      // when the new one cannot take its place.
+      {"", "", 0, false, false, "cannot move the extracted assets/dict to ", "", 0, ".held", RENAME_EXCHANGE},
+      {"", "", 0, false, true, "", "", 0, "", RENAME_EXCHANGE},
   };
   for (const auto& c : cases) {
     const std::string what = std::string(c.failing) + c.failingMove + (c.replaced ? ", replaced" : "") +
-                             (c.failingListing > 0 ? "listing " + std::to_string(c.failingListing) : "");
+                             (c.failingListing > 0 ? "listing " + std::to_string(c.failingListing) : "") +
+                             c.brokenListing + c.failingMoveFrom + (c.unsupportedRenames ? ", no swap" : "");
     fs::remove_all(Documents());
     ASSERT_TRUE(Installer(Archive(), Documents()).Run());
     // The user folder gains the newer archive's file where the user has none.
@@ -972,6 +1099,10 @@ TEST_F(SyncTest, AFailureBeforeTheSwapInstallsNothingAndOneAfterItIsTold) {
     trace_.failing = c.failing;
     trace_.failingMove = c.failingMove;
     trace_.failingListing = c.failingListing;
+    trace_.brokenListing = c.brokenListing;
+    trace_.brokenAt = c.brokenAt;
+    trace_.failingMoveFrom = c.failingMoveFrom;
+    trace_.unsupportedRenames = c.unsupportedRenames;
     if (c.replaced) trace_.meanwhile = [&] { WriteFile(Documents() / kUserFile, "another process's"); };
     g_trace = &trace_;
     std::string error;
@@ -983,18 +1114,81 @@ TEST_F(SyncTest, AFailureBeforeTheSwapInstallsNothingAndOneAfterItIsTold) {
     const std::string expected = c.installs ? "blank" : c.replaced ? "another process's" : "(none)";
     EXPECT_EQ(fs::exists(userFile) ? ReadFile(userFile) : "(none)", expected) << what;
     EXPECT_FALSE(HasTemporaryFolder(Documents())) << what;
+    const bool told = c.installs && !c.said.empty();
     const std::string line = c.installs ? (installer.reported.empty() ? "" : installer.reported[0]) : error;
-    EXPECT_EQ(installer.reported.size(), c.installs ? 1u : 0u) << what;
+    EXPECT_EQ(installer.reported.size(), told ? 1u : 0u) << what;
     EXPECT_NE(line.find(c.said), std::string::npos) << line;
+    EXPECT_EQ(line.find("/.extract-"), std::string::npos) << line;
     if (c.replaced) {
       EXPECT_NE(line.find(userFile.string()), std::string::npos) << line;
     }
     EXPECT_EQ(line.find('\n'), std::string::npos) << line;
-    if (c.installs) {
+    if (told) {
       EXPECT_NE(line.find("may not outlast a power cut"), std::string::npos) << line;
     }
     // Nothing is swapped after a failure before the swap.
     EXPECT_EQ(Swap() < trace_.events.size(), c.installs) << what;
+  }
+}
+
+// A first start moves the user's folders in whole. A failure before the swap
+// takes out what the installation put there and nothing else: a file that
+// another process wrote into a folder moved in stays, with the folders that
+// hold it, and the line names the folder as added nonetheless.
+TEST_F(SyncTest, TakingOutAFolderMovedInLeavesWhatAnotherProcessPutInIt) {
+  const std::string kUserFile = "assets/user/MB/UserData.db";
+  const struct {
+    const char* written;  // what another process writes meanwhile, if anything
+    bool stays;           // and the folder moved in stays for it
+  } cases[] = {{"", false}, {"assets/user/MB/notes.txt", true}, {"assets/user/MB/UserData.db", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.written);
+    fs::remove_all(Documents());
+    fs::create_directories(Documents());
+    Installer installer(Archive(), Documents());
+    trace_ = {};
+    trace_.failing = "Documents";
+    const std::string written = c.written;
+    if (!written.empty()) trace_.meanwhile = [&] { WriteFile(Documents() / written, "another process's"); };
+    g_trace = &trace_;
+    std::string error;
+    EXPECT_FALSE(installer.Run(error));
+    g_trace = nullptr;
+    EXPECT_FALSE(fs::exists(Dict()));
+    EXPECT_FALSE(HasTemporaryFolder(Documents()));
+    const std::string staying = "; added nonetheless: " + (Documents() / "assets").string();
+    EXPECT_EQ(error.ends_with(staying), c.stays) << error;
+    EXPECT_EQ(fs::exists(Documents() / "assets"), c.stays);
+    if (!c.stays) continue;
+    EXPECT_EQ(ReadFile(Documents() / written), "another process's");
+    // What the installation put beside it is gone.
+    EXPECT_EQ(fs::exists(Documents() / kUserFile), written == kUserFile);
+  }
+}
+
+// A file that another process makes at a place between the installation's
+// look and its rename is never replaced where the file system can refuse
+// to; where it cannot, the installation still adds what is missing.
+TEST_F(SyncTest, AFileMadeInBetweenIsNeverReplaced) {
+  const std::string kUserFile = "assets/user/MB/UserData.db";
+  for (const bool refuses : {true, false}) {
+    SCOPED_TRACE(refuses ? "refusing to replace" : "no such refusal");
+    fs::remove_all(Documents());
+    ASSERT_TRUE(Installer(Archive(), Documents()).Run());
+    fs::remove(Documents() / kUserFile);
+    Installer installer(Newer(), Documents());
+    trace_ = {};
+    if (refuses) {
+      trace_.racedMove = "Documents/" + kUserFile;
+      trace_.meanwhile = [&] { WriteFile(Documents() / kUserFile, "another process's"); };
+    } else {
+      trace_.unsupportedRenames = RENAME_NOREPLACE;
+    }
+    g_trace = &trace_;
+    EXPECT_TRUE(installer.Run());
+    g_trace = nullptr;
+    EXPECT_EQ(ReadFile(Dict() / "py.s.dat"), "ni\t你呢\n");
+    EXPECT_EQ(ReadFile(Documents() / kUserFile), refuses ? "another process's" : "blank");
   }
 }
 
