@@ -32,8 +32,12 @@ inline void SettleMappedFiles(const std::filesystem::path& folder) {
   SettleFile("/proc/self/exe");
   std::error_code ec;
   if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
-    if (entry.is_regular_file(ec)) SettleFile(entry.path());
+  // Advanced with the error code: a listing that fails part way settles
+  // what it listed rather than throwing out of the measurement.
+  std::filesystem::recursive_directory_iterator entry(folder, ec);
+  for (; !ec && entry != std::filesystem::recursive_directory_iterator(); entry.increment(ec)) {
+    std::error_code typeError;
+    if (entry->is_regular_file(typeError)) SettleFile(entry->path());
   }
 }
 
