@@ -19,7 +19,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/store/SQLite.h"
+#include "engine/store/SqlResults.h"
 #include "os/WriteOutcomes.h"
 
 namespace os = tavrini::os;
@@ -165,6 +165,12 @@ void DatabaseFileGuard::Open(const std::string& path) {
   m_state = OpenUnderLock(LockFolder());
 }
 
+void DatabaseFileGuard::ReportOnce(const std::string& message) {
+  if (message == m_strLastReport) return;
+  m_strLastReport = message;
+  ReportStoreProblem(message);
+}
+
 DatabaseFileGuard::~DatabaseFileGuard() {
   ReleaseRetiredHandles();
   if (m_handle != nullptr) sqlite3_close_v2(m_handle);
@@ -221,7 +227,7 @@ void DatabaseFileGuard::SetAsideUnusableFiles() {
     if (what.empty()) continue;
     const std::string aside = os::AsideName(path);
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
-      m_client.ReportOnce(path + " is " + what + " and cannot be moved aside: " + std::strerror(errno));
+      ReportOnce(path + " is " + what + " and cannot be moved aside: " + std::strerror(errno));
       continue;
     }
     ReportStoreProblem(path + " is damaged (" + what + "): moved aside to " + aside +
@@ -274,8 +280,8 @@ DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lo
   std::string failure;
   if (!OpenHandle(failure)) {
     m_strOpenProblem = "it cannot be opened (" + failure + ")";
-    m_client.ReportOnce("cannot open " + m_path + ": " + failure +
-                        "; it is opened again at the next write, until then nothing is learned");
+    ReportOnce("cannot open " + m_path + ": " + failure +
+               "; it is opened again at the next write, until then nothing is learned");
     return State::Ready;
   }
   m_strOpenProblem.clear();
@@ -294,14 +300,14 @@ bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
   const bool unanswered = !IsDamage(checked) && (IsBusy(checked) || ResultMayPass(m_handle, checked));
   state = unanswered ? State::Unchecked : State::Ready;
   if (unanswered && !IsBusy(checked))
-    m_client.ReportOnce(m_path + " cannot be checked now (" + ReasonOfResult(m_handle, checked) +
-                        "): it stays as it is and is checked again later");
+    ReportOnce(m_path + " cannot be checked now (" + ReasonOfResult(m_handle, checked) +
+               "): it stays as it is and is checked again later");
   if (!IsDamage(checked) && state == State::Ready && m_pSchema != nullptr)
     problem = FindForeignTable(m_handle, *m_pSchema);
   if (problem.empty()) return false;
   if (!lock.Held()) {
-    m_client.ReportOnce(m_path + " is damaged (" + problem + ") and cannot be moved aside: cannot lock " +
-                        FolderOf(m_path) + ": " + lock.Problem());
+    ReportOnce(m_path + " is damaged (" + problem + ") and cannot be moved aside: cannot lock " +
+               FolderOf(m_path) + ": " + lock.Problem());
     return false;
   }
   if (m_nSetAsides >= kMaxSetAsides || !SetAsideDamaged(problem)) return false;
@@ -313,7 +319,7 @@ bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
 bool DatabaseFileGuard::SetAsideDamaged(const std::string& reason) {
   ++m_nSetAsides;
   auto fail = [&](const std::string& why) {
-    m_client.ReportOnce(m_path + " is damaged (" + reason + ") and cannot be moved aside: " + why);
+    ReportOnce(m_path + " is damaged (" + reason + ") and cannot be moved aside: " + why);
     return false;
   };
   // Writers of other processes wait while the rows are read, so that none of

@@ -40,8 +40,6 @@ class DatabaseFileGuard {
     virtual ~Client() = default;
     // Before the handle closes or is retired: no statement of it may stay.
     virtual void DropStatements() = 0;
-    // One line on standard error, unless it is the last one printed.
-    virtual void ReportOnce(const std::string& message) = 0;
   };
 
   explicit DatabaseFileGuard(Client& client) : m_client(client) {}
@@ -91,6 +89,8 @@ class DatabaseFileGuard {
   // of one): SQLite had the database's write lock, so the statements after it
   // wait for other processes again (see m_busy). A read proves nothing: it
   // runs beside another process's write transaction.
+  // A write reached the file: the guard's lines may be said again.
+  void NoteWriteSucceeded() { m_strLastReport.clear(); }
   void NoteWriteHadLock() { m_busy.End(tavrini::os::HeldElsewhere::Outcome::Had); }
 
   // Before each statement: replaces a database found damaged since, follows
@@ -119,6 +119,9 @@ class DatabaseFileGuard {
   // Busy handler: waits a little more unless the statement's deadline passed.
   static int WaitForLock(void* guard, int attempts);
   tavrini::os::FileLock LockFolder();
+  // One line on standard error, unless it is the last one printed and no
+  // write has succeeded since.
+  void ReportOnce(const std::string& message);
   // What the open database is to the statements that come.
   enum class State {
     Ready,      // checked (or none is open)
@@ -195,4 +198,5 @@ class DatabaseFileGuard {
   std::string m_strRefusal;
   // Why the folder could not be locked the last time.
   std::string m_strLockProblem;
+  std::string m_strLastReport;
 };

@@ -18,8 +18,7 @@
 #include <limits>
 #include <vector>
 
-#include "os/ErrorsThatPass.h"
-#include "os/HeldLines.h"
+#include "engine/store/SqlResults.h"
 #include "os/WriteOutcomes.h"
 
 namespace {
@@ -86,34 +85,6 @@ void FinishStatement(sqlite3_stmt* statement) {
 }
 
 }  // namespace
-
-bool ResultMayPass(sqlite3* handle, int result) {
-  switch (result & 0xff) {
-    case SQLITE_FULL:
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_NOMEM:
-      return true;
-    case SQLITE_IOERR:
-      return result == SQLITE_IOERR_NOMEM ||
-             (handle != nullptr && tavrini::os::ErrorMayPass(sqlite3_system_errno(handle)));
-    default:
-      return false;
-  }
-}
-
-std::string ReasonOfResult(sqlite3* handle, int result) {
-  if (result == SQLITE_IOERR_NOMEM) return sqlite3_errstr(SQLITE_NOMEM);
-  const int error = handle != nullptr ? sqlite3_system_errno(handle) : 0;
-  if (((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) && error != 0)
-    return std::strerror(error);
-  return sqlite3_errstr(result);
-}
-
-void ReportStoreProblem(const std::string& message) {
-  tavrini::os::HeldLines::Say(message);
-}
 
 // ---------------------------------------------------------------- connection
 
@@ -183,12 +154,6 @@ int SQLiteConnection::Close() {
   return 0;
 }
 
-void SQLiteConnection::ReportOnce(const std::string& message) {
-  if (message == m_strLastReport) return;
-  m_strLastReport = message;
-  ReportStoreProblem(message);
-}
-
 void SQLiteConnection::MuteWriteReports(bool muted) {
   g_bWriteReportsMuted = muted;
 }
@@ -206,7 +171,7 @@ void SQLiteConnection::ReportWriteFailure(const std::string& reason) {
 }
 
 void SQLiteConnection::NoteWriteSucceeded() {
-  m_strLastReport.clear();
+  m_guard.NoteWriteSucceeded();
   m_toldWriteFailures.clear();
 }
 

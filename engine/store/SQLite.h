@@ -12,20 +12,7 @@
 #include "engine/store/DamagedFile.h"
 #include "engine/store/FileGuard.h"
 #include "engine/store/SqlInterfaces.h"
-
-// Every line the store prints on standard error goes through here, as
-// "tavrini: MESSAGE".
-void ReportStoreProblem(const std::string& message);
-
-// A statement that failed for a reason that may pass while the process runs:
-// a full disk, a file or folder that may not be written now, no descriptor or
-// memory left. Such a failure says nothing about the file's content. `handle`
-// gives the system's error behind an I/O failure.
-bool ResultMayPass(sqlite3* handle, int result);
-
-// Why `result` failed, for a line: the system's reason behind an I/O failure
-// or a file that cannot be opened (a quota, no descriptor left), else SQLite's.
-std::string ReasonOfResult(sqlite3* handle, int result);
+#include "engine/store/SqlResults.h"
 
 // The connection to "UserData.db": the handle (which its guard opens,
 // watches and replaces), the prepared statements kept for reuse, and the
@@ -84,12 +71,8 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   // Finalizes the kept statements; one still in use is no longer kept and is
   // finalized when its user releases it.
   void DropStatements() override;
-  // Prints `message` unless it is the last line printed and no write has
-  // succeeded since.
-  void ReportOnce(const std::string& message) override;
 
   std::unordered_map<std::string, KeptStatement> m_statements;
-  std::string m_strLastReport;
   // The write failures printed since a write last reached the file.
   std::set<std::string> m_toldWriteFailures;
   DatabaseFileGuard m_guard{*this};
