@@ -45,11 +45,13 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   void SetSchema(const UserSchema* schema) { m_guard.SetSchema(schema); }
   void SetOnFreshDatabase(std::function<bool()> callback) { m_guard.SetOnFreshDatabase(std::move(callback)); }
 
-  // One line for a write that failed, naming the file and `reason`: told to
-  // whoever keeps the write (tavrini::os::WriteOutcomes::Tell), which says
-  // what becomes of it, else printed on standard error, each reason once
-  // until a write reaches the file again.
-  void ReportWriteFailure(const std::string& reason);
+  // A write that did not reach the file: its fate noted in the thread's
+  // tavrini::os::WriteOutcomes, and one line naming the file and `reason`
+  // (never empty), told to whoever keeps the write
+  // (tavrini::os::WriteOutcomes::Tell), which says what becomes of it, else
+  // printed on standard error, each reason once until a write reaches the
+  // file again. Every write that fails or is refused goes through here.
+  void FailWrite(WriteFate fate, const std::string& reason);
   void NoteWriteSucceeded();
   // While muted, failures to write are not reported: a start whose installer
   // has already said that the home cannot be written says nothing more.

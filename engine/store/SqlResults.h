@@ -7,6 +7,15 @@
 
 #include <string>
 
+// What becomes of a write that did not reach the file: another process
+// held the file until the wait ended, it failed for a reason that may pass
+// (both are worth trying again later), or for a lasting one (it is lost).
+enum class WriteFate { HeldBack, Failed, Lost };
+
+// The fate of a write refused for `error` (0: no system reason known, taken
+// to pass).
+WriteFate FateOfError(int error);
+
 // Every line the store prints on standard error goes through here, as
 // "tavrini: MESSAGE".
 void ReportStoreProblem(const std::string& message);
@@ -17,6 +26,11 @@ void ReportStoreProblem(const std::string& message);
 // gives the system's error behind an I/O failure.
 bool ResultMayPass(sqlite3* handle, int result);
 
+// The fate of a statement that failed with `result`.
+WriteFate FateOfResult(sqlite3* handle, int result);
+
 // Why `result` failed, for a line: the system's reason behind an I/O failure
-// or a file that cannot be opened (a quota, no descriptor left), else SQLite's.
-std::string ReasonOfResult(sqlite3* handle, int result);
+// or a file that cannot be opened (a quota, no descriptor left), the file or
+// its journal that may not be written, else `message` (SQLite's message of
+// the statement) when given, else SQLite's text for the result.
+std::string ReasonOfResult(sqlite3* handle, int result, const std::string& message = "");

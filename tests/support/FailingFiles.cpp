@@ -61,7 +61,8 @@ ssize_t pwrite64(int descriptor, const void* data, size_t size, off64_t offset) 
 // What a stand-in for open does: the refusal, else the system's own `name`.
 static int OpenOrRefuse(const char* name, const char* path, int flags, mode_t mode) {
   testfiles::FailingFiles* failing = testfiles::g_failing;
-  if (failing != nullptr && failing->refusals != 0 && failing->refused == path) {
+  if (failing != nullptr && failing->refusals != 0 && failing->refused == path &&
+      (!failing->writesOnly || (flags & O_ACCMODE) != O_RDONLY)) {
     if (failing->refusals > 0) --failing->refusals;
     errno = failing->error;
     return -1;

@@ -244,24 +244,43 @@ TEST_F(EngineTest,
 // on (its tables cannot be made) or later, until it is taken away; or what
 // fails a write for good.
 struct Unwritable {
+  enum class Start { Running, First, Again };
   const char* name;
-  bool atFirstStart;
-  testfiles::FailingFiles refused;  // the user database that cannot be opened
+  Start start;                      // a first start, a start on the database there, or neither
+  testfiles::FailingFiles refused;  // the user database or its journal that cannot be opened
   int writeError;                   // the writes in the user folder that fail
-  const char* reason;               // the reason said; strerror(writeError) when null
+  const char* reason;  // the reason said ("@" for the database's path); strerror(writeError) when null
   bool lasting = false;             // the picks meanwhile are lost
+  bool journal = false;             // a journal lies beside the database until the cause passes
 };
 
 const Unwritable kUnwritable[] = {
-    {"FullDiskAtTheFirstStart", true, {}, ENOSPC, "database or disk is full"},
+    {"FullDiskAtTheFirstStart", Unwritable::Start::First, {}, ENOSPC, "database or disk is full"},
+    // The system's reason, not SQLite's "unable to open database file".
     {"NoDescriptorAtTheFirstStart",
-     true,
+     Unwritable::Start::First,
      {"MB/UserData.db", EMFILE},
      0,
-     "it cannot be opened (unable to open database file)"},
+     "it cannot be opened (Too many open files)"},
+    // SQLite opens a file that it may not write for reading only: opened
+    // again once it takes writes.
+    {"ReadOnlyFileAtTheStart",
+     Unwritable::Start::Again,
+     {.refused = "MB/UserData.db", .error = EACCES, .writesOnly = true},
+     0,
+     "the file itself is read-only"},
+    // Another user's journal: SQLite opens it for reading only and its write
+    // fails with EBADF, a permission that passes when the journal goes.
+    {"JournalOfAnotherUser",
+     Unwritable::Start::Running,
+     {.refused = "MB/UserData.db-journal", .error = EACCES, .writesOnly = true},
+     0,
+     "its journal @-journal may not be written (Permission denied)",
+     false,
+     true},
     // SQLite says only "disk I/O error"; the system says why.
-    {"QuotaLater", false, {}, EDQUOT, nullptr},
-    {"LastingIOError", false, {}, EIO, nullptr, true},
+    {"QuotaLater", Unwritable::Start::Running, {}, EDQUOT, nullptr},
+    {"LastingIOError", Unwritable::Start::Running, {}, EIO, nullptr, true},
 };
 
 void PrintTo(const Unwritable& unwritable, std::ostream* out) {
@@ -278,6 +297,13 @@ class UnwritableTest : public EngineTest, public testing::WithParamInterface<Unw
   void Arm(bool armed) {
     testfiles::g_failing = armed && !GetParam().refused.refused.empty() ? &refused_ : nullptr;
     testfiles::g_unwritable = armed && GetParam().writeError != 0 ? &unwritable_ : nullptr;
+    const std::string journal = UserFolder() + "MB/UserData.db-journal";
+    if (armed && GetParam().journal) {
+      std::FILE* file = std::fopen(journal.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fclose(file);
+    }
+    if (!armed && GetParam().journal) std::remove(journal.c_str());
   }
 
   testfiles::FailingFiles refused_;
@@ -292,10 +318,12 @@ TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   refused_.refused = UserFolder() + refused_.refused;
   unwritable_ = {UserFolder(), GetParam().writeError};
   std::string started;
-  if (GetParam().atFirstStart) {
+  if (GetParam().start != Unwritable::Start::Running) {
     CLexiconWrapper::release();
-    std::filesystem::remove_all(UserFolder() + "MB");
-    std::filesystem::create_directories(UserFolder() + "MB");
+    if (GetParam().start == Unwritable::Start::First) {
+      std::filesystem::remove_all(UserFolder() + "MB");
+      std::filesystem::create_directories(UserFolder() + "MB");
+    }
     testing::internal::CaptureStderr();
     Arm(true);
     CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
@@ -309,10 +337,15 @@ TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   const std::string said = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(NewWordsStored(), GetParam().lasting ? 3 : 6) << started << said;
-  const std::string reason = GetParam().reason ? GetParam().reason : std::strerror(GetParam().writeError);
-  EXPECT_EQ(said, "tavrini: cannot write " + UserFolder() + "MB/UserData.db: " + reason +
-                      (GetParam().lasting ? ": the pick is lost\n"
-                                          : "; picks are kept and tried again at the next pick\n"));
+  const std::string database = UserFolder() + "MB/UserData.db";
+  std::string reason = GetParam().reason ? GetParam().reason : std::strerror(GetParam().writeError);
+  if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, database);
+  // One line for the picks kept; one for each pick lost, so that the lines
+  // account for every one.
+  const std::string line = "tavrini: cannot write " + database + ": " + reason;
+  EXPECT_EQ(said, GetParam().lasting ? line + ": the pick is lost\n" + line + ": the pick is lost\n" + line +
+                                           ": the pick is lost\n"
+                                     : line + "; picks are kept and tried again at the next pick\n");
   // The start says why the tables are not made, once.
   EXPECT_LE(Lines(started), 2u) << started;
 }

@@ -29,6 +29,7 @@
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
 #include "os/FileLock.h"
+#include "os/WriteOutcomes.h"
 #include "tests/engine/store/StoreTestSupport.h"
 #include "tests/support/Processes.h"
 
@@ -767,10 +768,16 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
   const int longest = sqlite3_vfs_find(nullptr)->mxPathname - 8;
   const std::string reason = "the path has " + std::to_string(path.size()) +
                              " characters, SQLite takes at most " + std::to_string(longest);
-  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": " + reason +
-                           "; it is opened again at the next write, until then nothing is learned");
+  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": " + reason + "; nothing is learned");
   // The write found no database, and says why.
   EXPECT_EQ(errors[1], "tavrini: cannot write " + path + ": it cannot be opened (" + reason + ")");
+  // A cause that cannot pass: what keeps the write learns that it is lost,
+  // not that it may be written later.
+  const tavrini::os::WriteOutcomes outcomes;
+  English()->InsertData("again");
+  EXPECT_TRUE(outcomes.Lost());
+  EXPECT_FALSE(outcomes.Failed() || outcomes.HeldBack());
+  EXPECT_EQ(outcomes.Line(), "cannot write " + path + ": it cannot be opened (" + reason + ")");
 }
 
 }  // namespace
