@@ -533,7 +533,7 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
 
 bool DatabaseFileGuard::ReadOnlyFileTakesWrites() const {
   if (m_handle == nullptr || sqlite3_db_readonly(m_handle, "main") != 1) return false;
-  const int descriptor = open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  const int descriptor = open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0) return false;
   close(descriptor);
   return true;

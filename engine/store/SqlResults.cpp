@@ -31,7 +31,7 @@ std::string JournalProblem(sqlite3* handle, int result) {
     return "its journal " + journal + " cannot be removed" +
            (error != 0 ? " (" + std::string(std::strerror(error)) + ")" : std::string());
   // The journal as it is now says why, unless it has gone since.
-  const int descriptor = open(journal.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  const int descriptor = open(journal.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   const int refused = descriptor < 0 ? errno : 0;
   if (descriptor >= 0) close(descriptor);
   const bool permission = refused == EACCES || refused == EPERM || refused == EROFS;

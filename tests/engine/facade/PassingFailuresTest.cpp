@@ -148,10 +148,14 @@ TEST_F(EngineTest, EachReasonIsSaidOnceAndTheOneThatHoldsAtTheEndIsNamed) {
   ASSERT_FALSE(HasFatalFailure());
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PickNewWord(0));
-  EXPECT_TRUE(PickNewWord(1));
   // Room again, but the database may not be written now.
   readOnly.stop();
   full.resume();
+  EXPECT_TRUE(PickNewWord(1));
+  // Full again: a reason that comes back after another is not said again
+  // until a write goes in, and it is the one named at the end.
+  full.stop();
+  readOnly.resume();
   EXPECT_TRUE(PickNewWord(2));
   CLexiconWrapper::release();
   const std::string said = testing::internal::GetCapturedStderr();
@@ -159,7 +163,7 @@ TEST_F(EngineTest, EachReasonIsSaidOnceAndTheOneThatHoldsAtTheEndIsNamed) {
   EXPECT_EQ(said, "tavrini: " + file + full.reason + "; picks are kept and tried again at the next pick\n" +
                       "tavrini: " + file + readOnly.reason +
                       "; picks are kept and tried again at the next pick\n" +
-                      "tavrini: the user database still cannot be written (" + file + readOnly.reason +
+                      "tavrini: the user database still cannot be written (" + file + full.reason +
                       "): 3 picks kept for it are lost\n");
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
 }
