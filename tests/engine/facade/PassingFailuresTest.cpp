@@ -1,29 +1,25 @@
-// Picks whose writes fail for a reason that passes while the engine runs: a
-// full disk, a database that may not be written for a while, a process out
-// of descriptors as another lets go of the install lock. Each pick is kept,
-// in order, said once per reason, and written by the first pick that can.
-#include <fcntl.h>
+// Picks whose writes fail for a reason that passes while the engine runs (a
+// full disk, a database or journal that may not be written for a while, a
+// process out of descriptors), or for good. Each pick kept is kept in order,
+// said once per reason, and written by the first pick that can; each pick
+// lost is said.
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/store/SQLite.h"
-#include "keyboard/model/EngineInstallation.h"
-#include "os/HeldElsewhere.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/FailingFiles.h"
-#include "tests/support/Processes.h"
 
 namespace {
 
 using facadetest::EngineTest;
+using facadetest::NoDescriptorLeft;
+using facadetest::PickNewWord;
 
 size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -49,20 +45,6 @@ int64_t Number(const std::string& sql) {
   }
   sqlite3_finalize(statement);
   return value;
-}
-
-// The n-th English word that the user types for the first time: nine
-// letters, as long as the rows that fill the database.
-std::string NewWord(int n) {
-  return std::string("tavrini") + static_cast<char>('a' + n / 26) + static_cast<char>('a' + n % 26);
-}
-
-bool PickNewWord(int n) {
-  CLexiconWrapper::setInputMethod(EN_26);
-  const std::string word = NewWord(n);
-  const std::vector<std::string> shown = CLexiconWrapper::queryNormal(word);
-  return std::find(shown.begin(), shown.end(), word) != shown.end() &&
-         CLexiconWrapper::selectCand(word, {}, word);
 }
 
 int64_t NewWordsStored() {
@@ -166,82 +148,6 @@ TEST_F(EngineTest, EachReasonIsSaidOnceAndTheOneThatHoldsAtTheEndIsNamed) {
                       "tavrini: the user database still cannot be written (" + file + full.reason +
                       "): 3 picks kept for it are lost\n");
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
-}
-
-// Lowers the process's limit of open files to what it has open, so that
-// opening any file fails (EMFILE), while it lives.
-class NoDescriptorLeft {
- public:
-  NoDescriptorLeft() {
-    getrlimit(RLIMIT_NOFILE, &m_before);
-    rlimit lowered = m_before;
-    lowered.rlim_cur = 3;
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_before); }
-  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
-  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
-
- private:
-  rlimit m_before{};
-};
-
-TEST_F(EngineTest,
-       DictionaryPicksKeptWhileTheInstallLockIsHeldOrCannotBeTakenAreCountedByTheFirstPickThatCan) {
-  // The installer's lock as the keyboard lends it, of the folder it installs into.
-  const std::string folder = dir_.path().string();
-  tavrini::platform::ArchiveInstall request;
-  request.destination = folder;
-  const CLexiconWrapper::Installation installation =
-      tavrini::keyboard::EngineInstallation(request, false, std::make_shared<tavrini::os::HeldElsewhere>());
-  tavrini::test::ServingProcess holder([folder, descriptor = -1](const std::string& request) mutable {
-    if (request == "hold") {
-      descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-      return std::string(descriptor >= 0 && flock(descriptor, LOCK_EX) == 0 ? "done" : "failed");
-    }
-    close(descriptor);
-    return std::string("done");
-  });
-  CLexiconWrapper::release();
-  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder(), installation);
-  const facadetest::ListedEntry phrase{PY_26, "nihao", "你好", MB_PY_PHRASE};
-  const auto pick = [&] {
-    ASSERT_NE(facadetest::FindListed(phrase), nullptr);
-    EXPECT_TRUE(CLexiconWrapper::selectCand(phrase.word, {}, ""));
-  };
-  const auto count = [&] { return facadetest::FindListed(phrase)->m_nFreq; };
-  const int32_t before = count();
-
-  ASSERT_EQ(holder.Ask("hold"), "done");
-  testing::internal::CaptureStderr();
-  for (int k = 0; k < 10; ++k) pick();
-  ASSERT_EQ(holder.Ask("let go"), "done");
-  // Free, but this process has no descriptor left to take it with.
-  ASSERT_NE(facadetest::FindListed(phrase), nullptr);
-  {
-    const NoDescriptorLeft limit;
-    EXPECT_TRUE(CLexiconWrapper::selectCand(phrase.word, {}, ""));
-  }
-  const int32_t kept = count();
-  // A pick that writes to the user database, not to the dictionaries,
-  // counts what the dictionaries kept.
-  EXPECT_TRUE(PickNewWord(0));
-  const std::string said = testing::internal::GetCapturedStderr();
-
-  EXPECT_EQ(kept, before);
-  EXPECT_EQ(count(), before + 11);
-  pick();
-  EXPECT_EQ(count(), before + 12);
-  // Each reason once: held by another process, and out of descriptors.
-  EXPECT_EQ(Lines(said), 2u) << said;
-  EXPECT_NE(said.find("another process holds the installation lock of " + folder +
-                      "; picks are kept and counted in the dictionaries once it is free\n"),
-            std::string::npos)
-      << said;
-  EXPECT_NE(said.find("cannot lock " + folder + " for installing: " + std::strerror(EMFILE) +
-                      "; picks are kept and tried again at the next pick\n"),
-            std::string::npos)
-      << said;
 }
 
 // What keeps the user database from taking writes, from the engine's start
