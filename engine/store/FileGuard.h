@@ -86,6 +86,8 @@ class DatabaseFileGuard {
   const std::string& OpenProblem() const { return m_strOpenProblem; }
   WriteFate OpenFate() const { return m_openFate; }
 
+  // A write reached the file: the guard's lines may be said again.
+  void NoteWriteSucceeded() { m_strLastReport.clear(); }
   void SetBusyTimeout(int milliseconds) { m_nBusyTimeoutMs = milliseconds; }
   // Starts the wait of a statement about to run.
   void ArmWait();
@@ -93,8 +95,6 @@ class DatabaseFileGuard {
   // of one): SQLite had the database's write lock, so the statements after it
   // wait for other processes again (see m_busy). A read proves nothing: it
   // runs beside another process's write transaction.
-  // A write reached the file: the guard's lines may be said again.
-  void NoteWriteSucceeded() { m_strLastReport.clear(); }
   void NoteWriteHadLock() { m_busy.End(tavrini::os::HeldElsewhere::Outcome::Had); }
 
   // Before each statement: replaces a database found damaged since, follows
@@ -105,9 +105,9 @@ class DatabaseFileGuard {
   // not be made. False when the statement must not run: the open file was
   // set aside and the one at the path cannot be had now, or the tables
   // still cannot be made; Refusal says why, and RefusalFate what becomes of
-  // a write refused, unless RefusalNoted. A read on a file set aside could take the journal of
-  // the new file's writer for its own (see BeforeStatement), a write would
-  // be lost.
+  // a write refused, unless RefusalNoted. A read on a file set aside could
+  // take the journal of the new file's writer for its own (see
+  // BeforeStatement), a write would be lost.
   bool BeforeStatement(bool write);
   const std::string& Refusal() const { return m_strRefusal; }
   WriteFate RefusalFate() const { return m_refusalFate; }
