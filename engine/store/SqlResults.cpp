@@ -27,9 +27,8 @@ std::string JournalProblem(sqlite3* handle, int result) {
   const char* database = sqlite3_db_filename(handle, "main");
   if (database == nullptr || *database == '\0') return "";
   const std::string journal = std::string(database) + "-journal";
-  if (removal)
-    return "its journal " + journal + " cannot be removed" +
-           (error != 0 ? " (" + std::string(std::strerror(error)) + ")" : std::string());
+  // SQLite does not keep the system's reason of a removal that failed.
+  if (removal) return "its journal " + journal + " cannot be removed";
   // The journal as it is now says why, unless it has gone since.
   const int descriptor = open(journal.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   const int refused = descriptor < 0 ? errno : 0;

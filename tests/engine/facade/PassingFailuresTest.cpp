@@ -188,6 +188,13 @@ const Unwritable kUnwritable[] = {
      "its journal @-journal may not be written (Permission denied)",
      false,
      true},
+    // A journal that may not be removed (another user's, in a folder that
+    // keeps each user's files to them): a permission too.
+    {"JournalThatCannotBeRemoved",
+     Unwritable::Start::Running,
+     {.refused = "MB/UserData.db-journal", .error = EACCES, .removals = true},
+     0,
+     "its journal @-journal cannot be removed"},
     // SQLite says only "disk I/O error"; the system says why.
     {"QuotaLater", Unwritable::Start::Running, {}, EDQUOT, nullptr},
     {"LastingIOError", Unwritable::Start::Running, {}, EIO, nullptr, true},
