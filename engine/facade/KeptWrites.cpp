@@ -9,8 +9,6 @@
 #include "os/WriteOutcomes.h"
 
 void CKeptWrites::Say(const std::string& line) {
-  if (line == m_lastSaid) return;
-  m_lastSaid = line;
   const std::string said = "tavrini: " + line + "\n";
   std::fwrite(said.data(), 1, said.size(), stderr);
 }
@@ -53,7 +51,6 @@ CKeptWrites::Fate CKeptWrites::Attempt(const std::function<void()>& write) {
     return Fate::Lost;
   }
   if (outcomes.Written()) {
-    m_lastSaid.clear();
     m_toldReasons.clear();
     return Fate::Written;
   }
@@ -106,7 +103,6 @@ void CKeptWrites::Forget() {
   }
   m_kept.clear();
   m_bToldDropped = false;
-  m_lastSaid.clear();
   m_toldReasons.clear();
 }
 

@@ -52,8 +52,9 @@ class CKeptWrites {
   // Runs `write` and says what there is to say of it.
   Fate Attempt(const std::function<void()>& write);
   void Keep(std::function<void()> write);
-  // Prints "tavrini: `line`" unless it is the last line printed and nothing
-  // was written since.
+  // Prints "tavrini: `line`". A line of a pick that is lost is said for each
+  // pick, so that the lines account for every one; the reasons for keeping
+  // are said once (m_toldReasons).
   void Say(const std::string& line);
 
   std::string m_what;
@@ -62,7 +63,6 @@ class CKeptWrites {
   std::deque<std::function<void()>> m_kept;
   // The oldest were dropped since the last time nothing was kept.
   bool m_bToldDropped = false;
-  std::string m_lastSaid;
   // The reasons for keeping said since a write last went in.
   std::set<std::string> m_toldReasons;
   // Why the last write that was kept could not be written: another process

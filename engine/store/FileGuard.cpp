@@ -5,6 +5,7 @@
 // others follow the path to it. No file set aside is read or written again.
 #include "engine/store/FileGuard.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,7 +20,7 @@
 #include <thread>
 #include <utility>
 
-#include "engine/store/SQLite.h"
+#include "engine/store/SqlResults.h"
 #include "os/WriteOutcomes.h"
 
 namespace os = tavrini::os;
@@ -165,6 +166,12 @@ void DatabaseFileGuard::Open(const std::string& path) {
   m_state = OpenUnderLock(LockFolder());
 }
 
+void DatabaseFileGuard::ReportOnce(const std::string& message) {
+  if (message == m_strLastReport) return;
+  m_strLastReport = message;
+  ReportStoreProblem(message);
+}
+
 DatabaseFileGuard::~DatabaseFileGuard() {
   ReleaseRetiredHandles();
   if (m_handle != nullptr) sqlite3_close_v2(m_handle);
@@ -221,7 +228,7 @@ void DatabaseFileGuard::SetAsideUnusableFiles() {
     if (what.empty()) continue;
     const std::string aside = os::AsideName(path);
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
-      m_client.ReportOnce(path + " is " + what + " and cannot be moved aside: " + std::strerror(errno));
+      ReportOnce(path + " is " + what + " and cannot be moved aside: " + std::strerror(errno));
       continue;
     }
     ReportStoreProblem(path + " is damaged (" + what + "): moved aside to " + aside +
@@ -229,26 +236,30 @@ void DatabaseFileGuard::SetAsideUnusableFiles() {
   }
 }
 
-bool DatabaseFileGuard::OpenHandle(std::string& failure) {
+bool DatabaseFileGuard::OpenHandle(std::string& failure, bool& lasting) {
   const char* path = m_path.c_str();
+  lasting = false;
+  // sqlite3_open hands out a handle even on failure; it must be closed.
+  const auto fail = [&](int result) {
+    failure = m_handle ? ReasonOfResult(m_handle, result, sqlite3_errmsg(m_handle)) : "out of memory";
+    sqlite3_close_v2(m_handle);
+    m_handle = nullptr;
+  };
   for (int attempt = 0; attempt < kMaxOpens; ++attempt) {
     int result = sqlite3_open(path, &m_handle);
     bool created = false;
     if (result != SQLITE_OK) {
-      // sqlite3_open hands out a handle even on failure; it must be closed.
-      failure = m_handle ? sqlite3_errmsg(m_handle) : "out of memory";
-      sqlite3_close_v2(m_handle);
-      m_handle = nullptr;
+      fail(result);
       // Again with explicit read-write and create flags; the files set
       // aside stay locked (see RetireHandle).
       result = sqlite3_open_v2(path, &m_handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
       created = true;
     }
     if (result != SQLITE_OK) {
-      sqlite3_close_v2(m_handle);
-      m_handle = nullptr;
+      fail(result);
       const std::string tooLong = PathLimitProblem(m_path);
-      if (!tooLong.empty()) failure = tooLong;
+      lasting = !tooLong.empty();
+      if (lasting) failure = tooLong;
       return false;
     }
     RecordOpenFile();
@@ -272,10 +283,13 @@ DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lo
     SetAsideUnusableFiles();
   }
   std::string failure;
-  if (!OpenHandle(failure)) {
+  bool lasting = false;
+  if (!OpenHandle(failure, lasting)) {
     m_strOpenProblem = "it cannot be opened (" + failure + ")";
-    m_client.ReportOnce("cannot open " + m_path + ": " + failure +
-                        "; it is opened again at the next write, until then nothing is learned");
+    m_openFate = lasting ? WriteFate::Lost : WriteFate::Failed;
+    ReportOnce("cannot open " + m_path + ": " + failure +
+               (lasting ? "; nothing is learned"
+                        : "; it is opened again at the next write, until then nothing is learned"));
     return State::Ready;
   }
   m_strOpenProblem.clear();
@@ -294,14 +308,14 @@ bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
   const bool unanswered = !IsDamage(checked) && (IsBusy(checked) || ResultMayPass(m_handle, checked));
   state = unanswered ? State::Unchecked : State::Ready;
   if (unanswered && !IsBusy(checked))
-    m_client.ReportOnce(m_path + " cannot be checked now (" + ReasonOfResult(m_handle, checked) +
-                        "): it stays as it is and is checked again later");
+    ReportOnce(m_path + " cannot be checked now (" + ReasonOfResult(m_handle, checked) +
+               "): it stays as it is and is checked again later");
   if (!IsDamage(checked) && state == State::Ready && m_pSchema != nullptr)
     problem = FindForeignTable(m_handle, *m_pSchema);
   if (problem.empty()) return false;
   if (!lock.Held()) {
-    m_client.ReportOnce(m_path + " is damaged (" + problem + ") and cannot be moved aside: cannot lock " +
-                        FolderOf(m_path) + ": " + lock.Problem());
+    ReportOnce(m_path + " is damaged (" + problem + ") and cannot be moved aside: cannot lock " +
+               FolderOf(m_path) + ": " + lock.Problem());
     return false;
   }
   if (m_nSetAsides >= kMaxSetAsides || !SetAsideDamaged(problem)) return false;
@@ -313,7 +327,7 @@ bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
 bool DatabaseFileGuard::SetAsideDamaged(const std::string& reason) {
   ++m_nSetAsides;
   auto fail = [&](const std::string& why) {
-    m_client.ReportOnce(m_path + " is damaged (" + reason + ") and cannot be moved aside: " + why);
+    ReportOnce(m_path + " is damaged (" + reason + ") and cannot be moved aside: " + why);
     return false;
   };
   // Writers of other processes wait while the rows are read, so that none of
@@ -414,9 +428,11 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
     if (!lock.Held()) {
       // Tried again at the next statement; an unchecked file stays so.
       if (reason == GiveWayReason::Damaged) after = State::Damaged;
-      m_strLockProblem = lock.Problem();
-      if (m_handle == nullptr)
-        m_strOpenProblem = "it cannot be opened: cannot lock " + FolderOf(m_path) + ": " + m_strLockProblem;
+      NoteLockNotHad(lock);
+      if (m_handle == nullptr) {
+        m_strOpenProblem = "it cannot be opened: " + m_strLockProblem;
+        m_openFate = m_lockFate;
+      }
     } else if (ours && reason == GiveWayReason::Damaged) {
       changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(m_strDamage);
       if (changed) after = OpenUnderLock(lock);
@@ -427,9 +443,11 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
         // Checked at last: ready as a fresh one is.
         changed = true;
       }
-    } else if (!ours || !DescribeUnusableFile(m_path + "-journal").empty()) {
+    } else if (!ours || reason == GiveWayReason::ReadOnly ||
+               !DescribeUnusableFile(m_path + "-journal").empty()) {
       // Another process has put a fresh database in place of the open one,
-      // or the journal cannot be used: what stands at the path now serves.
+      // the journal cannot be used, or the file opened for reading only
+      // takes writes now: what stands at the path now serves.
       CloseHandle();
       after = OpenUnderLock(lock);
       changed = true;
@@ -445,6 +463,8 @@ bool DatabaseFileGuard::MakeTables() {
   if (!m_onFreshDatabase) return true;
   const State before = m_state;
   m_state = State::GivingWay;
+  m_strReadFailure.clear();
+  const int failuresBefore = m_nWriteFailures;
   bool made = false;
   if (os::WriteOutcomes::Counting()) {
     const os::WriteOutcomes making;
@@ -453,12 +473,17 @@ bool DatabaseFileGuard::MakeTables() {
   } else {
     made = m_onFreshDatabase();
   }
+  // A write of the making that failed noted its fate and said why; that is
+  // what becomes of the write being tried. A making that failed without one
+  // (a read of what it made failed) leaves them to the refusal.
+  m_bRefusalNoted = !made && m_nWriteFailures != failuresBefore;
   m_state = before;
   return made;
 }
 
 bool DatabaseFileGuard::BeforeStatement(bool write) {
   m_strRefusal.clear();
+  m_bRefusalNoted = false;
   if (m_state == State::GivingWay || m_path.empty()) return true;
   if (m_handle == nullptr) {
     // The path may serve again (a folder set up since, space freed, a
@@ -471,8 +496,8 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
   // Inside a transaction its own statements end it first.
   if (!sqlite3_get_autocommit(m_handle)) return true;
   const auto refuse = [&] {
-    m_strRefusal = "it was moved aside, and " + FolderOf(m_path) +
-                   " cannot be locked to follow the path: " + m_strLockProblem;
+    m_strRefusal = "it was moved aside, and the path cannot be followed: " + m_strLockProblem;
+    m_refusalFate = m_lockFate;
     return false;
   };
   if (m_state == State::Damaged) {
@@ -493,11 +518,35 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
     return refuse();
   }
   if (m_state == State::Unchecked) Reopen(GiveWayReason::Unchecked);
+  if (write && m_state == State::Ready && ReadOnlyFileTakesWrites()) Reopen(GiveWayReason::ReadOnly);
   if (write && m_bTablesMissing && m_handle != nullptr && m_state == State::Ready) {
     m_bTablesMissing = !MakeTables();
-    if (m_bTablesMissing) return false;
+    if (m_bTablesMissing) {
+      m_strRefusal =
+          "its tables cannot be made" + (m_strReadFailure.empty() ? "" : " (" + m_strReadFailure + ")");
+      m_refusalFate = FateOfError(0);
+      return false;
+    }
   }
   return true;
+}
+
+bool DatabaseFileGuard::ReadOnlyFileTakesWrites() const {
+  if (m_handle == nullptr || sqlite3_db_readonly(m_handle, "main") != 1) return false;
+  const int descriptor = open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor < 0) return false;
+  close(descriptor);
+  return true;
+}
+
+void DatabaseFileGuard::NoteLockNotHad(const os::FileLock& lock) {
+  if (lock.GetResult() == os::FileLock::Result::Busy) {
+    m_strLockProblem = "another process holds the lock on " + FolderOf(m_path);
+    m_lockFate = WriteFate::HeldBack;
+  } else {
+    m_strLockProblem = "cannot lock " + FolderOf(m_path) + ": " + lock.Problem();
+    m_lockFate = FateOfError(lock.Error());
+  }
 }
 
 bool DatabaseFileGuard::RecoverFrom(int result) {

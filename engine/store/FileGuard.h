@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/store/DamagedFile.h"
+#include "engine/store/SqlResults.h"
 #include "os/FileIdentity.h"
 #include "os/FileLock.h"
 #include "os/HeldElsewhere.h"
@@ -30,6 +31,7 @@ enum class GiveWayReason {
   Unchecked,  // another process held the file locked when it was opened, or
               // memory, a descriptor or disk space ran short, so that it could
               // not be checked yet
+  ReadOnly,   // the file was opened for reading only, and takes writes now
 };
 
 class DatabaseFileGuard {
@@ -40,8 +42,6 @@ class DatabaseFileGuard {
     virtual ~Client() = default;
     // Before the handle closes or is retired: no statement of it may stay.
     virtual void DropStatements() = 0;
-    // One line on standard error, unless it is the last one printed.
-    virtual void ReportOnce(const std::string& message) = 0;
   };
 
   explicit DatabaseFileGuard(Client& client) : m_client(client) {}
@@ -81,9 +81,13 @@ class DatabaseFileGuard {
   // are made before the next write, which is not run while they cannot be;
   // what kept them from being made is what becomes of that write.
   void NoteTablesMissing() { m_bTablesMissing = true; }
-  // Why no database is open, for the line of a write that finds none.
+  // Why no database is open, for the line of a write that finds none, and
+  // what becomes of that write.
   const std::string& OpenProblem() const { return m_strOpenProblem; }
+  WriteFate OpenFate() const { return m_openFate; }
 
+  // A write reached the file: the guard's lines may be said again.
+  void NoteWriteSucceeded() { m_strLastReport.clear(); }
   void SetBusyTimeout(int milliseconds) { m_nBusyTimeoutMs = milliseconds; }
   // Starts the wait of a statement about to run.
   void ArmWait();
@@ -96,14 +100,25 @@ class DatabaseFileGuard {
   // Before each statement: replaces a database found damaged since, follows
   // the path when the open file is no longer there (another process has set
   // it aside), checks a database the open found locked, and before a write
-  // opens the path again when no database is open and makes the tables that
-  // could not be made. False when the statement must not run: the open file
-  // was set aside and the one at the path cannot be had now (Refusal says
-  // why), or the tables still cannot be made (Refusal is empty: the making
-  // noted why). A read on a file set aside could take the journal of the new
-  // file's writer for its own (see BeforeStatement), a write would be lost.
+  // opens the path again when no database is open or the file was opened
+  // for reading only and takes writes now, and makes the tables that could
+  // not be made. False when the statement must not run: the open file was
+  // set aside and the one at the path cannot be had now, or the tables
+  // still cannot be made; Refusal says why, and RefusalFate what becomes of
+  // a write refused, unless RefusalNoted. A read on a file set aside could
+  // take the journal of the new file's writer for its own (see
+  // BeforeStatement), a write would be lost.
   bool BeforeStatement(bool write);
   const std::string& Refusal() const { return m_strRefusal; }
+  WriteFate RefusalFate() const { return m_refusalFate; }
+  // True when what refused the write noted its fate and said why already (a
+  // write of the tables' making that failed).
+  bool RefusalNoted() const { return m_bRefusalNoted; }
+  // A write failed; its fate and line are noted.
+  void NoteWriteFailed() { ++m_nWriteFailures; }
+  // A read failed for `reason`: said in the line of a write that the
+  // tables' making refuses after it.
+  void NoteReadFailure(const std::string& reason) { m_strReadFailure = reason; }
   // Called with the result of a failed statement. Damage (malformed, not a
   // database) sets the file aside for a fresh database; a file moved aside
   // under the connection, or a journal that is no file, is followed or set
@@ -119,6 +134,9 @@ class DatabaseFileGuard {
   // Busy handler: waits a little more unless the statement's deadline passed.
   static int WaitForLock(void* guard, int attempts);
   tavrini::os::FileLock LockFolder();
+  // One line on standard error, unless it is the last one printed and no
+  // write has succeeded since.
+  void ReportOnce(const std::string& message);
   // What the open database is to the statements that come.
   enum class State {
     Ready,      // checked (or none is open)
@@ -133,8 +151,15 @@ class DatabaseFileGuard {
   // check could not run (see CheckOpenFile).
   State OpenUnderLock(const tavrini::os::FileLock& lock);
   // Opens the handle on m_strPath, creating the file when missing; false,
-  // with SQLite's reason in `failure`, when it cannot.
-  bool OpenHandle(std::string& failure);
+  // with the reason in `failure` (the system's where it is known), when it
+  // cannot, and `lasting` set when the reason cannot pass (a path longer
+  // than SQLite takes).
+  bool OpenHandle(std::string& failure, bool& lasting);
+  // True when the open file was opened for reading only, and the file at
+  // the path may be opened for writing now.
+  bool ReadOnlyFileTakesWrites() const;
+  // What the lock on the folder, not had, means for a write: its reason and fate.
+  void NoteLockNotHad(const tavrini::os::FileLock& lock);
   // Checks the open database (quick_check, our tables' columns) and sets it
   // aside when it fails them. Without an answer (another process holds the
   // file past the wait, or memory, a descriptor or disk space ran short) it
@@ -178,6 +203,7 @@ class DatabaseFileGuard {
   std::function<bool()> m_onFreshDatabase;
   bool m_bTablesMissing = false;
   std::string m_strOpenProblem;
+  WriteFate m_openFate = WriteFate::Failed;
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
   std::chrono::steady_clock::time_point m_statementDeadline;
   // Where SQLite's busy wait of the current statement ends: once a whole
@@ -193,6 +219,17 @@ class DatabaseFileGuard {
   // Damaged databases this process tried to set aside.
   int m_nSetAsides = 0;
   std::string m_strRefusal;
-  // Why the folder could not be locked the last time.
+  WriteFate m_refusalFate = WriteFate::Failed;
+  // Why the folder could not be locked the last time, and what that means
+  // for a write: held back while another process held the lock, else failed
+  // or lost by the system's reason.
   std::string m_strLockProblem;
+  WriteFate m_lockFate = WriteFate::Failed;
+  // Why the last read failed (the tables' making reads what it made).
+  std::string m_strReadFailure;
+  // Writes that failed, counted to tell whether the tables' making said why
+  // it failed.
+  int m_nWriteFailures = 0;
+  bool m_bRefusalNoted = false;
+  std::string m_strLastReport;
 };

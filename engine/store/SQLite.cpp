@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,7 @@
 #include <limits>
 #include <vector>
 
-#include "os/ErrorsThatPass.h"
-#include "os/HeldLines.h"
+#include "engine/store/SqlResults.h"
 #include "os/WriteOutcomes.h"
 
 namespace {
@@ -63,11 +63,6 @@ bool IsWrite(const char* sql) {
          StartsWithWord(sql, {"begin immediate", "begin exclusive"});
 }
 
-// Another process held the lock the statement needed until its wait ended.
-bool IsHeldElsewhere(int result) {
-  return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
-}
-
 // Times a statement is run again after the file gave way to another (each
 // time another file, should that be set aside too meanwhile).
 constexpr int kMaxRetries = 10;
@@ -86,34 +81,6 @@ void FinishStatement(sqlite3_stmt* statement) {
 }
 
 }  // namespace
-
-bool ResultMayPass(sqlite3* handle, int result) {
-  switch (result & 0xff) {
-    case SQLITE_FULL:
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_NOMEM:
-      return true;
-    case SQLITE_IOERR:
-      return result == SQLITE_IOERR_NOMEM ||
-             (handle != nullptr && tavrini::os::ErrorMayPass(sqlite3_system_errno(handle)));
-    default:
-      return false;
-  }
-}
-
-std::string ReasonOfResult(sqlite3* handle, int result) {
-  if (result == SQLITE_IOERR_NOMEM) return sqlite3_errstr(SQLITE_NOMEM);
-  const int error = handle != nullptr ? sqlite3_system_errno(handle) : 0;
-  if (((result & 0xff) == SQLITE_IOERR || (result & 0xff) == SQLITE_CANTOPEN) && error != 0)
-    return std::strerror(error);
-  return sqlite3_errstr(result);
-}
-
-void ReportStoreProblem(const std::string& message) {
-  tavrini::os::HeldLines::Say(message);
-}
 
 // ---------------------------------------------------------------- connection
 
@@ -183,17 +150,25 @@ int SQLiteConnection::Close() {
   return 0;
 }
 
-void SQLiteConnection::ReportOnce(const std::string& message) {
-  if (message == m_strLastReport) return;
-  m_strLastReport = message;
-  ReportStoreProblem(message);
-}
-
 void SQLiteConnection::MuteWriteReports(bool muted) {
   g_bWriteReportsMuted = muted;
 }
 
-void SQLiteConnection::ReportWriteFailure(const std::string& reason) {
+void SQLiteConnection::FailWrite(WriteFate fate, const std::string& reason) {
+  // Whoever refused the write, its keeper learns its fate and why.
+  assert(!reason.empty());
+  m_guard.NoteWriteFailed();
+  switch (fate) {
+    case WriteFate::HeldBack:
+      tavrini::os::WriteOutcomes::NoteHeldBack();
+      break;
+    case WriteFate::Failed:
+      tavrini::os::WriteOutcomes::NoteFailed();
+      break;
+    case WriteFate::Lost:
+      tavrini::os::WriteOutcomes::NoteLost();
+      break;
+  }
   if (g_bWriteReportsMuted) return;
   const std::string message = "cannot write " + GetPath() + ": " + reason;
   // Whoever keeps the write says it, with what becomes of it, and needs the
@@ -206,7 +181,7 @@ void SQLiteConnection::ReportWriteFailure(const std::string& reason) {
 }
 
 void SQLiteConnection::NoteWriteSucceeded() {
-  m_strLastReport.clear();
+  m_guard.NoteWriteSucceeded();
   m_toldWriteFailures.clear();
 }
 
@@ -390,60 +365,57 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   if (m_pConnection == nullptr || sql == nullptr) return SQLITE_MISUSE;
   const bool write = IsWrite(sql);
   DatabaseFileGuard& guard = m_pConnection->Guard();
-  // A transaction's statements run as they are (see BeforeStatement): what
-  // a write needs before it is had at its opening.
-  if (!guard.BeforeStatement(write || StartsWithWord(sql, {"begin"}))) {
-    // Refused rather than run on a file set aside: a read finds no rows. A
-    // refusal without a reason was noted by what refused it (the tables that
-    // could not be made).
-    if (write && !guard.Refusal().empty()) {
-      tavrini::os::WriteOutcomes::NoteHeldBack();
-      m_pConnection->ReportWriteFailure(guard.Refusal());
+  bool fated = false;
+  const auto fail = [&](WriteFate fate, const std::string& reason) {
+    m_pConnection->FailWrite(fate, reason);
+    fated = true;
+  };
+  const int result = [&] {
+    // A transaction's statements run as they are (see BeforeStatement): what
+    // a write needs before it is had at its opening.
+    if (!guard.BeforeStatement(write || StartsWithWord(sql, {"begin"}))) {
+      // Refused rather than run on a file set aside: a read finds no rows.
+      if (write && guard.RefusalNoted()) fated = true;
+      if (write && !fated) fail(guard.RefusalFate(), guard.Refusal());
+      return SQLITE_BUSY;
     }
-    return SQLITE_BUSY;
-  }
-  if (Handle() == nullptr) {
-    // No database could be opened; the guard opens the path again before the
-    // next write, so the write may go in later.
-    if (write) {
-      tavrini::os::WriteOutcomes::NoteFailed();
-      m_pConnection->ReportWriteFailure(guard.OpenProblem());
+    if (Handle() == nullptr) {
+      // No database could be opened; the guard opens the path again before the
+      // next write, so the write may go in later unless the cause lasts.
+      if (write) fail(guard.OpenFate(), guard.OpenProblem());
+      return SQLITE_CANTOPEN;
     }
-    return SQLITE_CANTOPEN;
-  }
-  m_strError.clear();
-  guard.ArmWait();
-  int result = attempt(Handle());
-  // Again on what took the place of a damaged or moved file, within the
-  // statement's wait.
-  for (int retry = 0; retry < kMaxRetries && !IsSuccess(result) && guard.RecoverFrom(result); ++retry) {
     m_strError.clear();
-    result = attempt(Handle());
-  }
-  if (!write) return result;
-  if (IsSuccess(result)) {
-    // Written to the file only outside a transaction, or by its commit; a
-    // write inside one may still fail at the commit (the file held, the disk
-    // full), and then nothing of it was written.
-    if (Handle() != nullptr && sqlite3_get_autocommit(Handle())) {
-      m_pConnection->NoteWriteSucceeded();
-      guard.NoteWriteHadLock();
-      tavrini::os::WriteOutcomes::NoteWritten();
+    guard.ArmWait();
+    int result = attempt(Handle());
+    // Again on what took the place of a damaged or moved file, within the
+    // statement's wait.
+    for (int retry = 0; retry < kMaxRetries && !IsSuccess(result) && guard.RecoverFrom(result); ++retry) {
+      m_strError.clear();
+      result = attempt(Handle());
     }
+    if (IsSuccess(result)) {
+      // Written to the file only outside a transaction, or by its commit; a
+      // write inside one may still fail at the commit (the file held, the disk
+      // full), and then nothing of it was written.
+      if (write && Handle() != nullptr && sqlite3_get_autocommit(Handle())) {
+        m_pConnection->NoteWriteSucceeded();
+        guard.NoteWriteHadLock();
+        tavrini::os::WriteOutcomes::NoteWritten();
+      }
+      return result;
+    }
+    if (!write) {
+      guard.NoteReadFailure(ReasonOfResult(Handle(), result, m_strError));
+      return result;
+    }
+    fail(FateOfResult(Handle(), result), ReasonOfResult(Handle(), result, m_strError));
     return result;
-  }
-  if (IsHeldElsewhere(result)) {
-    tavrini::os::WriteOutcomes::NoteHeldBack();
-  } else if (ResultMayPass(Handle(), result)) {
-    tavrini::os::WriteOutcomes::NoteFailed();
-  } else {
-    tavrini::os::WriteOutcomes::NoteLost();
-  }
-  // SQLite's "disk I/O error" says less than the system's reason behind it.
-  const bool systemSaysMore =
-      (result & 0xff) == SQLITE_IOERR && Handle() != nullptr && sqlite3_system_errno(Handle()) != 0;
-  m_pConnection->ReportWriteFailure(systemSaysMore || m_strError.empty() ? ReasonOfResult(Handle(), result)
-                                                                         : m_strError);
+  }();
+  // Every write that did not reach the file has a fate and a line, whoever
+  // refused it: a pick that noted nothing would be taken for one with
+  // nothing to write, and dropped without a word.
+  assert(!write || IsSuccess(result) || fated);
   return result;
 }
 

@@ -12,20 +12,7 @@
 #include "engine/store/DamagedFile.h"
 #include "engine/store/FileGuard.h"
 #include "engine/store/SqlInterfaces.h"
-
-// Every line the store prints on standard error goes through here, as
-// "tavrini: MESSAGE".
-void ReportStoreProblem(const std::string& message);
-
-// A statement that failed for a reason that may pass while the process runs:
-// a full disk, a file or folder that may not be written now, no descriptor or
-// memory left. Such a failure says nothing about the file's content. `handle`
-// gives the system's error behind an I/O failure.
-bool ResultMayPass(sqlite3* handle, int result);
-
-// Why `result` failed, for a line: the system's reason behind an I/O failure
-// or a file that cannot be opened (a quota, no descriptor left), else SQLite's.
-std::string ReasonOfResult(sqlite3* handle, int result);
+#include "engine/store/SqlResults.h"
 
 // The connection to "UserData.db": the handle (which its guard opens,
 // watches and replaces), the prepared statements kept for reuse, and the
@@ -58,11 +45,13 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   void SetSchema(const UserSchema* schema) { m_guard.SetSchema(schema); }
   void SetOnFreshDatabase(std::function<bool()> callback) { m_guard.SetOnFreshDatabase(std::move(callback)); }
 
-  // One line for a write that failed, naming the file and `reason`: told to
-  // whoever keeps the write (tavrini::os::WriteOutcomes::Tell), which says
-  // what becomes of it, else printed on standard error, each reason once
-  // until a write reaches the file again.
-  void ReportWriteFailure(const std::string& reason);
+  // A write that did not reach the file: its fate noted in the thread's
+  // tavrini::os::WriteOutcomes, and one line naming the file and `reason`
+  // (never empty), told to whoever keeps the write
+  // (tavrini::os::WriteOutcomes::Tell), which says what becomes of it, else
+  // printed on standard error, each reason once until a write reaches the
+  // file again. Every write that fails or is refused goes through here.
+  void FailWrite(WriteFate fate, const std::string& reason);
   void NoteWriteSucceeded();
   // While muted, failures to write are not reported: a start whose installer
   // has already said that the home cannot be written says nothing more.
@@ -84,12 +73,8 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   // Finalizes the kept statements; one still in use is no longer kept and is
   // finalized when its user releases it.
   void DropStatements() override;
-  // Prints `message` unless it is the last line printed and no write has
-  // succeeded since.
-  void ReportOnce(const std::string& message) override;
 
   std::unordered_map<std::string, KeptStatement> m_statements;
-  std::string m_strLastReport;
   // The write failures printed since a write last reached the file.
   std::set<std::string> m_toldWriteFailures;
   DatabaseFileGuard m_guard{*this};

@@ -58,15 +58,28 @@ ssize_t pwrite64(int descriptor, const void* data, size_t size, off64_t offset) 
   return next(descriptor, data, size, offset);
 }
 
+// True when a call on `path` is to fail (errno is set then): a removal when
+// `removal`, else an open with `flags`.
+static bool Refuse(const char* path, bool removal, int flags) {
+  testfiles::FailingFiles* failing = testfiles::g_failing;
+  if (failing == nullptr || failing->refusals == 0 || failing->refused != path ||
+      failing->removals != removal || (failing->writesOnly && (flags & O_ACCMODE) == O_RDONLY))
+    return false;
+  if (failing->refusals > 0) --failing->refusals;
+  errno = failing->error;
+  return true;
+}
+
 // What a stand-in for open does: the refusal, else the system's own `name`.
 static int OpenOrRefuse(const char* name, const char* path, int flags, mode_t mode) {
-  testfiles::FailingFiles* failing = testfiles::g_failing;
-  if (failing != nullptr && failing->refusals != 0 && failing->refused == path) {
-    if (failing->refusals > 0) --failing->refusals;
-    errno = failing->error;
-    return -1;
-  }
+  if (Refuse(path, false, flags)) return -1;
   return Next<int (*)(const char*, int, ...)>(name)(path, flags, mode);
+}
+
+int unlink(const char* path) {
+  if (Refuse(path, true, 0)) return -1;
+  static const auto next = Next<int (*)(const char*)>("unlink");
+  return next(path);
 }
 
 // Programs built for large files (SQLite is) call open64.

@@ -10,15 +10,20 @@
 namespace testfiles {
 
 // While armed, opening the file at `refused` fails with `error` (the next
-// `refusals` opens, or every one while `refusals` is negative), and every
-// msync fails with EIO when `failMsync` is set; msyncs are counted. Every
-// other call goes to the system's own.
+// `refusals` opens, or every one while `refusals` is negative; only the opens
+// for writing when `writesOnly` is set, as for a file that the process may
+// read but not write, which file modes cannot make of it when it runs as
+// root; or the removals of it instead of the opens when `removals` is
+// set), and every msync fails with EIO when `failMsync` is set; msyncs are
+// counted. Every other call goes to the system's own.
 struct FailingFiles {
   std::string refused;
   int error = 0;
   int refusals = -1;
   bool failMsync = false;
   int msyncs = 0;
+  bool writesOnly = false;
+  bool removals = false;
 };
 
 // The armed failures, or nullptr for none.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -143,6 +144,39 @@ inline CCandNode* FindListed(const ListedEntry& entry) {
     if (found == nullptr || node->m_nFreq > found->m_nFreq) found = node;
   }
   return found;
+}
+
+// Lowers the process's limit of open files to what it has open, so that
+// opening any file fails (EMFILE), while it lives.
+class NoDescriptorLeft {
+ public:
+  NoDescriptorLeft() {
+    getrlimit(RLIMIT_NOFILE, &m_before);
+    rlimit lowered = m_before;
+    lowered.rlim_cur = 3;
+    setrlimit(RLIMIT_NOFILE, &lowered);
+  }
+  ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_before); }
+  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+ private:
+  rlimit m_before{};
+};
+
+// The n-th English word that the user types for the first time: nine
+// letters, as long as the rows that fill the database.
+inline std::string NewWord(int n) {
+  return std::string("tavrini") + static_cast<char>('a' + n / 26) + static_cast<char>('a' + n % 26);
+}
+
+// Types NewWord(n) and picks it; true when it was listed and taken.
+inline bool PickNewWord(int n) {
+  CLexiconWrapper::setInputMethod(EN_26);
+  const std::string word = NewWord(n);
+  const std::vector<std::string> shown = CLexiconWrapper::queryNormal(word);
+  return std::find(shown.begin(), shown.end(), word) != shown.end() &&
+         CLexiconWrapper::selectCand(word, {}, word);
 }
 
 class EngineTest : public ::testing::Test {

@@ -164,6 +164,29 @@ TEST(KeptWritesTest, OnlyAWriteNotedWrittenProvesThatTheFileTakesWritesAgain) {
       "are lost\n");
 }
 
+TEST(KeptWritesTest, APickWithNothingToWriteBetweenTwoFailuresProvesNothing) {
+  File file;
+  CKeptWrites kept("the file", "written");
+  file.state = File::State::Full;
+  testing::internal::CaptureStderr();
+  // Kept while the disk is full; by the time it is tried again it has
+  // nothing left to write (another process learned the word meanwhile),
+  // and neither has the pick that tries it.
+  bool learnedElsewhere = false;
+  kept.Run([&] {
+    if (!learnedElsewhere) file.Write(1)();
+  });
+  learnedElsewhere = true;
+  kept.Run([] {});
+  EXPECT_EQ(kept.Size(), 0u);
+  // Still full: nothing went in since the reason was said, so it is not
+  // said again.
+  kept.Run(file.Write(2));
+  EXPECT_EQ(kept.Size(), 1u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n");
+}
+
 TEST(KeptWritesTest, PastTheBoundTheOldestGoAndThatIsToldOnce) {
   File file;
   CKeptWrites kept("the file", "written");

@@ -1,29 +1,25 @@
-// Picks whose writes fail for a reason that passes while the engine runs: a
-// full disk, a database that may not be written for a while, a process out
-// of descriptors as another lets go of the install lock. Each pick is kept,
-// in order, said once per reason, and written by the first pick that can.
-#include <fcntl.h>
+// Picks whose writes fail for a reason that passes while the engine runs (a
+// full disk, a database or journal that may not be written for a while, a
+// process out of descriptors), or for good. Each pick kept is kept in order,
+// said once per reason, and written by the first pick that can; each pick
+// lost is said.
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "engine/store/SQLite.h"
-#include "keyboard/model/EngineInstallation.h"
-#include "os/HeldElsewhere.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/FailingFiles.h"
-#include "tests/support/Processes.h"
 
 namespace {
 
 using facadetest::EngineTest;
+using facadetest::NoDescriptorLeft;
+using facadetest::PickNewWord;
 
 size_t Lines(const std::string& text) {
   return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -49,20 +45,6 @@ int64_t Number(const std::string& sql) {
   }
   sqlite3_finalize(statement);
   return value;
-}
-
-// The n-th English word that the user types for the first time: nine
-// letters, as long as the rows that fill the database.
-std::string NewWord(int n) {
-  return std::string("tavrini") + static_cast<char>('a' + n / 26) + static_cast<char>('a' + n % 26);
-}
-
-bool PickNewWord(int n) {
-  CLexiconWrapper::setInputMethod(EN_26);
-  const std::string word = NewWord(n);
-  const std::vector<std::string> shown = CLexiconWrapper::queryNormal(word);
-  return std::find(shown.begin(), shown.end(), word) != shown.end() &&
-         CLexiconWrapper::selectCand(word, {}, word);
 }
 
 int64_t NewWordsStored() {
@@ -148,10 +130,14 @@ TEST_F(EngineTest, EachReasonIsSaidOnceAndTheOneThatHoldsAtTheEndIsNamed) {
   ASSERT_FALSE(HasFatalFailure());
   testing::internal::CaptureStderr();
   EXPECT_TRUE(PickNewWord(0));
-  EXPECT_TRUE(PickNewWord(1));
   // Room again, but the database may not be written now.
   readOnly.stop();
   full.resume();
+  EXPECT_TRUE(PickNewWord(1));
+  // Full again: a reason that comes back after another is not said again
+  // until a write goes in, and it is the one named at the end.
+  full.stop();
+  readOnly.resume();
   EXPECT_TRUE(PickNewWord(2));
   CLexiconWrapper::release();
   const std::string said = testing::internal::GetCapturedStderr();
@@ -159,109 +145,59 @@ TEST_F(EngineTest, EachReasonIsSaidOnceAndTheOneThatHoldsAtTheEndIsNamed) {
   EXPECT_EQ(said, "tavrini: " + file + full.reason + "; picks are kept and tried again at the next pick\n" +
                       "tavrini: " + file + readOnly.reason +
                       "; picks are kept and tried again at the next pick\n" +
-                      "tavrini: the user database still cannot be written (" + file + readOnly.reason +
+                      "tavrini: the user database still cannot be written (" + file + full.reason +
                       "): 3 picks kept for it are lost\n");
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
-}
-
-// Lowers the process's limit of open files to what it has open, so that
-// opening any file fails (EMFILE), while it lives.
-class NoDescriptorLeft {
- public:
-  NoDescriptorLeft() {
-    getrlimit(RLIMIT_NOFILE, &m_before);
-    rlimit lowered = m_before;
-    lowered.rlim_cur = 3;
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_before); }
-  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
-  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
-
- private:
-  rlimit m_before{};
-};
-
-TEST_F(EngineTest,
-       DictionaryPicksKeptWhileTheInstallLockIsHeldOrCannotBeTakenAreCountedByTheFirstPickThatCan) {
-  // The installer's lock as the keyboard lends it, of the folder it installs into.
-  const std::string folder = dir_.path().string();
-  tavrini::platform::ArchiveInstall request;
-  request.destination = folder;
-  const CLexiconWrapper::Installation installation =
-      tavrini::keyboard::EngineInstallation(request, false, std::make_shared<tavrini::os::HeldElsewhere>());
-  tavrini::test::ServingProcess holder([folder, descriptor = -1](const std::string& request) mutable {
-    if (request == "hold") {
-      descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-      return std::string(descriptor >= 0 && flock(descriptor, LOCK_EX) == 0 ? "done" : "failed");
-    }
-    close(descriptor);
-    return std::string("done");
-  });
-  CLexiconWrapper::release();
-  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder(), installation);
-  const facadetest::ListedEntry phrase{PY_26, "nihao", "你好", MB_PY_PHRASE};
-  const auto pick = [&] {
-    ASSERT_NE(facadetest::FindListed(phrase), nullptr);
-    EXPECT_TRUE(CLexiconWrapper::selectCand(phrase.word, {}, ""));
-  };
-  const auto count = [&] { return facadetest::FindListed(phrase)->m_nFreq; };
-  const int32_t before = count();
-
-  ASSERT_EQ(holder.Ask("hold"), "done");
-  testing::internal::CaptureStderr();
-  for (int k = 0; k < 10; ++k) pick();
-  ASSERT_EQ(holder.Ask("let go"), "done");
-  // Free, but this process has no descriptor left to take it with.
-  ASSERT_NE(facadetest::FindListed(phrase), nullptr);
-  {
-    const NoDescriptorLeft limit;
-    EXPECT_TRUE(CLexiconWrapper::selectCand(phrase.word, {}, ""));
-  }
-  const int32_t kept = count();
-  // A pick that writes to the user database, not to the dictionaries,
-  // counts what the dictionaries kept.
-  EXPECT_TRUE(PickNewWord(0));
-  const std::string said = testing::internal::GetCapturedStderr();
-
-  EXPECT_EQ(kept, before);
-  EXPECT_EQ(count(), before + 11);
-  pick();
-  EXPECT_EQ(count(), before + 12);
-  // Each reason once: held by another process, and out of descriptors.
-  EXPECT_EQ(Lines(said), 2u) << said;
-  EXPECT_NE(said.find("another process holds the installation lock of " + folder +
-                      "; picks are kept and counted in the dictionaries once it is free\n"),
-            std::string::npos)
-      << said;
-  EXPECT_NE(said.find("cannot lock " + folder + " for installing: " + std::strerror(EMFILE) +
-                      "; picks are kept and tried again at the next pick\n"),
-            std::string::npos)
-      << said;
 }
 
 // What keeps the user database from taking writes, from the engine's start
 // on (its tables cannot be made) or later, until it is taken away; or what
 // fails a write for good.
 struct Unwritable {
+  enum class Start { Running, First, Again };
   const char* name;
-  bool atFirstStart;
-  testfiles::FailingFiles refused;  // the user database that cannot be opened
+  Start start;                      // a first start, a start on the database there, or neither
+  testfiles::FailingFiles refused;  // the user database or its journal that cannot be opened
   int writeError;                   // the writes in the user folder that fail
-  const char* reason;               // the reason said; strerror(writeError) when null
+  const char* reason;  // the reason said ("@" for the database's path); strerror(writeError) when null
   bool lasting = false;             // the picks meanwhile are lost
+  bool journal = false;             // a journal lies beside the database until the cause passes
 };
 
 const Unwritable kUnwritable[] = {
-    {"FullDiskAtTheFirstStart", true, {}, ENOSPC, "database or disk is full"},
+    {"FullDiskAtTheFirstStart", Unwritable::Start::First, {}, ENOSPC, "database or disk is full"},
+    // The system's reason, not SQLite's "unable to open database file".
     {"NoDescriptorAtTheFirstStart",
-     true,
+     Unwritable::Start::First,
      {"MB/UserData.db", EMFILE},
      0,
-     "it cannot be opened (unable to open database file)"},
+     "it cannot be opened (Too many open files)"},
+    // SQLite opens a file that it may not write for reading only: opened
+    // again once it takes writes.
+    {"ReadOnlyFileAtTheStart",
+     Unwritable::Start::Again,
+     {.refused = "MB/UserData.db", .error = EACCES, .writesOnly = true},
+     0,
+     "the file itself is read-only"},
+    // Another user's journal: SQLite opens it for reading only and its write
+    // fails with EBADF, a permission that passes when the journal goes.
+    {"JournalOfAnotherUser",
+     Unwritable::Start::Running,
+     {.refused = "MB/UserData.db-journal", .error = EACCES, .writesOnly = true},
+     0,
+     "its journal @-journal may not be written (Permission denied)",
+     false,
+     true},
+    // A journal that may not be removed (another user's, in a folder that
+    // keeps each user's files to them): a permission too.
+    {"JournalThatCannotBeRemoved",
+     Unwritable::Start::Running,
+     {.refused = "MB/UserData.db-journal", .error = EACCES, .removals = true},
+     0,
+     "its journal @-journal cannot be removed"},
     // SQLite says only "disk I/O error"; the system says why.
-    {"QuotaLater", false, {}, EDQUOT, nullptr},
-    {"LastingIOError", false, {}, EIO, nullptr, true},
+    {"QuotaLater", Unwritable::Start::Running, {}, EDQUOT, nullptr},
+    {"LastingIOError", Unwritable::Start::Running, {}, EIO, nullptr, true},
 };
 
 void PrintTo(const Unwritable& unwritable, std::ostream* out) {
@@ -278,6 +214,13 @@ class UnwritableTest : public EngineTest, public testing::WithParamInterface<Unw
   void Arm(bool armed) {
     testfiles::g_failing = armed && !GetParam().refused.refused.empty() ? &refused_ : nullptr;
     testfiles::g_unwritable = armed && GetParam().writeError != 0 ? &unwritable_ : nullptr;
+    const std::string journal = UserFolder() + "MB/UserData.db-journal";
+    if (armed && GetParam().journal) {
+      std::FILE* file = std::fopen(journal.c_str(), "w");
+      ASSERT_NE(file, nullptr);
+      std::fclose(file);
+    }
+    if (!armed && GetParam().journal) std::remove(journal.c_str());
   }
 
   testfiles::FailingFiles refused_;
@@ -292,10 +235,12 @@ TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   refused_.refused = UserFolder() + refused_.refused;
   unwritable_ = {UserFolder(), GetParam().writeError};
   std::string started;
-  if (GetParam().atFirstStart) {
+  if (GetParam().start != Unwritable::Start::Running) {
     CLexiconWrapper::release();
-    std::filesystem::remove_all(UserFolder() + "MB");
-    std::filesystem::create_directories(UserFolder() + "MB");
+    if (GetParam().start == Unwritable::Start::First) {
+      std::filesystem::remove_all(UserFolder() + "MB");
+      std::filesystem::create_directories(UserFolder() + "MB");
+    }
     testing::internal::CaptureStderr();
     Arm(true);
     CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
@@ -309,10 +254,15 @@ TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   const std::string said = testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(NewWordsStored(), GetParam().lasting ? 3 : 6) << started << said;
-  const std::string reason = GetParam().reason ? GetParam().reason : std::strerror(GetParam().writeError);
-  EXPECT_EQ(said, "tavrini: cannot write " + UserFolder() + "MB/UserData.db: " + reason +
-                      (GetParam().lasting ? ": the pick is lost\n"
-                                          : "; picks are kept and tried again at the next pick\n"));
+  const std::string database = UserFolder() + "MB/UserData.db";
+  std::string reason = GetParam().reason ? GetParam().reason : std::strerror(GetParam().writeError);
+  if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, database);
+  // One line for the picks kept; one for each pick lost, so that the lines
+  // account for every one.
+  const std::string line = "tavrini: cannot write " + database + ": " + reason;
+  EXPECT_EQ(said, GetParam().lasting ? line + ": the pick is lost\n" + line + ": the pick is lost\n" + line +
+                                           ": the pick is lost\n"
+                                     : line + "; picks are kept and tried again at the next pick\n");
   // The start says why the tables are not made, once.
   EXPECT_LE(Lines(started), 2u) << started;
 }

@@ -29,6 +29,7 @@
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
 #include "os/FileLock.h"
+#include "os/WriteOutcomes.h"
 #include "tests/engine/store/StoreTestSupport.h"
 #include "tests/support/Processes.h"
 
@@ -592,6 +593,40 @@ TEST_F(SharedAndDamagedFileTest, AFileSetAsideIsNotReadWhileThePathCannotBeFollo
   sqlite3_close(old);
 }
 
+TEST_F(SharedAndDamagedFileTest, AWriteThatCannotFollowThePathIsHeldBackOnlyWhileAnotherProcessHoldsTheLock) {
+  FolderLockHolder other(Folder());
+  StartEngine();
+  English()->InsertData("before");
+  const std::string copy = ReadFile(DbPath());
+  fs::rename(DbPath(), DbPath() + ".damaged-elsewhere");
+  WriteFile(DbPath(), copy);
+  const std::string refused =
+      "cannot write " + DbPath() + ": it was moved aside, and the path cannot be followed: ";
+  const std::string folder = fs::path(DbPath()).parent_path().string();
+  ASSERT_TRUE(other.Hold());
+  {
+    const os::WaitBudget budget(std::chrono::milliseconds(200));
+    const os::WriteOutcomes outcomes;
+    English()->InsertData("held");
+    EXPECT_TRUE(outcomes.HeldBack());
+    EXPECT_FALSE(outcomes.Failed() || outcomes.Lost());
+    EXPECT_EQ(outcomes.Line(), refused + "another process holds the lock on " + folder);
+  }
+  other.LetGo();
+  // No descriptor for the lock: no other process is in the way, and the
+  // write may go in once one is let go.
+  rlimit before{};
+  getrlimit(RLIMIT_NOFILE, &before);
+  const rlimit none{3, before.rlim_max};
+  const os::WriteOutcomes outcomes;
+  setrlimit(RLIMIT_NOFILE, &none);
+  English()->InsertData("nodescriptor");
+  setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_TRUE(outcomes.Failed());
+  EXPECT_FALSE(outcomes.HeldBack() || outcomes.Lost());
+  EXPECT_EQ(outcomes.Line(), refused + "cannot lock " + folder + ": " + std::strerror(EMFILE));
+}
+
 // A file system layer that, once, renames another file over the database's
 // path right after SQLite opened the file there, as another process setting
 // it aside at that moment would. It is the default while it lives; the
@@ -767,10 +802,16 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
   const int longest = sqlite3_vfs_find(nullptr)->mxPathname - 8;
   const std::string reason = "the path has " + std::to_string(path.size()) +
                              " characters, SQLite takes at most " + std::to_string(longest);
-  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": " + reason +
-                           "; it is opened again at the next write, until then nothing is learned");
+  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": " + reason + "; nothing is learned");
   // The write found no database, and says why.
   EXPECT_EQ(errors[1], "tavrini: cannot write " + path + ": it cannot be opened (" + reason + ")");
+  // A cause that cannot pass: what keeps the write learns that it is lost,
+  // not that it may be written later.
+  const tavrini::os::WriteOutcomes outcomes;
+  English()->InsertData("again");
+  EXPECT_TRUE(outcomes.Lost());
+  EXPECT_FALSE(outcomes.Failed() || outcomes.HeldBack());
+  EXPECT_EQ(outcomes.Line(), "cannot write " + path + ": it cannot be opened (" + reason + ")");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/store/SQLite.h"
+#include "os/WriteOutcomes.h"
 #include "tests/engine/store/StoreTestSupport.h"
 
 namespace tavrini::test {
@@ -210,6 +211,24 @@ TEST_F(SqliteLayerTest, ReadOnlyFileIsReadButNotWritten) {
   EXPECT_EQ(command->ExecuteScalar("select count(*) from T", -1), 1);
   EXPECT_EQ(command->ExecuteNonQuery("insert into T values(2)"), 0);
   chmod(DbPath().c_str(), 0644);
+}
+
+TEST_F(SqliteLayerTest, AWriteThatTheTablesRefuseWithoutAFailedWriteOfTheirOwnHasAFateAndALine) {
+  // The tables' making fails on a read (the count after a CREATE that went
+  // in, say), which notes nothing of its own: the write it refuses is kept
+  // and said all the same, not taken for one with nothing to write.
+  auto* connection = dynamic_cast<SQLiteConnection*>(GetStaticSQLiteConnection());
+  ASSERT_NE(connection, nullptr);
+  connection->SetOnFreshDatabase(
+      [&] { return Command()->ExecuteScalar("select count(*) from Missing", -1) > 0; });
+  connection->Guard().NoteTablesMissing();
+  const tavrini::os::WriteOutcomes outcomes;
+  EXPECT_EQ(Command()->ExecuteNonQuery("create table T(a)"), 0);
+  EXPECT_TRUE(outcomes.Failed());
+  EXPECT_FALSE(outcomes.Written());
+  EXPECT_EQ(outcomes.Line(),
+            "cannot write " + DbPath() + ": its tables cannot be made (no such table: Missing)");
+  connection->SetOnFreshDatabase(nullptr);
 }
 
 TEST_F(SqliteLayerTest, ReleaseAndReopenHandOutFreshObjects) {
