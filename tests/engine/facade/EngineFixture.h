@@ -208,4 +208,9 @@ class EngineTest : public ::testing::Test {
   tavrini::test::TempDir dir_;
 };
 
+// How many lines `text` holds (each ends with a newline).
+inline size_t Lines(const std::string& text) {
+  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 }  // namespace facadetest

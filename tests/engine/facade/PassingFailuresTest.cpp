@@ -18,12 +18,9 @@
 namespace {
 
 using facadetest::EngineTest;
+using facadetest::Lines;
 using facadetest::NoDescriptorLeft;
 using facadetest::PickNewWord;
-
-size_t Lines(const std::string& text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 // The engine's own connection to the user database, for the settings that
 // make it fail as a full disk or a database that may not be written does.

@@ -19,12 +19,9 @@
 namespace {
 
 using facadetest::EngineTest;
+using facadetest::Lines;
 using facadetest::NoDescriptorLeft;
 using facadetest::PickNewWord;
-
-size_t Lines(const std::string& text) {
-  return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
-}
 
 TEST_F(EngineTest,
        DictionaryPicksKeptWhileTheInstallLockIsHeldOrCannotBeTakenAreCountedByTheFirstPickThatCan) {
