@@ -3,6 +3,7 @@
 #include "platform/foundation/Files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +32,32 @@ std::vector<fs::directory_entry> FolderEntries(const fs::path& folder, std::erro
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
   if (ec) entries.clear();
   return entries;
+}
+
+bool RemoveTree(const fs::path& path, std::error_code& ec) {
+  ec.clear();
+  const auto failed = [&ec](int error) {
+    if (!ec) ec.assign(error, std::generic_category());
+  };
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno != ENOENT) failed(errno);
+    return !ec;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    // Listed whole, and so closed, before anything in it is removed.
+    std::error_code listed;
+    const std::vector<fs::directory_entry> entries = FolderEntries(path, listed);
+    if (listed) failed(listed.value());
+    for (const fs::directory_entry& entry : entries) {
+      std::error_code removed;
+      if (!RemoveTree(entry.path(), removed)) failed(removed.value());
+    }
+    if (::rmdir(path.c_str()) != 0 && errno != ENOENT) failed(errno);
+  } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    failed(errno);
+  }
+  return !ec;
 }
 
 bool WriteFileAtomically(const fs::path& path, const std::string& bytes, std::string& error) {

@@ -24,6 +24,14 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::string& b
 std::vector<std::filesystem::directory_entry> FolderEntries(const std::filesystem::path& folder,
                                                             std::error_code& ec);
 
+// Removes `path` and, where it is a folder, all it holds (a link is removed,
+// never followed), as std::filesystem::remove_all does, but with one folder
+// open at a time however deep the tree: a process short of descriptors
+// still removes it. What cannot be removed stays and the rest goes; false,
+// with `ec` set to the first failure, when anything stays. True when `path`
+// does not exist.
+bool RemoveTree(const std::filesystem::path& path, std::error_code& ec);
+
 // Makes `base` / `relative` a folder (with its parents) where something
 // else stands in the place of a level of `relative`: that is moved aside to
 // "LEVEL.damaged-YYYYMMDD-HHMMSS" (a name not taken yet), never deleted, and

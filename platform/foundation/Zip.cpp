@@ -731,7 +731,7 @@ bool ClearLeftovers(const fs::path& folder, std::vector<fs::path>& retired, Inst
     const std::string name = entry.path().filename().string();
     if (name.starts_with(kTemporaryPrefix)) {
       std::error_code ignored;
-      fs::remove_all(entry.path(), ignored);
+      RemoveTree(entry.path(), ignored);
     } else if (name.starts_with(kRetiredPrefix)) {
       retired.push_back(entry.path());
     }
@@ -742,7 +742,7 @@ bool ClearLeftovers(const fs::path& folder, std::vector<fs::path>& retired, Inst
 void RemoveAll(const std::vector<fs::path>& folders) {
   for (const fs::path& folder : folders) {
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    RemoveTree(folder, ignored);
   }
 }
 
@@ -963,7 +963,7 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
     for (std::string line; std::getline(lines, line);) request.report(line);
   }
   RemoveAll(retired);
-  if (!retiredNow.empty()) fs::remove_all(retiredNow, ec);
+  if (!retiredNow.empty()) RemoveTree(retiredNow, ec);
   return true;
 }
 
@@ -981,7 +981,7 @@ bool Repair(const ArchiveInstall& request, unzFile zip, const ArchiveIndex& inde
   for (const ArchiveEntry* entry : damaged) {
     const fs::path path = request.destination / entry->name;
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(path, ec))) fs::remove_all(path, ec);
+    if (fs::is_directory(fs::symlink_status(path, ec))) RemoveTree(path, ec);
     changed.merge(HoldingFolders(path));
     fs::create_directories(path.parent_path(), ec);
     if (::rename((temporary / entry->name).c_str(), path.c_str()) != 0) {
@@ -1009,7 +1009,7 @@ class TemporaryFolder {
   }
   ~TemporaryFolder() {
     std::error_code ignored;
-    if (!m_path.empty()) fs::remove_all(m_path, ignored);
+    if (!m_path.empty()) RemoveTree(m_path, ignored);
   }
   const fs::path& path() const { return m_path; }
 

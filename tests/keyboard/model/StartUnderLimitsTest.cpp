@@ -140,6 +140,11 @@ TEST_F(StartUnderLimitsTest, AFirstStartThatCannotInstallSaysTheEngineRunsWithou
       setrlimit(RLIMIT_NOFILE, &limit);
     });
     EXPECT_EQ(errors.find("/.extract-"), std::string::npos) << errors;
+    // What the installation extracted goes with it, also when the
+    // descriptors it walked the folder with ran out.
+    std::error_code ec;
+    for (fs::directory_iterator it(Documents(), ec), end; !ec && it != end; it.increment(ec))
+      EXPECT_FALSE(it->path().filename().string().starts_with(".extract-")) << it->path();
     if (fs::exists(DictFolder())) continue;
     ++uninstalled;
     EXPECT_NE(errors.find("; the dictionaries could not be installed: the engine runs without them, and the "
