@@ -113,10 +113,11 @@ SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
     // A table not made is made before the next write (NoteTablesMissing),
     // unless the cause lasts; what else failed (an old table's upgrade) is
     // not tried again.
-    const std::string fate = unkept->Lost() ? "; nothing is learned"
-                             : making.made
-                                 ? "; it is not written"
-                                 : "; its tables are made at the next write, until then nothing is learned";
+    const std::string fate =
+        unkept->Lost() ? "; nothing is learned"
+        : making.made
+            ? "; it is not written"
+            : "; the tables are made where missing at the next write, until then nothing is learned";
     connection->SayOnce(unkept->Line() + fate);
   }
   return making;

@@ -162,7 +162,7 @@ constexpr const char* kFates[] = {
     "; picks are kept and written once it is free",
     ": the pick is lost",
     "; it is opened again at the next write, until then nothing is learned",
-    "; its tables are made at the next write, until then nothing is learned",
+    "; the tables are made where missing at the next write, until then nothing is learned",
     "; nothing is learned",
     "; it is not written",
     ": it stays as it is and is checked again later",
