@@ -259,7 +259,9 @@ WriteProblem DatabaseFileGuard::OpenHandle() {
   // sqlite3_open hands out a handle even on failure; it must be closed.
   const auto fail = [&](int result) {
     const int error = m_handle != nullptr ? sqlite3_system_errno(m_handle) : ENOMEM;
-    failure = {FateOfError(error),
+    // Of what an open meets, only a name longer than the system takes lasts;
+    // the error SQLite kept may be of a call before the one that failed.
+    failure = {error == ENAMETOOLONG ? WriteFate::Lost : WriteFate::Failed,
                m_handle ? ReasonOfResult(result, error, sqlite3_errmsg(m_handle)) : "out of memory"};
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
@@ -504,12 +506,16 @@ std::optional<WriteProblem> DatabaseFileGuard::MakeTables() {
 DatabaseFileGuard::Admission DatabaseFileGuard::BeforeStatement(bool write) {
   if (m_state == State::GivingWay || m_path.empty()) return {};
   const auto refuse = [](WriteProblem problem) { return Admission{false, std::move(problem)}; };
-  // The refusal of the tables made in this statement, so that they are not
-  // made twice in it.
-  std::optional<std::optional<WriteProblem>> tablesMade;
+  // The tables are made at most once in a statement: what giving way made
+  // of them stands for the statement.
+  bool tablesTried = false;
+  std::optional<WriteProblem> tablesRefusal;
   const auto giveWay = [&](GiveWayReason reason) {
     GiveWay outcome = Reopen(reason);
-    if (outcome.changed) tablesMade = outcome.tablesRefusal;
+    if (outcome.changed) {
+      tablesTried = true;
+      tablesRefusal = outcome.tablesRefusal;
+    }
     return outcome;
   };
   if (m_handle == nullptr) {
@@ -547,11 +553,11 @@ DatabaseFileGuard::Admission DatabaseFileGuard::BeforeStatement(bool write) {
   if (m_state == State::Unchecked) giveWay(GiveWayReason::Unchecked);
   if (write && m_state == State::Ready && ReadOnlyFileTakesWrites()) giveWay(GiveWayReason::ReadOnly);
   if (write && m_bTablesMissing && m_handle != nullptr && m_state == State::Ready) {
-    if (!tablesMade) {
-      tablesMade = MakeTables();
-      m_bTablesMissing = tablesMade->has_value();
+    if (!tablesTried) {
+      tablesRefusal = MakeTables();
+      m_bTablesMissing = tablesRefusal.has_value();
     }
-    if (tablesMade->has_value()) return refuse(**tablesMade);
+    if (tablesRefusal) return refuse(*tablesRefusal);
   }
   return {};
 }
