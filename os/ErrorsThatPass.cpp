@@ -9,20 +9,22 @@ bool ShortOfResources(int error) {
   return error == EMFILE || error == ENFILE || error == ENOMEM || error == EAGAIN;
 }
 
-bool ErrorMayPass(int error) {
-  if (ShortOfResources(error)) return true;
+bool ErrorLasts(int error) {
   switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EINTR:
-    case ENOLCK:
-    case EACCES:
-    case EPERM:
-    case EROFS:
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EBADF:
+    case EFAULT:
+    case ENOSYS:
+    case EOPNOTSUPP:
       return true;
     default:
       return false;
   }
+}
+
+bool ErrorMayPass(int error) {
+  return error != 0 && !ErrorLasts(error);
 }
 
 }  // namespace tavrini::os

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "engine/store/SqlResults.h"
+#include "os/HeldLines.h"
 #include "os/WriteOutcomes.h"
 
 namespace os = tavrini::os;
@@ -66,7 +67,7 @@ int PassingReadFailure(sqlite3* handle, const std::string& account) {
   constexpr std::string_view kMark = "error code=";
   for (size_t at = account.find(kMark); at != std::string::npos; at = account.find(kMark, at + 1)) {
     const int code = std::atoi(account.c_str() + at + kMark.size());
-    if (IsBusy(code) || ResultMayPass(handle, code)) return code;
+    if (IsBusy(code) || ResultMayPass(code, sqlite3_system_errno(handle))) return code;
   }
   return SQLITE_OK;
 }
@@ -108,16 +109,28 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
   return result;
 }
 
-// Why SQLite cannot open `path` when it is longer than SQLite takes: its
-// journal's name ("<path>-journal") must fit the longest path of the file
-// system layer too. Empty when the path is short enough.
+// Why SQLite cannot open `path` when the path it opens is longer than it
+// takes: its journal's name ("<path>-journal") must fit the longest path of
+// the file system layer too. SQLite opens the path made whole and with every
+// link on the way followed, so a short path may lead to one too long. Empty
+// when the path is short enough.
 std::string PathLimitProblem(const std::string& path) {
-  const sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
+  sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
   if (files == nullptr) return "";
   const size_t longest = static_cast<size_t>(files->mxPathname) - std::strlen("-journal");
-  if (path.size() <= longest) return "";
-  return "the path has " + std::to_string(path.size()) + " characters, SQLite takes at most " +
-         std::to_string(longest);
+  // Room for any path the system can resolve, and more.
+  std::string opened(64 * 1024, '\0');
+  // SQLITE_OK_SYMLINK says that links were followed.
+  const int made = files->xFullPathname(files, path.c_str(), static_cast<int>(opened.size()), opened.data());
+  if ((made & 0xff) == SQLITE_OK) {
+    opened.resize(std::strlen(opened.c_str()));
+  } else {
+    opened = path;
+  }
+  if (opened.size() <= longest) return "";
+  const bool followed = opened != path && path.size() <= longest;
+  return std::string(followed ? "the path it leads to" : "the path") + " has " +
+         std::to_string(opened.size()) + " characters, SQLite takes at most " + std::to_string(longest);
 }
 
 }  // namespace
@@ -166,6 +179,10 @@ void DatabaseFileGuard::Open(const std::string& path) {
   m_state = OpenUnderLock(LockFolder());
 }
 
+void ReportStoreProblem(const std::string& message) {
+  os::HeldLines::Say(message);
+}
+
 void DatabaseFileGuard::ReportOnce(const std::string& message) {
   if (message == m_strLastReport) return;
   m_strLastReport = message;
@@ -181,7 +198,7 @@ void DatabaseFileGuard::Close() {
   ReleaseRetiredHandles();
   CloseHandle();
   m_state = State::Ready;
-  m_strOpenProblem = "it is not open";
+  m_openProblem = {WriteFate::Failed, "it is not open"};
 }
 
 void DatabaseFileGuard::CloseHandle() {
@@ -236,12 +253,16 @@ void DatabaseFileGuard::SetAsideUnusableFiles() {
   }
 }
 
-bool DatabaseFileGuard::OpenHandle(std::string& failure, bool& lasting) {
+WriteProblem DatabaseFileGuard::OpenHandle() {
   const char* path = m_path.c_str();
-  lasting = false;
+  WriteProblem failure;
   // sqlite3_open hands out a handle even on failure; it must be closed.
   const auto fail = [&](int result) {
-    failure = m_handle ? ReasonOfResult(m_handle, result, sqlite3_errmsg(m_handle)) : "out of memory";
+    const int error = m_handle != nullptr ? sqlite3_system_errno(m_handle) : ENOMEM;
+    // Of what an open meets, only a name longer than the system takes lasts;
+    // the error SQLite kept may be of a call before the one that failed.
+    failure = {error == ENAMETOOLONG ? WriteFate::Lost : WriteFate::Failed,
+               m_handle ? ReasonOfResult(result, error, sqlite3_errmsg(m_handle)) : "out of memory"};
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
   };
@@ -257,24 +278,23 @@ bool DatabaseFileGuard::OpenHandle(std::string& failure, bool& lasting) {
     }
     if (result != SQLITE_OK) {
       fail(result);
-      const std::string tooLong = PathLimitProblem(m_path);
-      lasting = !tooLong.empty();
-      if (lasting) failure = tooLong;
-      return false;
+      // SQLite refuses such a path before any call that would say why.
+      if (std::string tooLong = PathLimitProblem(m_path); !tooLong.empty())
+        failure = {WriteFate::Lost, std::move(tooLong)};
+      return failure;
     }
     RecordOpenFile();
     if (m_openFile.present) {
       sqlite3_extended_result_codes(m_handle, 1);
       sqlite3_busy_handler(m_handle, &DatabaseFileGuard::WaitForLock, this);
       if (created) RunSettings(m_handle, kCreateSettings);
-      return true;
+      return {};
     }
     // Renamed away between SQLite's open and the look at the path: reading
     // it could play the journal of the file now at the path into it.
     CloseHandle();
   }
-  failure = "another process keeps replacing it";
-  return false;
+  return {WriteFate::Failed, "another process keeps replacing it"};
 }
 
 DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lock) {
@@ -282,17 +302,15 @@ DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lo
     RemoveUnfinishedFreshFiles();
     SetAsideUnusableFiles();
   }
-  std::string failure;
-  bool lasting = false;
-  if (!OpenHandle(failure, lasting)) {
-    m_strOpenProblem = "it cannot be opened (" + failure + ")";
-    m_openFate = lasting ? WriteFate::Lost : WriteFate::Failed;
-    ReportOnce("cannot open " + m_path + ": " + failure +
-               (lasting ? "; nothing is learned"
-                        : "; it is opened again at the next write, until then nothing is learned"));
+  if (const WriteProblem failure = OpenHandle()) {
+    m_openProblem = {failure.fate, "it cannot be opened (" + failure.reason + ")"};
+    ReportOnce("cannot open " + m_path + ": " + failure.reason +
+               (failure.fate == WriteFate::Lost
+                    ? "; nothing is learned"
+                    : "; it is opened again at the next write, until then nothing is learned"));
     return State::Ready;
   }
-  m_strOpenProblem.clear();
+  m_openProblem = {};
   State state = State::Ready;
   if (CheckOpenFile(lock, state)) return state;
   RunSettings(m_handle, kOpenSettings);
@@ -305,10 +323,11 @@ bool DatabaseFileGuard::CheckOpenFile(const os::FileLock& lock, State& state) {
   // A check cut short by what passes (another process's lock, no memory or
   // descriptor left, a full disk) found nothing: the file stays where it is,
   // in use, and is checked again before a later statement.
-  const bool unanswered = !IsDamage(checked) && (IsBusy(checked) || ResultMayPass(m_handle, checked));
+  const WriteProblem why = checked == SQLITE_OK || IsDamage(checked) ? WriteProblem{} : ProblemOf(checked);
+  const bool unanswered = why && why.fate != WriteFate::Lost;
   state = unanswered ? State::Unchecked : State::Ready;
-  if (unanswered && !IsBusy(checked))
-    ReportOnce(m_path + " cannot be checked now (" + ReasonOfResult(m_handle, checked) +
+  if (unanswered && why.fate != WriteFate::HeldBack)
+    ReportOnce(m_path + " cannot be checked now (" + why.reason +
                "): it stays as it is and is checked again later");
   if (!IsDamage(checked) && state == State::Ready && m_pSchema != nullptr)
     problem = FindForeignTable(m_handle, *m_pSchema);
@@ -416,32 +435,30 @@ bool DatabaseFileGuard::IsFileAtPath() const {
   return m_openFile.present && os::FileIdentity::AtPath(m_path) == m_openFile;
 }
 
-bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
+DatabaseFileGuard::GiveWay DatabaseFileGuard::Reopen(GiveWayReason reason) {
   // Damage that the open file gives way for is dealt with here, whatever comes of it.
   const State before = m_state == State::Damaged ? State::Ready : m_state;
   State after = before;
   m_state = State::GivingWay;
-  bool changed = false;
+  GiveWay outcome;
   {
     const os::FileLock lock = LockFolder();
     const bool ours = m_handle != nullptr && IsFileAtPath();
     if (!lock.Held()) {
       // Tried again at the next statement; an unchecked file stays so.
       if (reason == GiveWayReason::Damaged) after = State::Damaged;
-      NoteLockNotHad(lock);
-      if (m_handle == nullptr) {
-        m_strOpenProblem = "it cannot be opened: " + m_strLockProblem;
-        m_openFate = m_lockFate;
-      }
+      outcome.lockProblem = LockProblem(lock);
+      if (m_handle == nullptr)
+        m_openProblem = {outcome.lockProblem.fate, "it cannot be opened: " + outcome.lockProblem.reason};
     } else if (ours && reason == GiveWayReason::Damaged) {
-      changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(m_strDamage);
-      if (changed) after = OpenUnderLock(lock);
+      outcome.changed = m_nSetAsides < kMaxSetAsides && SetAsideDamaged(m_strDamage);
+      if (outcome.changed) after = OpenUnderLock(lock);
     } else if (ours && reason == GiveWayReason::Unchecked) {
-      changed = CheckOpenFile(lock, after);
-      if (!changed && after == State::Ready) {
+      outcome.changed = CheckOpenFile(lock, after);
+      if (!outcome.changed && after == State::Ready) {
         RunSettings(m_handle, kOpenSettings);
         // Checked at last: ready as a fresh one is.
-        changed = true;
+        outcome.changed = true;
       }
     } else if (!ours || reason == GiveWayReason::ReadOnly ||
                !DescribeUnusableFile(m_path + "-journal").empty()) {
@@ -450,17 +467,20 @@ bool DatabaseFileGuard::Reopen(GiveWayReason reason) {
       // takes writes now: what stands at the path now serves.
       CloseHandle();
       after = OpenUnderLock(lock);
-      changed = true;
+      outcome.changed = true;
     }
   }
-  changed = changed && m_handle != nullptr;
-  if (changed) m_bTablesMissing = !MakeTables();
+  outcome.changed = outcome.changed && m_handle != nullptr;
+  if (outcome.changed) {
+    outcome.tablesRefusal = MakeTables();
+    m_bTablesMissing = outcome.tablesRefusal.has_value();
+  }
   m_state = after;
-  return changed;
+  return outcome;
 }
 
-bool DatabaseFileGuard::MakeTables() {
-  if (!m_onFreshDatabase) return true;
+std::optional<WriteProblem> DatabaseFileGuard::MakeTables() {
+  if (!m_onFreshDatabase) return std::nullopt;
   const State before = m_state;
   m_state = State::GivingWay;
   m_strReadFailure.clear();
@@ -473,37 +493,49 @@ bool DatabaseFileGuard::MakeTables() {
   } else {
     made = m_onFreshDatabase();
   }
+  m_state = before;
+  if (made) return std::nullopt;
   // A write of the making that failed noted its fate and said why; that is
   // what becomes of the write being tried. A making that failed without one
   // (a read of what it made failed) leaves them to the refusal.
-  m_bRefusalNoted = !made && m_nWriteFailures != failuresBefore;
-  m_state = before;
-  return made;
+  if (m_nWriteFailures != failuresBefore) return WriteProblem{};
+  return WriteProblem{WriteFate::Failed, "its tables cannot be made" +
+                                             (m_strReadFailure.empty() ? "" : " (" + m_strReadFailure + ")")};
 }
 
-bool DatabaseFileGuard::BeforeStatement(bool write) {
-  m_strRefusal.clear();
-  m_bRefusalNoted = false;
-  if (m_state == State::GivingWay || m_path.empty()) return true;
+DatabaseFileGuard::Admission DatabaseFileGuard::BeforeStatement(bool write) {
+  if (m_state == State::GivingWay || m_path.empty()) return {};
+  const auto refuse = [](WriteProblem problem) { return Admission{false, std::move(problem)}; };
+  // The tables are made at most once in a statement: what giving way made
+  // of them stands for the statement.
+  bool tablesTried = false;
+  std::optional<WriteProblem> tablesRefusal;
+  const auto giveWay = [&](GiveWayReason reason) {
+    GiveWay outcome = Reopen(reason);
+    if (outcome.changed) {
+      tablesTried = true;
+      tablesRefusal = outcome.tablesRefusal;
+    }
+    return outcome;
+  };
   if (m_handle == nullptr) {
     // The path may serve again (a folder set up since, space freed, a
     // descriptor let go); a write that still finds none fails as one that
     // may pass.
-    if (!write) return true;
-    Reopen(GiveWayReason::Closed);
-    if (m_handle == nullptr) return true;
+    if (!write) return {};
+    giveWay(GiveWayReason::Closed);
+    if (m_handle == nullptr) return {};
   }
   // Inside a transaction its own statements end it first.
-  if (!sqlite3_get_autocommit(m_handle)) return true;
-  const auto refuse = [&] {
-    m_strRefusal = "it was moved aside, and the path cannot be followed: " + m_strLockProblem;
-    m_refusalFate = m_lockFate;
-    return false;
+  if (!sqlite3_get_autocommit(m_handle)) return {};
+  const auto cannotFollow = [&](const WriteProblem& lock) {
+    return refuse({lock.fate, "it was moved aside, and the path cannot be followed: " + lock.reason});
   };
   if (m_state == State::Damaged) {
     // Another process may have set it aside meanwhile (see below).
-    if (Reopen(GiveWayReason::Damaged) || m_handle == nullptr || IsFileAtPath()) return true;
-    return refuse();
+    const GiveWay outcome = giveWay(GiveWayReason::Damaged);
+    if (outcome.changed || m_handle == nullptr || IsFileAtPath()) return {};
+    return cannotFollow(outcome.lockProblem);
   }
   // A write to a file set aside would be lost. A read there would see old
   // rows, and worse: a writer of the new file keeps its journal under the
@@ -514,39 +546,63 @@ bool DatabaseFileGuard::BeforeStatement(bool write) {
   // one that found it damaged on its own may not. So the statement runs on
   // the file at the path, or not at all.
   if (!IsFileAtPath()) {
-    if (Reopen(GiveWayReason::Moved) || m_handle == nullptr || IsFileAtPath()) return true;
-    return refuse();
+    const GiveWay outcome = giveWay(GiveWayReason::Moved);
+    if (outcome.changed || m_handle == nullptr || IsFileAtPath()) return {};
+    return cannotFollow(outcome.lockProblem);
   }
-  if (m_state == State::Unchecked) Reopen(GiveWayReason::Unchecked);
-  if (write && m_state == State::Ready && ReadOnlyFileTakesWrites()) Reopen(GiveWayReason::ReadOnly);
+  if (m_state == State::Unchecked) giveWay(GiveWayReason::Unchecked);
+  if (write && m_state == State::Ready && ReadOnlyFileTakesWrites()) giveWay(GiveWayReason::ReadOnly);
   if (write && m_bTablesMissing && m_handle != nullptr && m_state == State::Ready) {
-    m_bTablesMissing = !MakeTables();
-    if (m_bTablesMissing) {
-      m_strRefusal =
-          "its tables cannot be made" + (m_strReadFailure.empty() ? "" : " (" + m_strReadFailure + ")");
-      m_refusalFate = FateOfError(0);
-      return false;
+    if (!tablesTried) {
+      tablesRefusal = MakeTables();
+      m_bTablesMissing = tablesRefusal.has_value();
     }
+    if (tablesRefusal) return refuse(*tablesRefusal);
   }
-  return true;
+  return {};
 }
 
 bool DatabaseFileGuard::ReadOnlyFileTakesWrites() const {
   if (m_handle == nullptr || sqlite3_db_readonly(m_handle, "main") != 1) return false;
-  const int descriptor = open(m_path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (descriptor < 0) return false;
-  close(descriptor);
-  return true;
+  // Asked without opening the file: closing a descriptor on it would drop
+  // every lock this process holds on it, SQLite's own included.
+  return faccessat(AT_FDCWD, m_path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-void DatabaseFileGuard::NoteLockNotHad(const os::FileLock& lock) {
-  if (lock.GetResult() == os::FileLock::Result::Busy) {
-    m_strLockProblem = "another process holds the lock on " + FolderOf(m_path);
-    m_lockFate = WriteFate::HeldBack;
-  } else {
-    m_strLockProblem = "cannot lock " + FolderOf(m_path) + ": " + lock.Problem();
-    m_lockFate = FateOfError(lock.Error());
-  }
+WriteProblem DatabaseFileGuard::LockProblem(const os::FileLock& lock) const {
+  if (lock.GetResult() == os::FileLock::Result::Busy)
+    return {WriteFate::HeldBack, "another process holds the lock on " + FolderOf(m_path)};
+  return {FateOfError(lock.Error()), "cannot lock " + FolderOf(m_path) + ": " + lock.Problem()};
+}
+
+std::string DatabaseFileGuard::JournalProblem(int result, int systemError) const {
+  const bool removal = result == SQLITE_IOERR_DELETE;
+  const bool readOnly =
+      (result & 0xff) == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 0;
+  const bool badDescriptor = (result & 0xff) == SQLITE_IOERR && systemError == EBADF;
+  if (m_path.empty() || (!removal && !readOnly && !badDescriptor)) return "";
+  const std::string journal = m_path + "-journal";
+  // SQLite does not keep the system's reason of a removal that failed.
+  if (removal) return "its journal " + journal + " cannot be removed";
+  // The journal as it is now says whether it was the cause: one that may
+  // not be written. One that is gone or may be written now was none (or is
+  // no longer), and the failure is told as SQLite gave it.
+  if (faccessat(AT_FDCWD, journal.c_str(), W_OK, AT_EACCESS) == 0) return "";
+  const int refused = errno;
+  if (refused != EACCES && refused != EPERM && refused != EROFS) return "";
+  return "its journal " + journal + " may not be written (" + std::strerror(refused) + ")";
+}
+
+WriteProblem DatabaseFileGuard::ProblemOf(int result, const std::string& message) const {
+  const int error = m_handle != nullptr ? sqlite3_system_errno(m_handle) : 0;
+  if (std::string journal = JournalProblem(result, (result & 0xff) == SQLITE_IOERR ? error : 0);
+      !journal.empty())
+    return {WriteFate::Failed, std::move(journal)};
+  // SQLite opens a database file that it may not write for reading only,
+  // and says of it only that the database is read-only.
+  if (result == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 1)
+    return {WriteFate::Failed, "the file itself is read-only"};
+  return {FateOfResult(result, error), ReasonOfResult(result, error, message)};
 }
 
 bool DatabaseFileGuard::RecoverFrom(int result) {
@@ -565,7 +621,10 @@ bool DatabaseFileGuard::RecoverFrom(int result) {
     return false;
   }
   if (damage) m_strDamage = sqlite3_errmsg(m_handle);
-  return Reopen(damage ? GiveWayReason::Damaged : moved ? GiveWayReason::Moved : GiveWayReason::Unusable);
+  return Reopen(damage  ? GiveWayReason::Damaged
+                : moved ? GiveWayReason::Moved
+                        : GiveWayReason::Unusable)
+      .changed;
 }
 
 void DatabaseFileGuard::NoteResult(int result) {

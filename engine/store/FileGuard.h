@@ -4,13 +4,16 @@
 // the lock on its folder (so that one process does it), and follows the path
 // to what another process put there. Every wait for another process (the
 // folder's lock, SQLite's busy wait) ends by the statement's deadline, cut to
-// the thread's tavrini::os::WaitBudget.
+// the thread's tavrini::os::WaitBudget. It decides, once for each failure,
+// why a write did not reach the file and what becomes of it (a WriteProblem,
+// handed up as it is), and prints the store's lines.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,10 @@
 #include "os/FileLock.h"
 #include "os/HeldElsewhere.h"
 #include "os/WaitBudget.h"
+
+// Every line the store prints on standard error goes through here, as
+// "tavrini: MESSAGE".
+void ReportStoreProblem(const std::string& message);
 
 // Why the open database gives way to what stands at the path.
 enum class GiveWayReason {
@@ -83,8 +90,15 @@ class DatabaseFileGuard {
   void NoteTablesMissing() { m_bTablesMissing = true; }
   // Why no database is open, for the line of a write that finds none, and
   // what becomes of that write.
-  const std::string& OpenProblem() const { return m_strOpenProblem; }
-  WriteFate OpenFate() const { return m_openFate; }
+  const WriteProblem& OpenProblem() const { return m_openProblem; }
+  // What a statement that failed with `result` (SQLite's `message` of it, if
+  // any) means for a write: its fate and reason, decided here once, with one
+  // look at the journal where the failure may be the journal's (SQLite opens
+  // a journal that it may not write for reading only, and its first write to
+  // it fails with EBADF; one it may not remove fails its removal: each a
+  // permission on the journal, which passes once the journal goes or its
+  // mode changes).
+  WriteProblem ProblemOf(int result, const std::string& message = "") const;
 
   // A write reached the file: the guard's lines may be said again.
   void NoteWriteSucceeded() { m_strLastReport.clear(); }
@@ -97,23 +111,24 @@ class DatabaseFileGuard {
   // runs beside another process's write transaction.
   void NoteWriteHadLock() { m_busy.End(tavrini::os::HeldElsewhere::Outcome::Had); }
 
+  // Whether a statement may run, and when not, what becomes of a write
+  // refused: its fate and reason, or none when what refused it (a write of
+  // the tables' making that failed) noted its fate and told its line already.
+  struct Admission {
+    bool run = true;
+    WriteProblem refusal;
+  };
   // Before each statement: replaces a database found damaged since, follows
   // the path when the open file is no longer there (another process has set
   // it aside), checks a database the open found locked, and before a write
   // opens the path again when no database is open or the file was opened
   // for reading only and takes writes now, and makes the tables that could
-  // not be made. False when the statement must not run: the open file was
-  // set aside and the one at the path cannot be had now, or the tables
-  // still cannot be made; Refusal says why, and RefusalFate what becomes of
-  // a write refused, unless RefusalNoted. A read on a file set aside could
-  // take the journal of the new file's writer for its own (see
+  // not be made, once in a statement. Refused when the statement must not
+  // run: the open file was set aside and the one at the path cannot be had
+  // now, or the tables still cannot be made. A read on a file set aside
+  // could take the journal of the new file's writer for its own (see
   // BeforeStatement), a write would be lost.
-  bool BeforeStatement(bool write);
-  const std::string& Refusal() const { return m_strRefusal; }
-  WriteFate RefusalFate() const { return m_refusalFate; }
-  // True when what refused the write noted its fate and said why already (a
-  // write of the tables' making that failed).
-  bool RefusalNoted() const { return m_bRefusalNoted; }
+  Admission BeforeStatement(bool write);
   // A write failed; its fate and line are noted.
   void NoteWriteFailed() { ++m_nWriteFailures; }
   // A read failed for `reason`: said in the line of a write that the
@@ -150,16 +165,20 @@ class DatabaseFileGuard {
   // with other columns, are set aside first. Ready, or Unchecked when the
   // check could not run (see CheckOpenFile).
   State OpenUnderLock(const tavrini::os::FileLock& lock);
-  // Opens the handle on m_strPath, creating the file when missing; false,
-  // with the reason in `failure` (the system's where it is known), when it
-  // cannot, and `lasting` set when the reason cannot pass (a path longer
-  // than SQLite takes).
-  bool OpenHandle(std::string& failure, bool& lasting);
+  // Opens the handle on m_strPath, creating the file when missing; when it
+  // cannot, why (the system's reason where it is known) and what that means
+  // for a write: lost when the reason cannot pass (a path longer than SQLite
+  // takes, measured on the path SQLite opens).
+  WriteProblem OpenHandle();
   // True when the open file was opened for reading only, and the file at
   // the path may be opened for writing now.
   bool ReadOnlyFileTakesWrites() const;
-  // What the lock on the folder, not had, means for a write: its reason and fate.
-  void NoteLockNotHad(const tavrini::os::FileLock& lock);
+  // What the lock on the folder, not had, means for a write: its reason and
+  // fate (held back while another process holds it).
+  WriteProblem LockProblem(const tavrini::os::FileLock& lock) const;
+  // What SQLite's `result` says of the journal, judged by one look at the
+  // journal as it is now; empty when the failure is none of the journal's.
+  std::string JournalProblem(int result, int systemError) const;
   // Checks the open database (quick_check, our tables' columns) and sets it
   // aside when it fails them. Without an answer (another process holds the
   // file past the wait, or memory, a descriptor or disk space ran short) it
@@ -176,14 +195,27 @@ class DatabaseFileGuard {
   // written to a moved file, and they follow. False when it could not be
   // done; the files are then as they were.
   bool SetAsideDamaged(const std::string& reason);
-  // Under the lock: gives the open database way for `reason`. True when
-  // another database is open after it.
-  bool Reopen(GiveWayReason reason);
+  // What giving way came to.
+  struct GiveWay {
+    // Another database is open after it (or the one open was checked at
+    // last), and its tables were made where missing.
+    bool changed = false;
+    // Why the folder's lock was not had, and what that means for a write.
+    WriteProblem lockProblem;
+    // The tables of what is open now could not all be made: the refusal of
+    // the write being tried (see MakeTables).
+    std::optional<WriteProblem> tablesRefusal;
+  };
+  // Under the lock: gives the open database way for `reason`.
+  GiveWay Reopen(GiveWayReason reason);
   void CloseHandle();
-  // Runs m_onFreshDatabase on the database open now; true when every table
-  // is there. What kept a table from being made is handed on to the write
-  // being tried, if any, and what the making wrote is not that write's.
-  bool MakeTables();
+  // Runs m_onFreshDatabase on the database open now; none when every table
+  // is there, else the refusal of the write being tried: a write of the
+  // making that failed noted its fate and told its line already (handed on
+  // to the write being tried, if any: the refusal then has no reason of its
+  // own), a read of what it made that failed gives the reason. What the
+  // making wrote is not that write's.
+  std::optional<WriteProblem> MakeTables();
   // The handle of a file just set aside is kept with its write lock until the
   // guard closes (without one it is only closed); see BeforeStatement.
   void RetireHandle(bool holdsWriteLock);
@@ -202,8 +234,7 @@ class DatabaseFileGuard {
   const UserSchema* m_pSchema = nullptr;
   std::function<bool()> m_onFreshDatabase;
   bool m_bTablesMissing = false;
-  std::string m_strOpenProblem;
-  WriteFate m_openFate = WriteFate::Failed;
+  WriteProblem m_openProblem;
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
   std::chrono::steady_clock::time_point m_statementDeadline;
   // Where SQLite's busy wait of the current statement ends: once a whole
@@ -218,18 +249,10 @@ class DatabaseFileGuard {
   std::string m_strDamage;
   // Damaged databases this process tried to set aside.
   int m_nSetAsides = 0;
-  std::string m_strRefusal;
-  WriteFate m_refusalFate = WriteFate::Failed;
-  // Why the folder could not be locked the last time, and what that means
-  // for a write: held back while another process held the lock, else failed
-  // or lost by the system's reason.
-  std::string m_strLockProblem;
-  WriteFate m_lockFate = WriteFate::Failed;
   // Why the last read failed (the tables' making reads what it made).
   std::string m_strReadFailure;
   // Writes that failed, counted to tell whether the tables' making said why
   // it failed.
   int m_nWriteFailures = 0;
-  bool m_bRefusalNoted = false;
   std::string m_strLastReport;
 };

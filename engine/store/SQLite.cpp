@@ -154,11 +154,11 @@ void SQLiteConnection::MuteWriteReports(bool muted) {
   g_bWriteReportsMuted = muted;
 }
 
-void SQLiteConnection::FailWrite(WriteFate fate, const std::string& reason) {
+void SQLiteConnection::FailWrite(const WriteProblem& problem) {
   // Whoever refused the write, its keeper learns its fate and why.
-  assert(!reason.empty());
+  assert(problem);
   m_guard.NoteWriteFailed();
-  switch (fate) {
+  switch (problem.fate) {
     case WriteFate::HeldBack:
       tavrini::os::WriteOutcomes::NoteHeldBack();
       break;
@@ -170,14 +170,20 @@ void SQLiteConnection::FailWrite(WriteFate fate, const std::string& reason) {
       break;
   }
   if (g_bWriteReportsMuted) return;
-  const std::string message = "cannot write " + GetPath() + ": " + reason;
+  const std::string message = "cannot write " + GetPath() + ": " + problem.reason;
   // Whoever keeps the write says it, with what becomes of it, and needs the
   // reason of every failure to name the one that holds when it gives up.
   if (tavrini::os::WriteOutcomes::Counting()) {
     tavrini::os::WriteOutcomes::Tell(message);
     return;
   }
-  if (m_toldWriteFailures.insert(message).second) ReportStoreProblem(message);
+  // Nobody keeps it (a contact import, which reports its failure to its
+  // caller): it is not tried again.
+  SayOnce(message + "; it is not written");
+}
+
+void SQLiteConnection::SayOnce(const std::string& line) {
+  if (m_toldWriteFailures.insert(line).second) ReportStoreProblem(line);
 }
 
 void SQLiteConnection::NoteWriteSucceeded() {
@@ -366,23 +372,26 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
   const bool write = IsWrite(sql);
   DatabaseFileGuard& guard = m_pConnection->Guard();
   bool fated = false;
-  const auto fail = [&](WriteFate fate, const std::string& reason) {
-    m_pConnection->FailWrite(fate, reason);
+  const auto fail = [&](const WriteProblem& problem) {
+    m_pConnection->FailWrite(problem);
     fated = true;
   };
   const int result = [&] {
     // A transaction's statements run as they are (see BeforeStatement): what
     // a write needs before it is had at its opening.
-    if (!guard.BeforeStatement(write || StartsWithWord(sql, {"begin"}))) {
+    const DatabaseFileGuard::Admission admission =
+        guard.BeforeStatement(write || StartsWithWord(sql, {"begin"}));
+    if (!admission.run) {
       // Refused rather than run on a file set aside: a read finds no rows.
-      if (write && guard.RefusalNoted()) fated = true;
-      if (write && !fated) fail(guard.RefusalFate(), guard.Refusal());
+      // A refusal without a reason was told by what refused it.
+      if (write && admission.refusal) fail(admission.refusal);
+      fated = write;
       return SQLITE_BUSY;
     }
     if (Handle() == nullptr) {
       // No database could be opened; the guard opens the path again before the
       // next write, so the write may go in later unless the cause lasts.
-      if (write) fail(guard.OpenFate(), guard.OpenProblem());
+      if (write) fail(guard.OpenProblem());
       return SQLITE_CANTOPEN;
     }
     m_strError.clear();
@@ -405,11 +414,13 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
       }
       return result;
     }
+    // The failure is judged once, its fate and reason together.
+    const WriteProblem problem = guard.ProblemOf(result, m_strError);
     if (!write) {
-      guard.NoteReadFailure(ReasonOfResult(Handle(), result, m_strError));
+      guard.NoteReadFailure(problem.reason);
       return result;
     }
-    fail(FateOfResult(Handle(), result), ReasonOfResult(Handle(), result, m_strError));
+    fail(problem);
     return result;
   }();
   // Every write that did not reach the file has a fate and a line, whoever

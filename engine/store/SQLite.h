@@ -46,13 +46,17 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   void SetOnFreshDatabase(std::function<bool()> callback) { m_guard.SetOnFreshDatabase(std::move(callback)); }
 
   // A write that did not reach the file: its fate noted in the thread's
-  // tavrini::os::WriteOutcomes, and one line naming the file and `reason`
-  // (never empty), told to whoever keeps the write
+  // tavrini::os::WriteOutcomes, and one line naming the file and the
+  // problem's reason (never empty), told to whoever keeps the write
   // (tavrini::os::WriteOutcomes::Tell), which says what becomes of it, else
-  // printed on standard error, each reason once until a write reaches the
-  // file again. Every write that fails or is refused goes through here.
-  void FailWrite(WriteFate fate, const std::string& reason);
+  // printed with what becomes of it (it is not written) on standard error,
+  // each reason once until a write reaches the file again. Every write that
+  // fails or is refused goes through here.
+  void FailWrite(const WriteProblem& problem);
   void NoteWriteSucceeded();
+  // Says `line` about a write that nobody keeps, which says what becomes of
+  // it, once until a write reaches the file again.
+  void SayOnce(const std::string& line);
   // While muted, failures to write are not reported: a start whose installer
   // has already said that the home cannot be written says nothing more.
   static void MuteWriteReports(bool muted);

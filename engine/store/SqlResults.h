@@ -1,9 +1,8 @@
-// What a failed SQLite result says (whether it may pass, and why it failed,
-// for a line), and the one way the store prints a line: the layer below the
-// guard of the file and the connection, which both use it.
+// What a failed SQLite result says, from the result and the system's error
+// behind it alone: whether it may pass, and why it failed, for a line. What
+// the files say besides (a journal that may not be written) is the guard's to
+// judge (FileGuard.h), once for each failure.
 #pragma once
-
-#include <sqlite3.h>
 
 #include <string>
 
@@ -12,25 +11,33 @@
 // (both are worth trying again later), or for a lasting one (it is lost).
 enum class WriteFate { HeldBack, Failed, Lost };
 
+// Why a write did not reach the file and what becomes of it, decided once
+// where the failure is met and handed up as it is. An empty reason is no
+// problem at all.
+struct WriteProblem {
+  WriteFate fate = WriteFate::Failed;
+  std::string reason;
+
+  explicit operator bool() const { return !reason.empty(); }
+};
+
 // The fate of a write refused for `error` (0: no system reason known, taken
 // to pass).
 WriteFate FateOfError(int error);
 
-// Every line the store prints on standard error goes through here, as
-// "tavrini: MESSAGE".
-void ReportStoreProblem(const std::string& message);
+// The fate of a statement that failed with `result`, `systemError` being the
+// system's error behind it (sqlite3_system_errno). Another process's lock
+// holds it back; a full disk, a file or folder that may not be written or
+// opened now, no memory, and an I/O failure whose system error may pass,
+// fail it for now; anything else (a malformed statement, a constraint, an
+// I/O failure of a lasting kind) loses it.
+WriteFate FateOfResult(int result, int systemError);
 
-// A statement that failed for a reason that may pass while the process runs:
-// a full disk, a file or folder that may not be written now, no descriptor or
-// memory left. Such a failure says nothing about the file's content. `handle`
-// gives the system's error behind an I/O failure.
-bool ResultMayPass(sqlite3* handle, int result);
-
-// The fate of a statement that failed with `result`.
-WriteFate FateOfResult(sqlite3* handle, int result);
+// True when FateOfResult is not Lost.
+bool ResultMayPass(int result, int systemError);
 
 // Why `result` failed, for a line: the system's reason behind an I/O failure
-// or a file that cannot be opened (a quota, no descriptor left), the file or
-// its journal that may not be written, else `message` (SQLite's message of
-// the statement) when given, else SQLite's text for the result.
-std::string ReasonOfResult(sqlite3* handle, int result, const std::string& message = "");
+// or a file that cannot be opened (a quota, no descriptor left), else
+// `message` (SQLite's message of the statement) when given, else SQLite's
+// text for the result.
+std::string ReasonOfResult(int result, int systemError, const std::string& message = "");

@@ -2,6 +2,7 @@
 #include "engine/store/SqliteDBManager.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "engine/store/BaseDBTable.h"
@@ -13,6 +14,7 @@
 #include "engine/store/WuBiCustomPhraseManager.h"
 #include "engine/store/WuBiUserPhraseManager.h"
 #include "os/NeverDestroyed.h"
+#include "os/WriteOutcomes.h"
 
 const UserSchema& SqliteDBManager::Schema() {
   auto withCodeIndex = [](const char* table, const char* create) {
@@ -93,6 +95,10 @@ bool SqliteDBManager::CreateMissingTables() {
 }
 
 SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
+  // A making that no pick keeps (the start's) says itself what becomes of a
+  // write it could not do.
+  std::optional<tavrini::os::WriteOutcomes> unkept;
+  if (!tavrini::os::WriteOutcomes::Counting()) unkept.emplace();
   Making making;
   making.existed = table.MakeIfMissing();
   // A table of another name (an old one, upgraded where found) is no table
@@ -102,6 +108,18 @@ SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
     return known.name == table.TableName();
   });
   making.made = !ours || making.existed || table.CountTableNum(table.TableName()) >= 1;
+  auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection);
+  if (unkept && !unkept->Line().empty() && connection != nullptr) {
+    // A table not made is made before the next write (NoteTablesMissing),
+    // unless the cause lasts; what else failed (an old table's upgrade) is
+    // not tried again.
+    const std::string fate =
+        unkept->Lost() ? "; nothing is learned"
+        : making.made
+            ? "; it is not written"
+            : "; the tables are made where missing at the next write, until then nothing is learned";
+    connection->SayOnce(unkept->Line() + fate);
+  }
   return making;
 }
 

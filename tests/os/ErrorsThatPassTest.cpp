@@ -16,34 +16,46 @@
 namespace tavrini::os {
 namespace {
 
-TEST(ErrorsThatPassTest, WhatMayPassWhileTheProcessRuns) {
+// A cause lasts only where nothing outside the program can change it; what
+// the user, another program or the system may set right passes. What that
+// means for the picks (a user folder gone for a moment and back keeps every
+// pick) is tested where they are kept (tests/engine/facade).
+TEST(ErrorsThatPassTest, OnlyWhatNothingOutsideTheProgramChangesLasts) {
   struct Case {
     int error;
     bool shortOfResources;  // the process lacks something for now
-    bool mayPass;           // worth trying again later
+    bool lasts;             // given up at once
     const char* why;
   };
   const Case cases[] = {
-      {EMFILE, true, true, "descriptors come free as files close"},
-      {ENFILE, true, true, "the system's table of open files empties"},
-      {ENOMEM, true, true, "memory comes free"},
-      {EAGAIN, true, true, "a resource busy for the moment"},
-      {ENOSPC, false, true, "the user frees some of the disk"},
-      {EDQUOT, false, true, "the user frees some of the quota"},
-      {EROFS, false, true, "a file system mounted read-only is mounted writable again"},
-      {EACCES, false, true, "a permission is given back"},
-      {EPERM, false, true, "a permission is given back"},
-      {ENOLCK, false, true, "the system's locks come free"},
-      {EINTR, false, true, "a signal cut the call short"},
-      {EIO, false, false, "the device fails"},
-      {ENAMETOOLONG, false, false, "the path stays as long"},
-      {ENOTDIR, false, false, "a file stands where a folder should"},
-      {0, false, false, "no error at all"},
+      {EMFILE, true, false, "descriptors come free as files close"},
+      {ENFILE, true, false, "the system's table of open files empties"},
+      {ENOMEM, true, false, "memory comes free"},
+      {EAGAIN, true, false, "a resource busy for the moment"},
+      {ENOSPC, false, false, "the user frees some of the disk"},
+      {EDQUOT, false, false, "the user frees some of the quota"},
+      {EROFS, false, false, "a file system mounted read-only is mounted writable again"},
+      {EACCES, false, false, "a permission is given back"},
+      {EPERM, false, false, "a permission is given back"},
+      {ENOLCK, false, false, "the system's locks come free"},
+      {EINTR, false, false, "a signal cut the call short"},
+      {ENOENT, false, false, "a folder set aside by a backup is put back"},
+      {ENOTDIR, false, false, "a file standing where a folder should is taken away"},
+      {ELOOP, false, false, "a looping link is mended"},
+      {EIO, false, false, "a device that failed comes back"},
+      {ENAMETOOLONG, false, true, "the path stays as long"},
+      {EINVAL, false, true, "the program asked wrongly"},
+      {EBADF, false, true, "the program used a descriptor it does not have"},
+      {ENOSYS, false, true, "the system does not offer the call"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ShortOfResources(c.error), c.shortOfResources) << std::strerror(c.error) << ": " << c.why;
-    EXPECT_EQ(ErrorMayPass(c.error), c.mayPass) << std::strerror(c.error) << ": " << c.why;
+    EXPECT_EQ(ErrorLasts(c.error), c.lasts) << std::strerror(c.error) << ": " << c.why;
+    EXPECT_EQ(ErrorMayPass(c.error), !c.lasts) << std::strerror(c.error) << ": " << c.why;
   }
+  // No error known is neither.
+  EXPECT_FALSE(ErrorLasts(0));
+  EXPECT_FALSE(ErrorMayPass(0));
 }
 
 // A lock that cannot be taken, for the reason `error`.
@@ -63,7 +75,8 @@ TEST(ErrorsThatPassTest, AWriteWhoseLockCannotBeTakenIsKeptOrLostByTheReason) {
     int error;
     bool lost;
   };
-  const Case cases[] = {{EMFILE, false}, {ENOLCK, false}, {EINTR, false}, {EIO, true}, {ENAMETOOLONG, true}};
+  const Case cases[] = {{EMFILE, false},  {ENOLCK, false}, {EINTR, false},       {ENOENT, false},
+                        {ENOTDIR, false}, {EIO, false},    {ENAMETOOLONG, true}, {EBADF, true}};
   for (const Case& c : cases) {
     HeldElsewhere waits;
     int told = 0;

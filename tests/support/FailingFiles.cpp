@@ -66,6 +66,7 @@ static bool Refuse(const char* path, bool removal, int flags) {
       failing->removals != removal || (failing->writesOnly && (flags & O_ACCMODE) == O_RDONLY))
     return false;
   if (failing->refusals > 0) --failing->refusals;
+  ++failing->refusedSoFar;
   errno = failing->error;
   return true;
 }
@@ -74,6 +75,19 @@ static bool Refuse(const char* path, bool removal, int flags) {
 static int OpenOrRefuse(const char* name, const char* path, int flags, mode_t mode) {
   if (Refuse(path, false, flags)) return -1;
   return Next<int (*)(const char*, int, ...)>(name)(path, flags, mode);
+}
+
+// A file whose opens for writing are refused may not be written, to an
+// access check as well; the check uses up no refusal.
+int faccessat(int folder, const char* path, int mode, int flags) {
+  const testfiles::FailingFiles* failing = testfiles::g_failing;
+  if ((mode & W_OK) != 0 && failing != nullptr && failing->refusals != 0 && !failing->removals &&
+      failing->refused == path) {
+    errno = failing->error;
+    return -1;
+  }
+  static const auto next = Next<int (*)(int, const char*, int, int)>("faccessat");
+  return next(folder, path, mode, flags);
 }
 
 int unlink(const char* path) {

@@ -1,6 +1,6 @@
 // A disk that cannot give or take a file, for the tests of what a carry of
 // learned counts or a write of the user database does then: this file's
-// source stands in for the system's `open`, `msync` and writes in every test
+// source stands in for the system's `open`, `faccessat`, `msync` and writes in every test
 // program it is built into (a program adds it to its own sources, so that the
 // stand-ins are always linked in).
 #pragma once
@@ -14,7 +14,8 @@ namespace testfiles {
 // for writing when `writesOnly` is set, as for a file that the process may
 // read but not write, which file modes cannot make of it when it runs as
 // root; or the removals of it instead of the opens when `removals` is
-// set), and every msync fails with EIO when `failMsync` is set; msyncs are
+// set; an access check for writing is refused as such an open is, without
+// using up a refusal), and every msync fails with EIO when `failMsync` is set; msyncs are
 // counted. Every other call goes to the system's own.
 struct FailingFiles {
   std::string refused;
@@ -24,6 +25,8 @@ struct FailingFiles {
   int msyncs = 0;
   bool writesOnly = false;
   bool removals = false;
+  // The opens and removals refused so far.
+  int refusedSoFar = 0;
 };
 
 // The armed failures, or nullptr for none.

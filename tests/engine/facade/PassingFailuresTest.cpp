@@ -3,17 +3,25 @@
 // process out of descriptors), or for good. Each pick kept is kept in order,
 // said once per reason, and written by the first pick that can; each pick
 // lost is said.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "engine/store/SQLite.h"
+#include "os/FileLock.h"
+#include "os/WaitBudget.h"
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/FailingFiles.h"
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -147,6 +155,33 @@ TEST_F(EngineTest, EachReasonIsSaidOnceAndTheOneThatHoldsAtTheEndIsNamed) {
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
 }
 
+// The endings of the lines about the user database that say what becomes of
+// what could not be written.
+constexpr const char* kFates[] = {
+    "; picks are kept and tried again at the next pick",
+    "; picks are kept and written once it is free",
+    ": the pick is lost",
+    "; it is opened again at the next write, until then nothing is learned",
+    "; the tables are made where missing at the next write, until then nothing is learned",
+    "; nothing is learned",
+    "; it is not written",
+    ": it stays as it is and is checked again later",
+    " kept for it are lost",
+    " kept for it is lost",
+};
+
+// Every line of `said` about the user database says what becomes of what
+// could not be written.
+void ExpectEachLineSaysItsFate(const std::string& said) {
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("UserData.db") == std::string::npos) continue;
+    EXPECT_TRUE(std::any_of(std::begin(kFates), std::end(kFates), [&](const char* fate) {
+      return line.ends_with(fate);
+    })) << line;
+  }
+}
+
 // What keeps the user database from taking writes, from the engine's start
 // on (its tables cannot be made) or later, until it is taken away; or what
 // fails a write for good.
@@ -156,9 +191,9 @@ struct Unwritable {
   Start start;                      // a first start, a start on the database there, or neither
   testfiles::FailingFiles refused;  // the user database or its journal that cannot be opened
   int writeError;                   // the writes in the user folder that fail
-  const char* reason;  // the reason said ("@" for the database's path); strerror(writeError) when null
-  bool lasting = false;             // the picks meanwhile are lost
-  bool journal = false;             // a journal lies beside the database until the cause passes
+  const char* reason;    // the reason said ("@" for the database's path); strerror(writeError) when null
+  bool lasting = false;  // the picks meanwhile are lost
+  bool journal = false;  // a journal lies beside the database until the cause passes
 };
 
 const Unwritable kUnwritable[] = {
@@ -194,7 +229,13 @@ const Unwritable kUnwritable[] = {
      "its journal @-journal cannot be removed"},
     // SQLite says only "disk I/O error"; the system says why.
     {"QuotaLater", Unwritable::Start::Running, {}, EDQUOT, nullptr},
-    {"LastingIOError", Unwritable::Start::Running, {}, EIO, nullptr, true},
+    // A device that fails may come back (a disk reconnected).
+    {"DeviceErrorThatPasses", Unwritable::Start::Running, {}, EIO, nullptr},
+    // Only a fault that nothing outside the program mends loses the picks.
+    {"ProgramFault", Unwritable::Start::Running, {}, EINVAL, nullptr, true},
+    // A descriptor that takes no writes, with no journal that may not be
+    // written to account for it, is no journal's: it is said as it is.
+    {"BadDescriptorOfNoJournal", Unwritable::Start::Running, {}, EBADF, nullptr, true},
 };
 
 void PrintTo(const Unwritable& unwritable, std::ostream* out) {
@@ -260,8 +301,10 @@ TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   EXPECT_EQ(said, GetParam().lasting ? line + ": the pick is lost\n" + line + ": the pick is lost\n" + line +
                                            ": the pick is lost\n"
                                      : line + "; picks are kept and tried again at the next pick\n");
-  // The start says why the tables are not made, once.
+  // The start says why the tables are not made, once, and what becomes of
+  // them.
   EXPECT_LE(Lines(started), 2u) << started;
+  ExpectEachLineSaysItsFate(started);
 }
 
 TEST_F(EngineTest, APickMadeWhileTheDatabaseCannotBeOpenedAgainIsKeptUntilItCan) {
@@ -299,6 +342,154 @@ TEST_F(EngineTest, APickMadeWhileTheDatabaseCannotBeOpenedAgainIsKeptUntilItCan)
                 "): 1 pick kept for it is lost\n");
   CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
   EXPECT_EQ(NewWordsStored(), 3);
+}
+
+// The user folder set aside for a moment while the engine runs (a backup or
+// sync tool moving it away, a user restoring one), or a file standing in its
+// place: nothing outside the program is wrong for good, and every pick made
+// meanwhile is kept and written once the folder is back.
+TEST_F(EngineTest, APickMadeWhileTheUserFolderIsGoneIsKeptUntilItIsBack) {
+  struct Case {
+    bool fileInItsPlace;
+    int error;
+  };
+  for (const Case& c : {Case{false, ENOENT}, Case{true, ENOTDIR}}) {
+    SCOPED_TRACE(c.fileInItsPlace ? "a file in its place" : "gone");
+    const std::string folder = UserFolder() + "MB";
+    const int before = static_cast<int>(NewWordsStored());
+    const int first = before;
+    EXPECT_TRUE(PickNewWord(first));
+    EXPECT_TRUE(PickNewWord(first + 1));
+    std::filesystem::rename(folder, folder + ".aside");
+    if (c.fileInItsPlace) tavrini::test::WriteFile(folder, "not a folder");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PickNewWord(first + 2));
+    EXPECT_TRUE(PickNewWord(first + 3));
+    const std::string away = testing::internal::GetCapturedStderr();
+    std::filesystem::remove(folder);
+    std::filesystem::rename(folder + ".aside", folder);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PickNewWord(first + 4));
+    EXPECT_TRUE(PickNewWord(first + 5));
+    const std::string back = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(NewWordsStored(), before + 6);
+    EXPECT_EQ(away, "tavrini: cannot write " + folder +
+                        "/UserData.db: it was moved aside, and the path cannot be followed: cannot lock " +
+                        folder + ": " + std::strerror(c.error) +
+                        "; picks are kept and tried again at the next pick\n");
+    EXPECT_EQ(back, "");
+  }
+}
+
+// Starts short of descriptors, on a home that has its database and on a
+// first start: each line about the user database says what becomes of what
+// could not be written, the start's own making of the tables included.
+TEST_F(EngineTest, EveryLineOfAStartShortOfDescriptorsSaysWhatBecomesOfItsWrites) {
+  for (const bool first : {false, true}) {
+    for (int spare = 0; spare <= 12; ++spare) {
+      SCOPED_TRACE((first ? "first start, " : "") + std::to_string(spare) + " descriptors to spare");
+      CLexiconWrapper::release();
+      if (first) {
+        std::filesystem::remove_all(UserFolder() + "MB");
+        std::filesystem::create_directories(UserFolder() + "MB");
+      }
+      const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                      std::filesystem::directory_iterator());
+      rlimit before{};
+      getrlimit(RLIMIT_NOFILE, &before);
+      rlimit lowered = before;
+      lowered.rlim_cur = static_cast<rlim_t>(open + spare);
+      testing::internal::CaptureStderr();
+      setrlimit(RLIMIT_NOFILE, &lowered);
+      CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+      setrlimit(RLIMIT_NOFILE, &before);
+      ExpectEachLineSaysItsFate(testing::internal::GetCapturedStderr());
+    }
+  }
+}
+
+// A pick that finds no database open, in a folder whose fresh database cannot
+// have its tables made (its journal cannot be opened): the tables are tried
+// for the pick as for a pick that finds the database open without them, not
+// once when the database is opened again and once more before the write.
+TEST_F(EngineTest, TheTablesAreMadeOnceForAPick) {
+  const std::string database = UserFolder() + "MB/UserData.db";
+  testfiles::FailingFiles journal{.refused = database + "-journal", .error = EMFILE};
+  CLexiconWrapper::release();
+  std::filesystem::remove(database);
+  testfiles::g_failing = &journal;
+  testing::internal::CaptureStderr();
+  // Open, without its tables.
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+  int before = journal.refusedSoFar;
+  EXPECT_TRUE(PickNewWord(0));
+  const int whenOpen = journal.refusedSoFar - before;
+  CLexiconWrapper::release();
+  std::filesystem::remove(database);
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+  // None open.
+  GetStaticSQLiteConnection()->Close();
+  before = journal.refusedSoFar;
+  EXPECT_TRUE(PickNewWord(1));
+  const int whenClosed = journal.refusedSoFar - before;
+  testfiles::g_failing = nullptr;
+  EXPECT_TRUE(PickNewWord(2));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_GT(whenOpen, 0);
+  EXPECT_EQ(whenClosed, whenOpen);
+  EXPECT_EQ(NewWordsStored(), 2) << said;
+}
+
+// Whether the file SQLite opened for reading only takes writes now is asked
+// without opening it: closing a descriptor on it would drop every lock this
+// process holds on the file, SQLite's own included, and another process
+// could write it under a read in progress.
+TEST_F(EngineTest, AskingWhetherAReadOnlyFileTakesWritesKeepsSQLitesLocks) {
+  EXPECT_TRUE(PickNewWord(0));
+  EXPECT_TRUE(PickNewWord(1));
+  CLexiconWrapper::release();
+  const std::string database = UserFolder() + "MB/UserData.db";
+  testfiles::FailingFiles readOnly{.refused = database, .error = EACCES, .writesOnly = true};
+  testfiles::g_failing = &readOnly;
+  testing::internal::CaptureStderr();
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+  testfiles::g_failing = nullptr;
+  ASSERT_EQ(sqlite3_db_readonly(EngineDatabase(), "main"), 1);
+
+  // The file takes writes again, but the folder's lock is held, so the
+  // database is not opened again: the write runs on the read-only file, and
+  // a read stays in progress meanwhile.
+  const tavrini::os::FileLock held = tavrini::os::FileLock::OnFolder(
+      UserFolder() + "MB", tavrini::os::LockMode::Exclusive, tavrini::os::Clock::now());
+  ASSERT_TRUE(held.Held());
+  ISqlCommand* command = GetStaticSQLiteCommand();
+  ISqlDataReader* reader = command->ExecuteReader("select Word from EnglishUserV1");
+  ASSERT_NE(reader, nullptr);
+  {
+    const tavrini::os::WaitBudget budget(std::chrono::milliseconds(50));
+    EXPECT_FALSE(
+        command->ExecuteNonQuery("insert into EnglishUserV1(Code, Word, Freq) values ('1', 'x', 0)"));
+  }
+  testing::internal::GetCapturedStderr();
+
+  // Another process finds the read's lock still there.
+  const pid_t child = tavrini::test::ForkChild([&] {
+    const int descriptor = open(database.c_str(), O_RDONLY | O_CLOEXEC);
+    // SQLite's readers hold the range of its shared locks.
+    struct flock wanted {};
+    wanted.l_type = F_WRLCK;
+    wanted.l_whence = SEEK_SET;
+    wanted.l_start = 0x40000000 + 2;
+    wanted.l_len = 510;
+    if (descriptor < 0 || fcntl(descriptor, F_GETLK, &wanted) != 0) return 2;
+    return wanted.l_type == F_UNLCK ? 1 : 0;
+  });
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the read's lock is gone: " << status;
+  reader->Close();
+  reader->DeleteThis();
 }
 
 }  // namespace

@@ -75,7 +75,8 @@ TEST_F(SharedAndDamagedFileTest, WriteThatStillFailsSaysSoInOneLine) {
   testing::internal::CaptureStderr();
   English()->InsertData("hello");
   const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(errors, "tavrini: cannot write " + DbPath() + ": database is locked\n");
+  // Nobody keeps a write outside a pick: the line says so.
+  EXPECT_EQ(errors, "tavrini: cannot write " + DbPath() + ": database is locked; it is not written\n");
   other.Exec("COMMIT");
   English()->InsertData("world");
   EXPECT_EQ(Count("EnglishUserV1"), 1);
@@ -792,26 +793,40 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
   fs::path folder = dir_.path();
   while (folder.string().size() < 520) folder /= std::string(100, 'd');
   fs::create_directories(folder);
-  const std::string path = folder.string() + "/UserData.db";
-  testing::internal::CaptureStderr();
-  StartStoreManagers(folder.string() + "/");
-  English()->InsertData("hello");
-  const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
-  ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(errors);
+  // The same folder reached through a short link: SQLite opens the path it
+  // leads to, which is as long.
+  const fs::path link = dir_.path() / "home";
+  fs::create_directory_symlink(folder, link);
   // The journal's name, 8 characters longer, must fit SQLite's longest path too.
   const int longest = sqlite3_vfs_find(nullptr)->mxPathname - 8;
-  const std::string reason = "the path has " + std::to_string(path.size()) +
-                             " characters, SQLite takes at most " + std::to_string(longest);
-  EXPECT_EQ(errors[0], "tavrini: cannot open " + path + ": " + reason + "; nothing is learned");
-  // The write found no database, and says why.
-  EXPECT_EQ(errors[1], "tavrini: cannot write " + path + ": it cannot be opened (" + reason + ")");
-  // A cause that cannot pass: what keeps the write learns that it is lost,
-  // not that it may be written later.
-  const tavrini::os::WriteOutcomes outcomes;
-  English()->InsertData("again");
-  EXPECT_TRUE(outcomes.Lost());
-  EXPECT_FALSE(outcomes.Failed() || outcomes.HeldBack());
-  EXPECT_EQ(outcomes.Line(), "cannot write " + path + ": it cannot be opened (" + reason + ")");
+  const std::string opened = (fs::canonical(folder) / "UserData.db").string();
+  for (const bool throughLink : {false, true}) {
+    SCOPED_TRACE(throughLink ? "through a link" : "as it is");
+    const std::string path = ((throughLink ? link : folder) / "UserData.db").string();
+    testing::internal::CaptureStderr();
+    StartStoreManagers(fs::path(path).parent_path().string() + "/");
+    English()->InsertData("hello");
+    const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
+    const std::string reason = std::string(throughLink ? "the path it leads to" : "the path") + " has " +
+                               std::to_string(opened.size()) + " characters, SQLite takes at most " +
+                               std::to_string(longest);
+    // The start says so, and that the tables cannot be made: nothing is
+    // learned, not "opened again"; the write found no database, and says why.
+    const std::string cannotWrite = "cannot write " + path + ": it cannot be opened (" + reason + ")";
+    EXPECT_EQ(errors, (std::vector<std::string>{
+                          "tavrini: cannot open " + path + ": " + reason + "; nothing is learned",
+                          "tavrini: " + cannotWrite + "; nothing is learned",
+                          "tavrini: " + cannotWrite + "; it is not written",
+                      }));
+    // A cause that cannot pass: what keeps the write learns that it is lost,
+    // not that it may be written later.
+    const tavrini::os::WriteOutcomes outcomes;
+    English()->InsertData("again");
+    EXPECT_TRUE(outcomes.Lost());
+    EXPECT_FALSE(outcomes.Failed() || outcomes.HeldBack());
+    EXPECT_EQ(outcomes.Line(), cannotWrite);
+    ReleaseStoreManagers();
+  }
 }
 
 }  // namespace
