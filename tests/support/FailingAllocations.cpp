@@ -18,6 +18,9 @@ void* Allocate(std::size_t size) {
     const long made = g_made.fetch_add(1, std::memory_order_relaxed);
     if (made >= g_failFrom.load(std::memory_order_relaxed) && std::current_exception() == nullptr &&
         std::uncaught_exceptions() == 0) {
+      // As the library's operator new does, the new handler is called
+      // first; here once, since memory never comes back while armed.
+      if (const std::new_handler handler = std::get_new_handler()) handler();
       throw std::bad_alloc();
     }
   }

@@ -8,8 +8,9 @@ namespace testmemory {
 
 // Counts the allocations made from now on, and makes every one from the
 // `from`-th (0 for the next) fail with std::bad_alloc, as memory that has
-// run out does. An allocation made while an exception is handled or unwinds
-// is served, so that what a failure sets off can run.
+// run out does, after calling the new handler (std::set_new_handler) once
+// when there is one. An allocation made while an exception is handled or
+// unwinds is served, so that what a failure sets off can run.
 void FailAllocationsFrom(long from);
 
 // Stops failing allocations; how many were made since FailAllocationsFrom,
