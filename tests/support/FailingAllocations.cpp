@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <new>
+
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -41,6 +44,15 @@ void FailAllocationsFrom(long from) {
 long StopFailingAllocations() {
   g_armed = false;
   return g_made;
+}
+
+void LeaveMemory(size_t spare) {
+  tavrini::test::LimitAddressSpace(0);
+  constexpr size_t kBlock = 1024;
+  static void* blocks[1 << 20];
+  size_t count = 0;
+  while (count < std::size(blocks) && (blocks[count] = std::malloc(kBlock)) != nullptr) ++count;
+  for (size_t freed = 0; freed < spare / kBlock && count > 0; ++freed) std::free(blocks[--count]);
 }
 
 }  // namespace testmemory

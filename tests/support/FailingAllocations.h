@@ -4,6 +4,8 @@
 // adds it to its own sources, so that the stand-ins are always linked in).
 #pragma once
 
+#include <cstddef>
+
 namespace testmemory {
 
 // Counts the allocations made from now on, and makes every one from the
@@ -16,5 +18,11 @@ void FailAllocationsFrom(long from);
 // Stops failing allocations; how many were made since FailAllocationsFrom,
 // the failed ones among them.
 long StopFailingAllocations();
+
+// Leaves this process (a forked child) about `spare` bytes to allocate, at
+// the top of its heap: no address space beyond what it holds, and the heap's
+// free room taken but for that. Memory then runs out as under `ulimit -v`,
+// for malloc as well as operator new.
+void LeaveMemory(size_t spare);
 
 }  // namespace testmemory

@@ -301,19 +301,20 @@ TEST_F(MemoryRunsOutTest, PicksKeptBesideOneShortOfMemoryAreWrittenOrToldLostAtT
   }
 }
 
-// Typing and picking in keyboards forked from this process, each left what
-// it holds and a few pages more once started: memory runs out in queries,
-// picks and the user database's statements, and no keyboard aborts; each
-// query or pick it ran short in says so in one line.
+// Typing and picking in keyboards forked from this process, each left a
+// little memory once started, and no address space beyond what it holds:
+// memory runs out in queries, picks and the user database's statements, as
+// under `ulimit -v`, and no keyboard aborts; each query or pick it ran short
+// in says so in one line.
 TEST_F(MemoryRunsOutTest, TypingAndPickingShortOfAddressSpaceNeverAborts) {
 #ifdef __SANITIZE_ADDRESS__
   GTEST_SKIP() << "the address sanitizer reserves address space of its own";
 #endif
   int shortOfMemory = 0;
-  for (const uint64_t pages : {0, 1, 4, 16, 64, 256}) {
-    SCOPED_TRACE(std::to_string(pages) + " spare pages");
-    const std::string errors = InKeyboard([pages](IMEModel& model) {
-      tavrini::test::LimitAddressSpace(pages * 4096);
+  for (const size_t spare : {0, 1, 4, 16, 64, 256, 1024}) {
+    SCOPED_TRACE(std::to_string(spare) + " KiB spare");
+    const std::string errors = InKeyboard([spare](IMEModel& model) {
+      testmemory::LeaveMemory(spare * 1024);
       for (int round = 0; round < 20; ++round) {
         for (const char* code : {"nihao", "zhongguo", "ni"}) {
           const Words words = ListFor(model, code);
