@@ -200,7 +200,7 @@ std::vector<std::string> CLexiconOperation::GetFirst9GPyParse() {
         const std::vector<std::string>* readings = Engine()->GetFirst9GPyParse();
         return readings != nullptr ? *readings : std::vector<std::string>();
       },
-      std::vector<std::string>(), "list", "the readings of the digits", "the list is empty");
+      std::vector<std::string>(), "list", "the readings of the digits", kEmptyList);
 }
 
 std::vector<std::string> CLexiconOperation::GetThinkVectorCandNode(const std::string& text) {
