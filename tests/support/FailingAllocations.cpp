@@ -47,12 +47,16 @@ long StopFailingAllocations() {
 }
 
 void LeaveMemory(size_t spare) {
+  // The spare room is set aside in one piece first: freed from among the
+  // small blocks, it would lie in pieces too small for what asks for more
+  // than a block at once (a folder's read buffer).
+  void* room = spare != 0 ? std::malloc(spare) : nullptr;
   tavrini::test::LimitAddressSpace(0);
   constexpr size_t kBlock = 1024;
   static void* blocks[1 << 20];
   size_t count = 0;
   while (count < std::size(blocks) && (blocks[count] = std::malloc(kBlock)) != nullptr) ++count;
-  for (size_t freed = 0; freed < spare / kBlock && count > 0; ++freed) std::free(blocks[--count]);
+  std::free(room);
 }
 
 }  // namespace testmemory
