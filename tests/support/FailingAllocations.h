@@ -1,7 +1,9 @@
-// Memory that runs out at a chosen allocation, for the tests of what a start
-// short of memory does: this file's source stands in for the global
-// operator new and delete in every test program it is built into (a program
-// adds it to its own sources, so that the stand-ins are always linked in).
+// Memory that runs out at a chosen allocation, for the tests of what a
+// start, a query or a pick short of memory does, and a heap left all but
+// full, for those that need malloc to run out too: this file's source
+// stands in for the global operator new and delete in every test program it
+// is built into (a program adds it to its own sources, so that the
+// stand-ins are always linked in).
 #pragma once
 
 #include <cstddef>

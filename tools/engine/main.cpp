@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     // The console goes here, and the engine with it: what picks kept for a
     // file that another process holds gets its last wait, or is told lost.
   } catch (const std::bad_alloc&) {
-    tavrini::platform::SayMemoryRanOut("tavrini-engine", "cannot run a command", "the console ends");
+    tavrini::platform::SayMemoryRanOut("tavrini-engine", "cannot go on", "the console ends");
     status = 1;
   }
   // Ends by the signal caught, if one was (see TerminationSignals).

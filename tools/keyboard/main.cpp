@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
       }
     }
   } catch (const std::bad_alloc&) {
-    tavrini::platform::SayMemoryRanOut("tavrini-keyboard", "cannot run a command", "the simulator ends");
+    tavrini::platform::SayMemoryRanOut("tavrini-keyboard", "cannot go on", "the simulator ends");
     status = 1;
   }
   // The keyboard's model outlives the keyboard, as on the phone; it goes
