@@ -251,6 +251,14 @@ int CDBTableQuery::QuerySelect(const std::string& typedFixed, const std::string&
   return 0;
 }
 
+void CDBTableQuery::ForgetAnswer() {
+  m_strQueryCode.clear();
+  if (m_pSplitPinYins != nullptr) m_pSplitPinYins->clear();
+  if (m_pPinYinQuery != nullptr) m_pPinYinQuery->ClearResult();
+  if (m_pWuBiQuery != nullptr) m_pWuBiQuery->ClearResult();
+  if (m_pENQuery != nullptr) m_pENQuery->ClearResult();
+}
+
 CandList* CDBTableQuery::GetVectorCandNode() {
   switch (m_eInputMethod) {
     case PY_26:

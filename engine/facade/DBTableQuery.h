@@ -115,6 +115,11 @@ class CDBTableQuery {
   std::string GetCandSplit();
   std::string GetSelectCandPinYin() const { return m_strSelectCandPinYin; }
 
+  // After a query or a pick that ran out of memory: no list, split or
+  // reading it left is shown or picked, and the next query starts afresh.
+  // The partial picks held stay (the model's own list of them decides).
+  void ForgetAnswer();
+
   // Writes what picks could not write while another process held the files
   // or a write failed for a reason that passes, as far as it can be written
   // now; true when nothing is left.

@@ -1,8 +1,11 @@
 // Keeping, and writing again, what picks could not write.
 #include "engine/facade/KeptWrites.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <new>
 #include <utility>
 
 #include "engine/base/CandNode.h"
@@ -17,6 +20,20 @@ CKeptWrites::Fate CKeptWrites::Attempt(const std::function<void()>& write) {
   const tavrini::os::WriteOutcomes outcomes;
   try {
     write();
+  } catch (const std::bad_alloc&) {
+    // Memory that ran out may come back, as a full disk may be cleared: the
+    // write is kept, unless part of it went in (written again, that part
+    // would count twice).
+    const std::string reason = std::string("cannot write ") + m_what + ": " + std::strerror(ENOMEM);
+    if (outcomes.Written()) {
+      Say("part of a pick was written to " + m_what + " and the rest not (" + reason + "): the rest is lost");
+      return Fate::Lost;
+    }
+    m_bLastHeld = false;
+    m_lastReason = reason;
+    if (m_toldReasons.insert(reason).second)
+      Say(reason + "; picks are kept and tried again at the next pick");
+    return Fate::Kept;
   } catch (const std::exception& error) {
     Say("a pick's write to " + m_what + " failed (" + error.what() + "): it is lost");
     return Fate::Lost;
@@ -88,17 +105,24 @@ void CKeptWrites::Run(std::function<void()> write) {
 
 void CKeptWrites::Forget() {
   if (!m_kept.empty()) {
+    // Said without building a string: the process may end for want of
+    // memory, and these lines are all that is left of the picks.
     const size_t count = m_kept.size();
-    const std::string it = m_number == Number::Plural ? "them" : "it";
-    const std::string picks = count == 1 ? "1 pick kept for " + it + " is lost"
-                                         : std::to_string(count) + " picks kept for " + it + " are lost";
+    const bool plural = m_number == Number::Plural;
+    char picks[96];
+    if (count == 1) {
+      std::snprintf(picks, sizeof picks, "1 pick kept for %s is lost", plural ? "them" : "it");
+    } else {
+      std::snprintf(picks, sizeof picks, "%zu picks kept for %s are lost", count, plural ? "them" : "it");
+    }
     if (m_bLastHeld) {
       std::fprintf(stderr, "tavrini: %s %s still held by another process: %s\n", m_what.c_str(),
-                   m_number == Number::Plural ? "are" : "is", picks.c_str());
+                   plural ? "are" : "is", picks);
+    } else if (m_lastReason.empty()) {
+      std::fprintf(stderr, "tavrini: %s still cannot be written: %s\n", m_what.c_str(), picks);
     } else {
-      const std::string why = m_lastReason.empty() ? std::string() : " (" + m_lastReason + ")";
-      std::fprintf(stderr, "tavrini: %s still cannot be written%s: %s\n", m_what.c_str(), why.c_str(),
-                   picks.c_str());
+      std::fprintf(stderr, "tavrini: %s still cannot be written (%s): %s\n", m_what.c_str(),
+                   m_lastReason.c_str(), picks);
     }
   }
   m_kept.clear();

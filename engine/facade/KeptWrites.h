@@ -35,8 +35,9 @@ class CKeptWrites {
   // `write` noted in its tavrini::os::WriteOutcomes decides: it was written
   // only when a write of it was noted written and none failed; it is kept
   // when nothing of it was written and it was held back or failed for a
-  // reason that may pass; one that failed for a lasting reason, or that
-  // threw, is lost with one line; one that noted nothing tried no write (it
+  // reason that may pass (memory that ran out, std::bad_alloc, among them);
+  // one that failed for a lasting reason, or that threw otherwise, is lost
+  // with one line; one that noted nothing tried no write (it
   // had nothing to write) and is neither kept nor said.
   void Run(std::function<void()> write);
   // Writes what is kept, in order, until one cannot be written again; true

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <unordered_set>
 
 #include "engine/base/BaseTable.h"
@@ -25,6 +26,29 @@ namespace {
 CDBTableQuery* Engine() {
   return SolSingleton<CDBTableQuery>::Singleton();
 }
+
+// Memory that runs out in a query or a pick ends neither the keyboard nor a
+// tool: the operation answers `fallback` (an empty list, a pick not taken),
+// says in one line what it could not do (`what` `subject`) and what the
+// keyboard gets instead (`instead`), and leaves nothing of a half-built
+// answer to be shown or picked; the next operation with memory back answers
+// as usual. Caught here, where every caller enters, rather than at each
+// allocation: the engine's layers free what they built as it unwinds.
+template <typename Answer, typename Operation>
+Answer AnswerShortOfMemory(const Operation& operation, Answer fallback, const char* what,
+                           std::string_view subject, const char* instead) {
+  try {
+    return operation();
+  } catch (const std::bad_alloc&) {
+    if (CDBTableQuery* engine = SolSingleton<CDBTableQuery>::Peek()) engine->ForgetAnswer();
+    // Printed without building a string: there may be no memory for one.
+    std::fprintf(stderr, "tavrini: cannot %s %.*s: %s; %s\n", what, static_cast<int>(subject.size()),
+                 subject.data(), std::strerror(ENOMEM), instead);
+    return fallback;
+  }
+}
+
+constexpr char kEmptyList[] = "the list is empty";
 
 }  // namespace
 
@@ -115,7 +139,9 @@ void CLexiconOperation::Release() {
 }
 
 bool CLexiconOperation::WriteKept() {
-  return Engine()->WriteKept();
+  // What stays kept is told lost by the release.
+  return AnswerShortOfMemory([] { return Engine()->WriteKept(); }, false, "write", "what picks kept",
+                             "it stays kept");
 }
 
 void CLexiconOperation::SetInputMethod(int32_t method) {
@@ -131,22 +157,32 @@ void CLexiconOperation::SetCharacterSet(int32_t set) {
 }
 
 std::vector<std::string> CLexiconOperation::QueryNormal(const std::string& code) {
-  CDBTableQuery* engine = Engine();
-  if (engine->QueryNormal(code) == 0) return {};
-  return CandidateWords(engine->GetVectorCandNode(), &code, true);
+  return AnswerShortOfMemory(
+      [&] {
+        CDBTableQuery* engine = Engine();
+        if (engine->QueryNormal(code) == 0) return std::vector<std::string>();
+        return CandidateWords(engine->GetVectorCandNode(), &code, true);
+      },
+      std::vector<std::string>(), "answer", code, kEmptyList);
 }
 
 std::vector<std::string> CLexiconOperation::QuerySelect(const std::string& fixed, const std::string& digits) {
-  CDBTableQuery* engine = Engine();
-  // An input method without a nine-key query ran nothing: its last list may
-  // hold candidates that a commit has freed since. A refused code has none.
-  if (engine->QuerySelect(fixed, digits) == 0) return {};
-  return CandidateWords(engine->GetVectorCandNode(), nullptr, true);
+  return AnswerShortOfMemory(
+      [&] {
+        CDBTableQuery* engine = Engine();
+        // An input method without a nine-key query ran nothing: its last list
+        // may hold candidates that a commit has freed since. A refused code
+        // has none.
+        if (engine->QuerySelect(fixed, digits) == 0) return std::vector<std::string>();
+        return CandidateWords(engine->GetVectorCandNode(), nullptr, true);
+      },
+      std::vector<std::string>(), "answer", digits, kEmptyList);
 }
 
 int CLexiconOperation::SelectCand(const std::string& word, const std::vector<std::string>& selected,
                                   const std::string& code) {
-  return Engine()->SelectCand(word, &selected, code);
+  return AnswerShortOfMemory([&] { return Engine()->SelectCand(word, &selected, code); }, kPickNotTaken,
+                             "pick", word, "the pick is not taken");
 }
 
 void CLexiconOperation::SetMaxCandSize(int32_t size) {
@@ -154,16 +190,23 @@ void CLexiconOperation::SetMaxCandSize(int32_t size) {
 }
 
 std::string CLexiconOperation::GetCandSplit() {
-  return Engine()->GetCandSplit();
+  return AnswerShortOfMemory([] { return Engine()->GetCandSplit(); }, std::string(), "split",
+                             "the best candidate's code", "none is shown");
 }
 
 std::vector<std::string> CLexiconOperation::GetFirst9GPyParse() {
-  const std::vector<std::string>* readings = Engine()->GetFirst9GPyParse();
-  return readings != nullptr ? *readings : std::vector<std::string>();
+  return AnswerShortOfMemory(
+      [] {
+        const std::vector<std::string>* readings = Engine()->GetFirst9GPyParse();
+        return readings != nullptr ? *readings : std::vector<std::string>();
+      },
+      std::vector<std::string>(), "list", "the readings of the digits", kEmptyList);
 }
 
 std::vector<std::string> CLexiconOperation::GetThinkVectorCandNode(const std::string& text) {
-  return CandidateWords(Engine()->QueryThinkVectorCandNode(text), nullptr, false);
+  return AnswerShortOfMemory(
+      [&] { return CandidateWords(Engine()->QueryThinkVectorCandNode(text), nullptr, false); },
+      std::vector<std::string>(), "find the words that follow", text, "none are offered");
 }
 
 std::string CLexiconOperation::GetSelectCandPinYin(std::string) {
@@ -175,7 +218,8 @@ void CLexiconOperation::ClearPhoneBook() {
 }
 
 int CLexiconOperation::DoImportPhoneBook(std::vector<std::string>* names) {
-  return Engine()->DoImportPhoneBook(names);
+  return AnswerShortOfMemory([&] { return Engine()->DoImportPhoneBook(names); }, 0, "import", "the contacts",
+                             "the names before stay");
 }
 
 bool CLexiconOperation::CarryLearnedCounts(const std::string& installedDictFolder,

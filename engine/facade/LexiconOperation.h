@@ -30,6 +30,9 @@ class CLexiconOperation {
   static void SetCharacterSet(int32_t set);
   static std::vector<std::string> QueryNormal(const std::string& code);
   static std::vector<std::string> QuerySelect(const std::string& fixed, const std::string& digits);
+  // 1 committed, 0 held back as a partial pick, kPickNotTaken when memory
+  // ran out: nothing of the pick is held back, and it is said in one line.
+  static constexpr int kPickNotTaken = -1;
   static int SelectCand(const std::string& word, const std::vector<std::string>& selected,
                         const std::string& code);
   static void SetMaxCandSize(int32_t size);

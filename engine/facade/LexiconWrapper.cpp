@@ -79,10 +79,23 @@ std::vector<std::string> CLexiconWrapper::querySelect(const std::string& fixedPi
   return CLexiconOperation::QuerySelect(fixedPinYin, digits);
 }
 
+CLexiconWrapper::Pick CLexiconWrapper::pickCand(const std::string& word,
+                                                const std::vector<std::string>& pickedWords,
+                                                const std::string& pickedCode) {
+  const InteractiveWait wait;
+  switch (CLexiconOperation::SelectCand(word, pickedWords, pickedCode)) {
+    case 1:
+      return Pick::Committed;
+    case CLexiconOperation::kPickNotTaken:
+      return Pick::NotTaken;
+    default:
+      return Pick::HeldBack;
+  }
+}
+
 bool CLexiconWrapper::selectCand(const std::string& word, const std::vector<std::string>& pickedWords,
                                  const std::string& pickedCode) {
-  const InteractiveWait wait;
-  return CLexiconOperation::SelectCand(word, pickedWords, pickedCode) == 1;
+  return pickCand(word, pickedWords, pickedCode) == Pick::Committed;
 }
 
 void CLexiconWrapper::setMaxCandSize(long size) {

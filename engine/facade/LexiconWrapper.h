@@ -71,8 +71,13 @@ class CLexiconWrapper {
   static std::vector<std::string> queryNormal(const std::string& code);
   // Nine-key query of the digits after the syllables already fixed ("" for none).
   static std::vector<std::string> querySelect(const std::string& fixedPinYin, const std::string& digits);
-  // True when the choice was committed and learned; false when the engine holds
-  // it back as a partial pick (see getSelectCandPinYin).
+  // What a pick did: committed and learned; held back as a partial pick (see
+  // getSelectCandPinYin); or not taken, memory having run out (said in one
+  // line): nothing of it is held back, and the keyboard stays as it was.
+  enum class Pick { Committed, HeldBack, NotTaken };
+  static Pick pickCand(const std::string& word, const std::vector<std::string>& pickedWords,
+                       const std::string& pickedCode);
+  // True when pickCand committed.
   static bool selectCand(const std::string& word, const std::vector<std::string>& pickedWords,
                          const std::string& pickedCode);
   // The word that an entry of the last query's list stands for, to pick and

@@ -63,6 +63,12 @@ void BaseQuery::ResetObject() {
   m_nSplitSize = 0;
 }
 
+void BaseQuery::ClearResult() {
+  if (m_pResultList != nullptr) m_pResultList->clear();
+  if (m_pWordMap != nullptr) m_pWordMap->clear();
+  if (m_p9GPyParse != nullptr) m_p9GPyParse->clear();
+}
+
 bool BaseQuery::IsFindCandNode(const char* code, const char* word, const CandList* list) {
   if (code == nullptr || word == nullptr || list == nullptr) return false;
   return std::any_of(list->begin(), list->end(), [&](const CCandNode* node) {

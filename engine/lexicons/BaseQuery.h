@@ -55,6 +55,10 @@ class BaseQuery {
   // the word map are left as they are.
   void ResetObject();
 
+  // Empties the result, the word map and the nine-key readings (the nodes
+  // stay with their lists): what a query that ran out of memory leaves is
+  // never shown nor picked.
+  void ClearResult();
   // True when a node of `list` has exactly this code and word.
   static bool IsFindCandNode(const char* code, const char* word, const CandList* list);
   // Orders `list` (stable, when a comparator is given) and admits its words to

@@ -150,6 +150,12 @@ void ENQuery::ClearVectorCandNode() {
   }
 }
 
+void ENQuery::ClearResult() {
+  if (m_pResultList != nullptr) m_pResultList->clear();
+  if (m_pWordMap != nullptr) m_pWordMap->clear();
+  if (m_pFirst9GPyParse != nullptr) m_pFirst9GPyParse->clear();
+}
+
 void ENQuery::DeleteVectorCandNode() {
   if (m_pResultList) m_pResultList->clear();
   if (m_pWordMap) m_pWordMap->clear();
@@ -163,7 +169,8 @@ int ENQuery::SelectCand(const std::string& word) {
   return SelectCand(word, &ENQuery::Learn);
 }
 
-int ENQuery::SelectCand(const std::string& word, const std::function<void(const std::string&, CCandNode*)>& learn) {
+int ENQuery::SelectCand(const std::string& word,
+                        const std::function<void(const std::string&, CCandNode*)>& learn) {
   // A stored empty word would come back as a blank candidate for every code.
   if (word.empty()) return 1;
   const auto found = m_pWordMap->find(word);

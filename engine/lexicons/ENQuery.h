@@ -46,6 +46,9 @@ class ENQuery {
   std::string GetPinYinBy9G(const std::string& digits) const;
   void ClearVectorCandNode();
   void DeleteVectorCandNode();
+  // Empties the result, the word map and the nine-key readings (the nodes
+  // stay with their lists), as BaseQuery::ClearResult does.
+  void ClearResult();
   // Learns the pick of `word` from the last result. Always 1.
   int SelectCand(const std::string& word);
   // SelectCand, whose writes `learn` makes with the word and the candidate

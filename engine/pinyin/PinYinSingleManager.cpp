@@ -3,6 +3,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <cstring>
+#include <new>
 
 #include "engine/base/SolSingleton.h"
 #include "engine/pinyin/PinYinFuzzyManager.h"
@@ -29,15 +30,24 @@ void CPinYinSingleManager::Recycle(CandList* list) {
   if (list == nullptr) return;
   for (CCandNode* node : *list) {
     if (node == nullptr) continue;
-    // Only plain nodes come back: a sentence owns its parts.
-    if (node->m_nType == MB_PY_SENTENCE || m_spare.size() >= kMaxSpareNodes) {
+    // Only plain nodes come back: a sentence owns its parts. One that finds
+    // no room among the spares (memory ran out) is freed, so that the list
+    // is emptied whatever happens and no node is recycled twice.
+    bool spared = false;
+    if (node->m_nType != MB_PY_SENTENCE && m_spare.size() < kMaxSpareNodes) {
+      try {
+        m_spare.push_back(node);
+        spared = true;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    if (!spared) {
       delete node;
       continue;
     }
     node->clear();
     node->m_sDictText.clear();
     ASAN_POISON_MEMORY_REGION(node, sizeof(CCandNode));
-    m_spare.push_back(node);
   }
   list->clear();
 }

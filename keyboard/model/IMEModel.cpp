@@ -351,9 +351,22 @@ IMEModel::PickResult IMEModel::committedPick(std::string text) {
   return result;
 }
 
+IMEModel::PickResult IMEModel::notTaken(std::string earlier) {
+  // Nothing more is copied: memory has just run out.
+  PickResult result;
+  result.taken = false;
+  result.text = std::move(earlier);
+  return result;
+}
+
 IMEModel::PickResult IMEModel::getT9SpWord(const std::string& word) {
-  const bool committed = CLexiconWrapper::selectCand(word, t9SPSelected, t9SelectedPY);
+  const CLexiconWrapper::Pick pick = CLexiconWrapper::pickCand(word, t9SPSelected, t9SelectedPY);
+  const bool committed = pick == CLexiconWrapper::Pick::Committed;
   const std::string earlier = Joined(t9SPSelected);
+  if (pick == CLexiconWrapper::Pick::NotTaken) {
+    if (!inputStack.empty() && inputStack.back() == kPickStep) inputStack.pop_back();
+    return notTaken(earlier);
+  }
   if (committed) {
     PickResult result = committedPick(earlier + word);
     resetT9Abc();
@@ -389,8 +402,10 @@ IMEModel::PickResult IMEModel::getT9SpWord(const std::string& word) {
 
 IMEModel::PickResult IMEModel::getSpWord() {
   const std::string word = CLexiconWrapper::getCandWord(abcSP);
-  const bool committed = CLexiconWrapper::selectCand(word, abcSPSelected, abcSelectedPY);
+  const CLexiconWrapper::Pick pick = CLexiconWrapper::pickCand(word, abcSPSelected, abcSelectedPY);
+  const bool committed = pick == CLexiconWrapper::Pick::Committed;
   const std::string earlier = Joined(abcSPSelected);
+  if (pick == CLexiconWrapper::Pick::NotTaken) return notTaken(earlier);
   if (committed) {
     PickResult result = committedPick(earlier + word);
     reset26();
@@ -433,9 +448,10 @@ IMEModel::PickResult IMEModel::pickWord(const std::string& word, bool nineKey) {
 std::string IMEModel::commitWord(const std::string& word, bool nineKey) {
   PickResult result = pickWord(word, nineKey);
   if (result.committed) return result.text;
-  // Held back as a partial pick: the key ends the composition all the same.
+  // Held back as a partial pick, or not taken for want of memory: the key
+  // ends the composition all the same.
   std::vector<std::string>& picks = nineKey ? t9SPSelected : abcSPSelected;
-  std::string text = result.text + picks.back();
+  std::string text = result.text + (result.taken ? picks.back() : word);
   if (nineKey) {
     resetT9Abc();
   } else {

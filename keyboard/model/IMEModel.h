@@ -56,6 +56,10 @@ class IMEModel {
 
   // What a pick did.
   struct PickResult {
+    // False when memory ran out in the engine (said in one line): the pick
+    // changed nothing, as though it was never made; a pick step pushed
+    // onto inputStack for it is taken off again.
+    bool taken = true;
     bool committed = false;
     std::string text;                 // committed: the whole text; partial: the words picked before
     std::string shown;                // committed: the text; nine-key partial: the new inputShows; else ""
@@ -123,7 +127,8 @@ class IMEModel {
   // A commit key on a composition: the words picked before and `word` are
   // committed and learned as a pick of `word` commits them. A word the
   // engine would hold back as a partial pick is committed all the same, and
-  // the rest of the code is dropped. Empties the pad; returns the text.
+  // the rest of the code is dropped; so is one the engine could not take for
+  // want of memory (unlearned). Empties the pad; returns the text.
   std::string commitWord(const std::string& word, bool nineKey);
   std::string getAfterSelectCode();
 
@@ -150,6 +155,9 @@ class IMEModel {
  private:
   // A whole pick: the text to commit and its association words.
   PickResult committedPick(std::string text);
+  // A pick the engine could not take: the words picked before (`earlier`);
+  // the composition stays as it was.
+  PickResult notTaken(std::string earlier);
   void start(const Startup& startup);
   bool m_engineStarted = false;
 };

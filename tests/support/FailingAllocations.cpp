@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <new>
+
+#include "tests/support/Processes.h"
 
 namespace {
 
@@ -18,6 +21,9 @@ void* Allocate(std::size_t size) {
     const long made = g_made.fetch_add(1, std::memory_order_relaxed);
     if (made >= g_failFrom.load(std::memory_order_relaxed) && std::current_exception() == nullptr &&
         std::uncaught_exceptions() == 0) {
+      // As the library's operator new does, the new handler is called
+      // first; here once, since memory never comes back while armed.
+      if (const std::new_handler handler = std::get_new_handler()) handler();
       throw std::bad_alloc();
     }
   }
@@ -38,6 +44,19 @@ void FailAllocationsFrom(long from) {
 long StopFailingAllocations() {
   g_armed = false;
   return g_made;
+}
+
+void LeaveMemory(size_t spare) {
+  // The spare room is set aside in one piece first: freed from among the
+  // small blocks, it would lie in pieces too small for what asks for more
+  // than a block at once (a folder's read buffer).
+  void* room = spare != 0 ? std::malloc(spare) : nullptr;
+  tavrini::test::LimitAddressSpace(0);
+  constexpr size_t kBlock = 1024;
+  static void* blocks[1 << 20];
+  size_t count = 0;
+  while (count < std::size(blocks) && (blocks[count] = std::malloc(kBlock)) != nullptr) ++count;
+  std::free(room);
 }
 
 }  // namespace testmemory

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/MemoryShortage.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/LineReader.h"
 #include "tools/common/TerminationSignals.h"
@@ -59,6 +62,8 @@ std::string AsFolder(const fs::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Until the console starts, memory that runs out ends it with one line.
+  std::optional<tavrini::platform::EndWhereMemoryRunsOut> starting(std::in_place, "tavrini-engine");
   Options options;
   std::string dict;
   std::string user;
@@ -111,8 +116,12 @@ int main(int argc, char** argv) {
   // Before the start, which may wait for another process: a signal then
   // ends the console once it has started, as the end of its input would.
   const TerminationSignals& signals = TerminationSignals::Catch();
+  starting.reset();
   int status = 0;
-  {
+  // The engine answers a query or a pick that runs out of memory itself;
+  // where the console's own work runs out, it ends with one line, and what
+  // picks kept is written or told lost as at any end.
+  try {
     Console console(options);
     if (!arguments.empty()) {
       // A script must notice a command that failed, and what follows it was
@@ -133,6 +142,9 @@ int main(int argc, char** argv) {
     }
     // The console goes here, and the engine with it: what picks kept for a
     // file that another process holds gets its last wait, or is told lost.
+  } catch (const std::bad_alloc&) {
+    tavrini::platform::SayMemoryRanOut("tavrini-engine", "cannot go on", "the console ends");
+    status = 1;
   }
   // Ends by the signal caught, if one was (see TerminationSignals).
   return status;

@@ -6,11 +6,14 @@
 
 #include <cstring>
 #include <iostream>
+#include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "keyboard/model/IMEModel.h"
+#include "platform/foundation/MemoryShortage.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/LineReader.h"
 #include "tools/common/Prompt.h"
@@ -43,6 +46,8 @@ std::string UsageText() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Until the simulator starts, memory that runs out ends it with one line.
+  std::optional<tavrini::platform::EndWhereMemoryRunsOut> starting(std::in_place, "tavrini-keyboard");
   tavrini::tools::Simulator::Options options;
   int first = 1;
   for (; first < argc; ++first) {
@@ -65,8 +70,12 @@ int main(int argc, char** argv) {
   // Before the start, which may wait for another process: a signal then
   // ends the simulator once it has started, as the end of its input would.
   const TerminationSignals& signals = TerminationSignals::Catch();
+  starting.reset();
   int status = 0;
-  {
+  // The engine answers a query or a pick that runs out of memory itself;
+  // where the simulator's own work runs out, it ends with one line, and what
+  // picks kept is written or told lost as at any end.
+  try {
     tavrini::tools::Simulator simulator(options);
     if (first < argc) {
       // A script must notice a command that failed, and what follows it was
@@ -90,6 +99,9 @@ int main(int argc, char** argv) {
         std::cout << simulator.run(line) << std::flush;
       }
     }
+  } catch (const std::bad_alloc&) {
+    tavrini::platform::SayMemoryRanOut("tavrini-keyboard", "cannot go on", "the simulator ends");
+    status = 1;
   }
   // The keyboard's model outlives the keyboard, as on the phone; it goes
   // here, and the engine with it: what picks kept for a file that another

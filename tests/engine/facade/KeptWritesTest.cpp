@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/facade/KeptWrites.h"
 #include "os/WriteOutcomes.h"
+#include "tests/support/FailingAllocations.h"
 
 namespace {
 
@@ -233,6 +237,47 @@ TEST(KeptWritesTest, ForgottenWithTheEngineWhatIsLostIsToldInOneLine) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
     EXPECT_EQ(kept.Size(), 0u);
   }
+}
+
+// Memory that runs out in a write keeps it, as a full disk does, unless part
+// of it went in; and the end says what is lost even with no memory left.
+TEST(KeptWritesTest, AWriteShortOfMemoryIsKeptAndTheEndNeedsNoMemoryToSayWhatIsLost) {
+  File file;
+  CKeptWrites kept("the file", "written");
+  const std::string reason = std::string("cannot write the file: ") + std::strerror(ENOMEM);
+  testing::internal::CaptureStderr();
+  kept.Run([] { throw std::bad_alloc(); });
+  kept.Run(file.Write(2));  // behind it, untried
+  EXPECT_EQ(kept.Size(), 2u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: " + reason + "; picks are kept and tried again at the next pick\n");
+  // Part of a pick went in: the rest is not kept.
+  CKeptWrites partly("the file", "written");
+  testing::internal::CaptureStderr();
+  partly.Run([] {
+    WriteOutcomes::NoteWritten();
+    throw std::bad_alloc();
+  });
+  EXPECT_EQ(partly.Size(), 0u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: part of a pick was written to the file and the rest not (" + reason +
+                "): the rest is lost\n");
+
+  // The release with no memory at all still tells the picks lost.
+  testing::internal::CaptureStderr();
+  testmemory::FailAllocationsFrom(0);
+  kept.Forget();
+  testmemory::StopFailingAllocations();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: the file still cannot be written (" + reason + "): 2 picks kept for it are lost\n");
+  file.state = File::State::Held;
+  kept.Run(file.Write(3));
+  testing::internal::CaptureStderr();
+  testmemory::FailAllocationsFrom(0);
+  kept.Forget();
+  testmemory::StopFailingAllocations();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: the file is still held by another process: 1 pick kept for it is lost\n");
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 
 #include "platform/foundation/Zip.h"
 #include "tests/platform/foundation/TestHelpers.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/Processes.h"
 #include "tests/support/TestSupport.h"
 
@@ -806,8 +807,8 @@ TEST_F(ZipTest, ConcurrentStartsKilledAtRandomLeaveAWholeInstallation) {
 TEST_F(ZipTest, AnUpdateThroughALinkCarriesTheCountsAndInstallsWhereTheLinkLeads) {
   const struct {
     const char* what;
-    const char* linked;  // the link in the home, to a folder of that name elsewhere
-    bool otherDisk;      // elsewhere is another file system
+    const char* linked;   // the link in the home, to a folder of that name elsewhere
+    bool otherDisk;       // elsewhere is another file system
     const char* gaining;  // the end of the path of the folder that gains the user folder
   } cases[] = {
       {"assets/dict, a link to a folder elsewhere", "assets/dict", false, "Documents/assets"},
@@ -922,18 +923,6 @@ TEST_F(ZipTest, AFullOrReadOnlyDiskSaysWhyAndKeepsWhatIsThere) {
   ASSERT_TRUE(disk.SetReadOnly(false));
 }
 
-// Leaves this process about `spare` bytes to allocate, at the top of its
-// heap: no address space beyond what it holds, and the heap's free room
-// taken but for that.
-void LeaveMemory(size_t spare) {
-  tavrini::test::LimitAddressSpace(0);
-  constexpr size_t kBlock = 1024;
-  static void* blocks[1 << 20];
-  size_t count = 0;
-  while (count < std::size(blocks) && (blocks[count] = std::malloc(kBlock)) != nullptr) ++count;
-  for (size_t freed = 0; freed < spare / kBlock && count > 0; ++freed) std::free(blocks[--count]);
-}
-
 // Memory that runs out while an archive is opened, read or extracted says so
 // in its line: the archive is never called damaged, nothing is installed,
 // what was installed stays, and the next start installs the archive.
@@ -958,7 +947,7 @@ TEST_F(ZipTest, MemoryThatRunsOutIsNeverTakenForDamage) {
         [&](int) {
           Installer installer(newer, Documents());
           std::string error;
-          LeaveMemory(spare);
+          testmemory::LeaveMemory(spare);
           const bool done = installer.Run(error);
           std::fprintf(stderr, "%s\n", done ? "installed" : error.c_str());
         },
