@@ -308,7 +308,7 @@ int CDBTableQuery::ClearPhoneBook() {
   return SolSingleton<CPhoneBookManager>::Singleton()->DeleteAll();
 }
 
-int CDBTableQuery::DoImportPhoneBook(std::vector<std::string>* names) {
+int CDBTableQuery::DoImportPhoneBook(const std::vector<std::string>* names) {
   bool anyNew = false;
   return SolSingleton<CPhoneBookManager>::Singleton()->ImportNames(
              names != nullptr ? *names : std::vector<std::string>{}, anyNew)

@@ -104,7 +104,7 @@ class CDBTableQuery {
   int ClearPhoneBook();
   // 1 when the contact names (none for a null list) are in the phone book;
   // 0 when the import could not be written and the names before it stay.
-  int DoImportPhoneBook(std::vector<std::string>* names);
+  int DoImportPhoneBook(const std::vector<std::string>* names);
   void SetFuzzyConfig(const std::list<std::string>& options);
 
   // 1 when the choice was committed (and learned), 0 when it was held back as

@@ -217,7 +217,7 @@ void CLexiconOperation::ClearPhoneBook() {
   Engine()->ClearPhoneBook();
 }
 
-int CLexiconOperation::DoImportPhoneBook(std::vector<std::string>* names) {
+int CLexiconOperation::DoImportPhoneBook(const std::vector<std::string>* names) {
   return AnswerShortOfMemory([&] { return Engine()->DoImportPhoneBook(names); }, 0, "import", "the contacts",
                              "the names before stay");
 }

@@ -43,7 +43,7 @@ class CLexiconOperation {
   static std::string GetSelectCandPinYin(std::string ignored);
   static void ClearPhoneBook();
   // 1 when the names are in the phone book, 0 when they could not be written.
-  static int DoImportPhoneBook(std::vector<std::string>* names);
+  static int DoImportPhoneBook(const std::vector<std::string>* names);
   // Needs no engine object: works on two dictionary folders.
   static bool CarryLearnedCounts(const std::string& installedDictFolder, const std::string& freshDictFolder,
                                  std::string& error);

@@ -130,8 +130,7 @@ void CLexiconWrapper::clearPhoneBook() {
 
 bool CLexiconWrapper::doImportPhoneBook(const std::vector<std::string>& names) {
   const InteractiveWait wait;
-  std::vector<std::string> list = names;
-  return CLexiconOperation::DoImportPhoneBook(&list) != 0;
+  return CLexiconOperation::DoImportPhoneBook(&names) != 0;
 }
 
 bool CLexiconWrapper::carryLearnedCounts(const std::string& installedDictFolder,

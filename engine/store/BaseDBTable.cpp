@@ -46,10 +46,11 @@ std::string NineKeyDigits(const std::string& text) {
 bool LearnInOneRow(ISqlCommand* command, const char* insertWhereMissing, const SqlParams& row,
                    const char* raiseFirst, const SqlParams& raise) {
   if (command == nullptr || !command->ExecuteNonQuery("BEGIN IMMEDIATE")) return false;
+  TransactionScope transaction(command);
   const bool learned = command->ExecuteNonQuery(insertWhereMissing, row) &&
                        (command->GetChanges() == 1 || command->ExecuteNonQuery(raiseFirst, raise)) &&
                        command->ExecuteEnd();
-  if (!learned) command->ExecuteRollback();
+  if (learned) transaction.Ended();
   return learned;
 }
 
@@ -171,10 +172,6 @@ int CBaseDBTable::OpenTransaction() {
 
 int CBaseDBTable::CloseTransaction() {
   return m_pCommand ? m_pCommand->ExecuteEnd() : 0;
-}
-
-int CBaseDBTable::RollbackTransaction() {
-  return m_pCommand ? m_pCommand->ExecuteRollback() : 0;
 }
 
 bool CBaseDBTable::IsHaveSpecialSM(const std::string& text) {

@@ -5,11 +5,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/CandNode.h"
 #include "engine/store/SqlInterfaces.h"
+
+// Puts `node` at the end of `list`, which owns it from then on; freed when
+// there is no memory to put it there.
+inline void AddCandidate(CandList* list, std::unique_ptr<CCandNode> node) {
+  list->push_back(node.get());
+  node.release();
+}
 
 constexpr int32_t MIN_VERSION = 1;
 constexpr int32_t PIN_YIN_USER_TABLE_VERSION = 2;
@@ -101,10 +109,10 @@ class CBaseDBTable {
   int CountTableNum(const std::string& name);
   // Deletes every row of the table; 1 on success.
   int DoDeleteAll();
-  // "BEGIN", "COMMIT" and "ROLLBACK"; 1 on success.
+  // "BEGIN" and "COMMIT"; 1 on success. A TransactionScope takes back what
+  // is not committed.
   int OpenTransaction();
   int CloseTransaction();
-  int RollbackTransaction();
 
   // Stored codes of a word from its index code: the syllables joined by "'",
   // the initials, and the initials with zh/ch/sh folded (written only when the
@@ -134,6 +142,12 @@ class CBaseDBTable {
   template <typename OnRow>
   bool ReadRows(const std::string& sql, const SqlParams& params, OnRow onRow) {
     if (m_pCommand == nullptr || m_pReader == nullptr) return false;
+    // Closed also when `onRow` throws (memory that ran out): a read left
+    // open would keep other processes from writing.
+    struct Closer {
+      ISqlDataReader* reader;
+      ~Closer() { reader->Close(); }
+    } closer{m_pReader};
     bool bound = m_pCommand->ExecuteReader(m_pReader, sql.c_str(), params) != 0;
     if (bound) {
       while (!m_pReader->Read()) {
@@ -141,7 +155,6 @@ class CBaseDBTable {
         m_pReader->MoveNext();
       }
     }
-    m_pReader->Close();
     return bound;
   }
   // ReadRows over the rows whose pinyin fits `indexCode`: by initials (also

@@ -1,6 +1,8 @@
 // English user words: prefix lookups and use counts.
 #include "engine/store/EnglishUserPhraseManager.h"
 
+#include <memory>
+
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
 #include "engine/store/SqliteDBManager.h"
@@ -43,14 +45,14 @@ int CEnglishUserPhraseManager::QueryData(const char* code, CandList* list, bool 
   if (code == nullptr || list == nullptr) return 1;
   const char* sql = nineKey ? lpszQueryEnglishUserTableF9GV1 : lpszQueryEnglishUserTableV1;
   ReadRows(sql, {EscapeLikePattern(code) + "%"}, [&](ISqlDataReader& row) {
-    auto* node = new CCandNode();
+    auto node = std::make_unique<CCandNode>();
     node->m_nID = row.GetIntField(0, 0);
     node->m_sWord = row.GetStringField(2, "");
     node->m_sPinYin = node->m_sWord;
     node->m_sCode = node->m_sWord;
     node->m_nType = MB_EN_USER;
     node->m_nFreq = row.GetIntField(3, 0);
-    list->push_back(node);
+    AddCandidate(list, std::move(node));
   });
   return 1;
 }

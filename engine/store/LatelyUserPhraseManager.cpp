@@ -2,6 +2,7 @@
 #include "engine/store/LatelyUserPhraseManager.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/base/SolSingleton.h"
@@ -61,7 +62,7 @@ void CLatelyUserPhraseManager::DoQueryDataByCode(const char* code, CandList* lis
   if (code == nullptr || list == nullptr) return;
   ReadRows(FillTableName(lpszQueryDataByTableNameAndCodeV1, m_strTableName), {code},
            [&](ISqlDataReader& row) {
-             auto* node = new CCandNode();
+             auto node = std::make_unique<CCandNode>();
              node->m_nID = row.GetIntField(0, 0);
              node->m_sWord = row.GetStringField(2, "");
              node->m_sCode = row.GetStringField(1, "");
@@ -70,7 +71,7 @@ void CLatelyUserPhraseManager::DoQueryDataByCode(const char* code, CandList* lis
              node->m_nFreq = row.GetIntField(4, 0);
              node->m_nType = MB_LATELY;
              node->m_nChildType = row.GetIntField(5, 0);
-             list->push_back(node);
+             AddCandidate(list, std::move(node));
            });
 }
 

@@ -1,6 +1,7 @@
 // Contact names: import, lookups by initials and pinyin pattern, use counts.
 #include "engine/store/PhoneBookManager.h"
 
+#include <memory>
 #include <string_view>
 
 #include "engine/base/CommonUtil.h"
@@ -63,7 +64,7 @@ int CPhoneBookManager::DoCreateTable() {
 void CPhoneBookManager::Query(const std::string& indexCode, CandList* list, bool atLeastOne) {
   ReadRowsByPinYin(indexCode, lpszQueryPhoneBookTableBySMCodeAndCodeV1,
                    lpszQueryPhoneBookTableByHSMCodeAndCodeV1, [&](ISqlDataReader& row) {
-                     auto* node = new CCandNode();
+                     auto node = std::make_unique<CCandNode>();
                      node->m_nID = row.GetIntField(0, 0);
                      node->m_sWord = row.GetStringField(2, "");
                      node->m_sPinYin = row.GetStringField(1, "");
@@ -71,7 +72,7 @@ void CPhoneBookManager::Query(const std::string& indexCode, CandList* list, bool
                      node->m_nType = MB_PHONE_BOOK;
                      int32_t freq = row.GetIntField(5, 0);
                      node->m_nFreq = atLeastOne && freq < 1 ? 1 : freq;
-                     list->push_back(node);
+                     AddCandidate(list, std::move(node));
                    });
 }
 
@@ -131,10 +132,8 @@ bool CPhoneBookManager::ImportNames(const std::vector<std::string>& names, bool&
   m_bClearPending = false;
   m_nNameCount = -1;
   if (!OpenTransaction()) return false;
-  if (clear && !DoDeleteAll()) {
-    RollbackTransaction();
-    return false;
-  }
+  TransactionScope transaction(m_pCommand);
+  if (clear && !DoDeleteAll()) return false;
   // The names stored already are read once: a lookup per name scans the
   // table (it has no index on Word), which made large imports quadratic. A
   // failed read leaves the set empty, and every name counts as new.
@@ -144,10 +143,10 @@ bool CPhoneBookManager::ImportNames(const std::vector<std::string>& names, bool&
              [&](ISqlDataReader& row) { stored.insert(row.GetStringField(0, "")); });
   }
   if (!InsertNew(names, stored, anyNew) || !CloseTransaction()) {
-    RollbackTransaction();
     anyNew = false;
     return false;
   }
+  transaction.Ended();
   return true;
 }
 

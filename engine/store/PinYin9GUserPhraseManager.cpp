@@ -2,6 +2,7 @@
 #include "engine/store/PinYin9GUserPhraseManager.h"
 
 #include <cstring>
+#include <memory>
 
 #include "engine/base/CommonUtil.h"
 #include "engine/base/PinYinServices.h"
@@ -19,8 +20,8 @@ const char* const lpszQuery9GUserPhraseTableForLXV2 =
 namespace {
 
 // `displayColumn` is 2 (GSplitCode) for the digit query, 1 (Code) for the association one.
-CCandNode* MakeCandidate(ISqlDataReader& row, int displayColumn) {
-  auto* node = new CCandNode();
+std::unique_ptr<CCandNode> MakeCandidate(ISqlDataReader& row, int displayColumn) {
+  auto node = std::make_unique<CCandNode>();
   node->m_nID = row.GetIntField(0, 0);
   node->m_sCode = GetPinYinServices().GetPYIndex(row.GetStringField(1, ""));
   node->m_sPinYin = row.GetStringField(displayColumn, "");
@@ -83,7 +84,7 @@ void CPinYin9GUserPhraseManager::ConvertData(std::vector<_userStruct>* records) 
 int CPinYin9GUserPhraseManager::QueryData(const char* digits, CandList* list) {
   if (list == nullptr || digits == nullptr || std::strlen(digits) < 2) return 0;
   ReadRows(lpszQuery9GUserPhraseTableV2, {digits},
-           [&](ISqlDataReader& row) { list->push_back(MakeCandidate(row, 2)); });
+           [&](ISqlDataReader& row) { AddCandidate(list, MakeCandidate(row, 2)); });
   return 1;
 }
 
@@ -91,7 +92,7 @@ int CPinYin9GUserPhraseManager::QueryDataForLX(const char* digits, CandList* lis
   if (list == nullptr || digits == nullptr || std::strlen(digits) < 6) return 0;
   bool taken = false;
   ReadRows(lpszQuery9GUserPhraseTableForLXV2, {EscapeLikePattern(digits) + "%"}, [&](ISqlDataReader& row) {
-    if (!taken) list->push_back(MakeCandidate(row, 1));
+    if (!taken) AddCandidate(list, MakeCandidate(row, 1));
     taken = true;
   });
   return 1;

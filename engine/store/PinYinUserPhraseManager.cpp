@@ -1,6 +1,8 @@
 // The letter keyboard's pinyin user phrases and the table both pads share.
 #include "engine/store/PinYinUserPhraseManager.h"
 
+#include <memory>
+
 #include "engine/base/CommonUtil.h"
 #include "engine/base/PinYinServices.h"
 #include "engine/base/SolSingleton.h"
@@ -58,6 +60,7 @@ bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& old
       command->ExecuteScalar(FillTableName(lpszCountAllDataByTableNameV1, oldTable).c_str(), SqlParams{}, -1);
   if (total < 0 || static_cast<size_t>(total) != records.size()) return false;
   if (!command->ExecuteBegin()) return false;
+  TransactionScope transaction(command);
   bool ok = true;
   for (const _userStruct& r : records) {
     SqlParams values{r.Code,       r.SMCode,  r.HSMCode, r.GCurCode,           r.GCode,
@@ -69,7 +72,7 @@ bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& old
   }
   ok = ok && command->ExecuteNonQuery(FillTableName(lpszDropTableByTableNameV1, oldTable).c_str());
   ok = ok && command->ExecuteEnd();
-  if (!ok) command->ExecuteRollback();
+  if (ok) transaction.Ended();
   return ok;
 }
 
@@ -127,7 +130,7 @@ void CPinYinUserPhraseManager::DoQueryDataByCodeForPinYin(const char* code, Cand
   std::string indexCode = GetPinYinServices().GetPYIndex(code, syllables);
   ReadRowsByPinYin(indexCode, lpszQueryDataBySMCodeAndCodeV2, lpszQueryDataByHSMCodeAndCodeV2,
                    [&](ISqlDataReader& row) {
-                     auto* node = new CCandNode();
+                     auto node = std::make_unique<CCandNode>();
                      node->m_nID = row.GetIntField(0, 0);
                      node->m_sWord = row.GetStringField(2, "");
                      node->m_sPinYin = row.GetStringField(1, "");
@@ -135,7 +138,7 @@ void CPinYinUserPhraseManager::DoQueryDataByCodeForPinYin(const char* code, Cand
                      node->m_nType = MB_PY_USER;
                      int32_t freq = row.GetIntField(3, 0);
                      node->m_nFreq = freq < 1 ? 1 : freq;
-                     list->push_back(node);
+                     AddCandidate(list, std::move(node));
                    });
 }
 

@@ -17,6 +17,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <string_view>
 #include <vector>
 
 #include "engine/store/SqlResults.h"
@@ -68,7 +71,7 @@ bool IsWrite(const char* sql) {
 constexpr int kMaxRetries = 10;
 
 // Gives a statement back to the connection of its database, which may keep it.
-void FinishStatement(sqlite3_stmt* statement) {
+void FinishStatement(sqlite3_stmt* statement) noexcept {
   if (statement == nullptr) return;
   sqlite3* handle = sqlite3_db_handle(statement);
   for (SQLiteConnection* connection : g_connections) {
@@ -80,6 +83,12 @@ void FinishStatement(sqlite3_stmt* statement) {
   sqlite3_finalize(statement);
 }
 
+// A statement in hand, given back however the scope ends.
+struct StatementFinisher {
+  void operator()(sqlite3_stmt* statement) const noexcept { FinishStatement(statement); }
+};
+using HeldStatement = std::unique_ptr<sqlite3_stmt, StatementFinisher>;
+
 }  // namespace
 
 // ---------------------------------------------------------------- connection
@@ -87,7 +96,7 @@ void FinishStatement(sqlite3_stmt* statement) {
 sqlite3_stmt* SQLiteConnection::AcquireStatement(const char* sql) {
   sqlite3* handle = GetSQLite3();
   if (handle == nullptr || sql == nullptr) return nullptr;
-  auto kept = m_statements.find(sql);
+  auto kept = m_statements.find(std::string_view(sql));
   if (kept != m_statements.end() && !kept->second.inUse) {
     kept->second.inUse = true;
     return kept->second.statement;
@@ -98,15 +107,19 @@ sqlite3_stmt* SQLiteConnection::AcquireStatement(const char* sql) {
     return nullptr;
   }
   if (kept == m_statements.end() && m_statements.size() < kMaxKeptStatements) {
-    m_statements.emplace(sql, KeptStatement{statement, true});
+    try {
+      m_statements.emplace(sql, KeptStatement{statement, true});
+    } catch (const std::bad_alloc&) {
+      // Not kept: it serves this once and is finalized when given back.
+    }
   }
   return statement;
 }
 
-void SQLiteConnection::ReleaseStatement(sqlite3_stmt* statement) {
+void SQLiteConnection::ReleaseStatement(sqlite3_stmt* statement) noexcept {
   if (statement == nullptr) return;
   const char* sql = sqlite3_sql(statement);
-  auto kept = sql ? m_statements.find(sql) : m_statements.end();
+  auto kept = sql ? m_statements.find(std::string_view(sql)) : m_statements.end();
   if (kept == m_statements.end() || kept->second.statement != statement) {
     sqlite3_finalize(statement);
     return;
@@ -451,19 +464,18 @@ int SQLiteCommand::StepInto(SQLiteDataReader& reader, const char* sql, const Sql
   bool prepared = false;
   const int result = Run(sql, [&](sqlite3* handle) {
     int rc = SQLITE_OK;
-    sqlite3_stmt* statement = compile(sql, params, &rc);
+    HeldStatement statement(compile(sql, params, &rc));
     prepared = statement != nullptr;
     if (statement == nullptr) {
       m_strError = sqlite3_errmsg(handle);
       return rc;
     }
-    rc = sqlite3_step(statement);
+    rc = sqlite3_step(statement.get());
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-      reader.SetSqliteRes(handle, statement, rc == SQLITE_DONE, true);
+      reader.SetSqliteRes(handle, statement.release(), rc == SQLITE_DONE, true);
       return SQLITE_OK;
     }
     m_strError = sqlite3_errmsg(handle);
-    FinishStatement(statement);
     return rc;
   });
   if (!prepared) return 0;
@@ -476,13 +488,10 @@ ISqlDataReader* SQLiteCommand::ExecuteReader(const char* sql, bool) {
 }
 
 ISqlDataReader* SQLiteCommand::ExecuteReader(const char* sql, const SqlParams& params) {
-  auto* reader = new SQLiteDataReader();
+  auto reader = std::make_unique<SQLiteDataReader>();
   bool stepFailed = false;
-  if (!StepInto(*reader, sql, params, &stepFailed) || stepFailed) {
-    delete reader;
-    return nullptr;
-  }
-  return reader;
+  if (!StepInto(*reader, sql, params, &stepFailed) || stepFailed) return nullptr;
+  return reader.release();
 }
 
 int SQLiteCommand::ExecuteReader(ISqlDataReader* reader, const char* sql, bool) {
@@ -510,15 +519,14 @@ int SQLiteCommand::ExecuteNonQuery(const char* sql, const SqlParams& params) {
   return Run(sql,
              [&](sqlite3* handle) {
                int rc = SQLITE_OK;
-               sqlite3_stmt* statement = compile(sql, params, &rc);
+               const HeldStatement statement(compile(sql, params, &rc));
                if (statement == nullptr) {
                  m_strError = sqlite3_errmsg(handle);
                  return rc;
                }
-               while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+               while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
                }
                if (rc != SQLITE_DONE) m_strError = sqlite3_errmsg(handle);
-               FinishStatement(statement);
                return rc == SQLITE_DONE ? SQLITE_OK : rc;
              }) == SQLITE_OK
              ? 1

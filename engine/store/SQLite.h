@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/store/DamagedFile.h"
@@ -66,19 +67,26 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   // parsing them each time cost more than running them); null on failure.
   // Every statement handed out goes back through ReleaseStatement.
   sqlite3_stmt* AcquireStatement(const char* sql);
-  // Resets a kept statement for its next use; finalizes any other.
-  void ReleaseStatement(sqlite3_stmt* statement);
+  // Resets a kept statement for its next use; finalizes any other. Needs no
+  // memory: a statement given back while an exception unwinds (memory that
+  // ran out) is never lost, which would keep the connection from closing.
+  void ReleaseStatement(sqlite3_stmt* statement) noexcept;
 
  private:
   struct KeptStatement {
     sqlite3_stmt* statement = nullptr;
     bool inUse = false;
   };
+  // Looks statements up by their text as it stands, without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
   // Finalizes the kept statements; one still in use is no longer kept and is
   // finalized when its user releases it.
   void DropStatements() override;
 
-  std::unordered_map<std::string, KeptStatement> m_statements;
+  std::unordered_map<std::string, KeptStatement, TextHash, std::equal_to<>> m_statements;
   // The write failures printed since a write last reached the file.
   std::set<std::string> m_toldWriteFailures;
   DatabaseFileGuard m_guard{*this};

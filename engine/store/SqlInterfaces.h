@@ -90,6 +90,32 @@ class ISqlCommand {
   virtual int64_t GetChanges() = 0;
 };
 
+// A transaction begun on a command, taken back when the scope is left
+// without Ended: also when an exception leaves it (memory that ran out), so
+// that no transaction stays open, holding the database's write lock from
+// every other process and making the next BEGIN fail.
+class TransactionScope {
+ public:
+  explicit TransactionScope(ISqlCommand* command) : m_command(command) {}
+  ~TransactionScope() {
+    if (m_command == nullptr) return;
+    try {
+      m_command->ExecuteRollback();
+    } catch (...) {
+      // Without memory for the rollback, SQLite takes the transaction back
+      // when the connection next fails or closes.
+    }
+  }
+  TransactionScope(const TransactionScope&) = delete;
+  TransactionScope& operator=(const TransactionScope&) = delete;
+
+  // The transaction was committed: nothing to take back.
+  void Ended() { m_command = nullptr; }
+
+ private:
+  ISqlCommand* m_command;
+};
+
 // Column access by index counts from 0; an index outside the row (no statement,
 // negative, not below the column count) gives the caller's default.
 class ISqlDataReader {

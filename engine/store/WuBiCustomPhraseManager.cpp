@@ -1,6 +1,7 @@
 // Custom phrases and symbol categories of the Wubi input method.
 #include "engine/store/WuBiCustomPhraseManager.h"
 
+#include <memory>
 #include <vector>
 
 #include "engine/base/CommonUtil.h"
@@ -74,12 +75,12 @@ void CWuBiCustomPhraseManager::AppendCategorySymbols(const std::string& code, Ca
   uint16_t position = 0;
   for (const std::string& symbol : pieces) {
     if (!IsWholeCharacter(symbol)) continue;
-    auto* node = new CCandNode();
+    auto node = std::make_unique<CCandNode>();
     node->m_nType = MB_WB_CUSTOM;
     node->m_sCode = code;
     node->m_sWord = symbol;
     node->m_nPos = position++;
-    list->push_back(node);
+    AddCandidate(list, std::move(node));
   }
 }
 
@@ -87,14 +88,14 @@ void CWuBiCustomPhraseManager::DoQueryDataByCode(const char* code, CandList* lis
   if (code == nullptr || list == nullptr) return;
   ReadRows(FillTableName(lpszQueryDataByTableNameAndCodeV1, m_strTableName), {code},
            [&](ISqlDataReader& row) {
-             auto* node = new CCandNode();
+             auto node = std::make_unique<CCandNode>();
              node->m_nType = MB_WB_CUSTOM;
              node->m_sCode = row.GetStringField(1, "");
              node->m_sWord = row.GetStringField(2, "");
              node->m_sPinYin = node->m_sCode;
              node->m_nPos = static_cast<uint16_t>(row.GetIntField(3, 0) & 0xFFFF);
              node->m_nID = row.GetIntField(0, 0);
-             list->push_back(node);
+             AddCandidate(list, std::move(node));
            });
 }
 
@@ -115,13 +116,13 @@ void CWuBiCustomPhraseManager::DoQueryDataByZZ(CandList* list) {
     std::string key = code.size() >= 2 ? code.substr(2) : std::string();
     for (const SymbolCategory& category : kSymbolCategories) {
       if (key != category.key) continue;
-      auto* node = new CCandNode();
+      auto node = std::make_unique<CCandNode>();
       node->m_nType = MB_WB_SYMBOL;
       node->m_sCode = code;
       node->m_sPinYin = code;
       node->m_sWord = std::string("(") + category.name + ")" + category.key;
       node->m_nPos = counter++;
-      list->push_back(node);
+      AddCandidate(list, std::move(node));
       break;
     }
   });

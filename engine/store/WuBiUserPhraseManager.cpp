@@ -2,6 +2,7 @@
 #include "engine/store/WuBiUserPhraseManager.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "engine/base/CommonUtil.h"
@@ -22,8 +23,8 @@ const char* const lpszUpdateDuanYuUserPhraseTableV1 =
 namespace {
 
 // Both tables have the columns ID, Code, Word, Freq.
-CCandNode* MakeCandidate(ISqlDataReader& row, int32_t type) {
-  auto* node = new CCandNode();
+std::unique_ptr<CCandNode> MakeCandidate(ISqlDataReader& row, int32_t type) {
+  auto node = std::make_unique<CCandNode>();
   node->m_nID = row.GetIntField(0, 0);
   node->m_sWord = row.GetStringField(2, "");
   node->m_sCode = row.GetStringField(1, "");
@@ -58,13 +59,13 @@ int CWuBiUserPhraseManager::QueryData(const char* code, CandList* exactList, Can
 void CWuBiUserPhraseManager::DoQueryDataByCode(const char* code, CandList* list) {
   if (code == nullptr || list == nullptr) return;
   ReadRows(FillTableName(lpszQueryDataByTableNameAndCodeV1, m_strTableName), {code},
-           [&](ISqlDataReader& row) { list->push_back(MakeCandidate(row, MB_WB_USER)); });
+           [&](ISqlDataReader& row) { AddCandidate(list, MakeCandidate(row, MB_WB_USER)); });
 }
 
 void CWuBiUserPhraseManager::DoFuzzyQueryDataByCode(const char* pattern, CandList* list) {
   if (pattern == nullptr || list == nullptr) return;
   ReadRows(FillTableName(lpszFuzzyQueryDataByTableNameAndCodeV1, m_strTableName), {pattern},
-           [&](ISqlDataReader& row) { list->push_back(MakeCandidate(row, MB_WB_USER)); });
+           [&](ISqlDataReader& row) { AddCandidate(list, MakeCandidate(row, MB_WB_USER)); });
 }
 
 int CWuBiUserPhraseManager::InsertData(CCandNode* candidate) {
@@ -125,13 +126,13 @@ int CDuanYuUserPhraseManager::QueryData(const char* code, CandList* list) {
 void CDuanYuUserPhraseManager::DoQueryDataByCode(const char* code, CandList* list) {
   if (code == nullptr || list == nullptr) return;
   ReadRows(FillTableName(lpszQueryDataByTableNameAndCodeV1, m_strTableName), {code},
-           [&](ISqlDataReader& row) { list->push_back(MakeCandidate(row, MB_DUANYU)); });
+           [&](ISqlDataReader& row) { AddCandidate(list, MakeCandidate(row, MB_DUANYU)); });
 }
 
 void CDuanYuUserPhraseManager::DoFuzzyQueryDataByCode(const char* pattern, CandList* list) {
   if (pattern == nullptr || list == nullptr) return;
   ReadRows(FillTableName(lpszFuzzyQueryDataByTableNameAndCodeV1, m_strTableName), {pattern},
-           [&](ISqlDataReader& row) { list->push_back(MakeCandidate(row, MB_DUANYU)); });
+           [&](ISqlDataReader& row) { AddCandidate(list, MakeCandidate(row, MB_DUANYU)); });
 }
 
 int CDuanYuUserPhraseManager::SelectData(CCandNode* candidate) {

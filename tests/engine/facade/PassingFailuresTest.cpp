@@ -20,6 +20,7 @@
 #include "os/FileLock.h"
 #include "os/WaitBudget.h"
 #include "tests/engine/facade/EngineFixture.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/FailingFiles.h"
 #include "tests/support/Processes.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 using facadetest::EngineTest;
 using facadetest::Lines;
+using facadetest::NewWord;
 using facadetest::NoDescriptorLeft;
 using facadetest::PickNewWord;
 
@@ -493,3 +495,53 @@ TEST_F(EngineTest, AskingWhetherAReadOnlyFileTakesWritesKeepsSQLitesLocks) {
 }
 
 }  // namespace
+
+// Memory that runs out at any point of a pick's write, an import of contacts
+// or a query of the words learned leaves no transaction or read open: another process may write at
+// once, and the next pick, with memory back, writes what was kept and says
+// nothing; no statement is left behind, which would keep the database from
+// closing.
+TEST_F(EngineTest, AWriteShortOfMemoryLeavesTheDatabaseFreeForOthers) {
+  ASSERT_TRUE(PickNewWord(0));
+  const std::string database = UserFolder() + "MB/UserData.db";
+  int word = 1;
+  const auto pick = [&] {
+    CLexiconWrapper::setInputMethod(EN_26);
+    const std::vector<std::string> shown = CLexiconWrapper::queryNormal(NewWord(word));
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), NewWord(word)) != shown.end());
+    return [picked = NewWord(word)] { CLexiconWrapper::selectCand(picked, {}, picked); };
+  };
+  const auto import = [&] {
+    CLexiconWrapper::clearPhoneBook();
+    return [names = std::vector<std::string>{"张三", "李四", "王五", "赵六"}] {
+      CLexiconWrapper::doImportPhoneBook(names);
+    };
+  };
+  const auto query = [] {
+    CLexiconWrapper::setInputMethod(EN_26);
+    return [] { CLexiconWrapper::queryNormal("tavrini"); };
+  };
+  const std::function<std::function<void()>()> operations[] = {pick, import, query};
+  for (const auto& prepare : operations) {
+    long made = 0;
+    for (long from = 0; from <= made; ++from, ++word) {
+      SCOPED_TRACE("allocations fail from the " + std::to_string(from) + "th");
+      const std::function<void()> run = prepare();
+      testing::internal::CaptureStderr();
+      testmemory::FailAllocationsFrom(from);
+      run();
+      made = std::max(made, testmemory::StopFailingAllocations());
+      testing::internal::GetCapturedStderr();
+      sqlite3* other = nullptr;
+      ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK)
+          << sqlite3_errmsg(other);
+      sqlite3_close_v2(other);
+    }
+    ASSERT_GT(made, 0);
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(PickNewWord(word));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Number("select count(*) from EnglishUserV1 where Word = '" + NewWord(word) + "'"), 1);
+}
