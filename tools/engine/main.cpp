@@ -12,6 +12,7 @@
 #include "platform/foundation/Folders.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/LineReader.h"
+#include "tools/common/Output.h"
 #include "tools/common/TerminationSignals.h"
 #include "tools/engine/Console.h"
 
@@ -111,6 +112,7 @@ int main(int argc, char** argv) {
   // Before the start, which may wait for another process: a signal then
   // ends the console once it has started, as the end of its input would.
   const TerminationSignals& signals = TerminationSignals::Catch();
+  const tavrini::tools::StandardOutput output("tavrini-engine", signals);
   int status = 0;
   {
     Console console(options);
@@ -121,15 +123,17 @@ int main(int argc, char** argv) {
         if (signals.Caught() != 0) break;
         const bool done = console.Execute(command, std::cout);
         std::cout.flush();
-        if (!done) {
+        if (!done || output.Failed()) {
           status = 1;
           break;
         }
       }
     } else {
       LineReader input(STDIN_FILENO, signals);
-      console.Run([&input](std::string& line) { return input.NextCommand(line, std::cout); }, std::cout,
-                  tavrini::tools::Prompt());
+      // An output that failed (said on standard error) ends the run.
+      console.Run([&](std::string& line) { return !output.Failed() && input.NextCommand(line, std::cout); },
+                  std::cout, tavrini::tools::Prompt());
+      if (output.Failed()) status = 1;
     }
     // The console goes here, and the engine with it: what picks kept for a
     // file that another process holds gets its last wait, or is told lost.

@@ -13,6 +13,7 @@
 #include "keyboard/model/IMEModel.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/LineReader.h"
+#include "tools/common/Output.h"
 #include "tools/common/Prompt.h"
 #include "tools/common/TerminationSignals.h"
 #include "tools/keyboard/Simulator.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   // Before the start, which may wait for another process: a signal then
   // ends the simulator once it has started, as the end of its input would.
   const TerminationSignals& signals = TerminationSignals::Catch();
+  const tavrini::tools::StandardOutput output("tavrini-keyboard", signals);
   int status = 0;
   {
     tavrini::tools::Simulator simulator(options);
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
         if (signals.Caught() != 0) break;
         const std::string answer = simulator.run(command);
         std::cout << answer << std::flush;
-        if (answer.starts_with("error\t")) {
+        if (answer.starts_with("error\t") || output.Failed()) {
           status = 1;
           break;
         }
@@ -84,11 +86,13 @@ int main(int argc, char** argv) {
     } else {
       LineReader input(STDIN_FILENO, signals);
       const tavrini::tools::Prompt prompt;
-      for (std::string line; (prompt.Show(std::cout), input.NextCommand(line, std::cout));) {
+      // An output that failed (said on standard error) ends the run.
+      for (std::string line; !output.Failed() && (prompt.Show(std::cout), input.NextCommand(line, std::cout));) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
         std::cout << simulator.run(line) << std::flush;
       }
+      if (output.Failed()) status = 1;
     }
   }
   // The keyboard's model outlives the keyboard, as on the phone; it goes
