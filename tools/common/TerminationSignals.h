@@ -36,8 +36,8 @@
 // what it waits for, so that it wakes at once.
 #pragma once
 
-#include <csignal>
 #include <chrono>
+#include <csignal>
 
 namespace tavrini::tools {
 

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
       LineReader input(STDIN_FILENO, signals);
       const tavrini::tools::Prompt prompt;
       // An output that failed (said on standard error) ends the run.
-      for (std::string line; !output.Failed() && (prompt.Show(std::cout), input.NextCommand(line, std::cout));) {
+      for (std::string line;
+           !output.Failed() && (prompt.Show(std::cout), input.NextCommand(line, std::cout));) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
         std::cout << simulator.run(line) << std::flush;

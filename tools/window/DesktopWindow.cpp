@@ -132,7 +132,8 @@ GMainLoop* g_runningLoop = nullptr;
 #ifdef GDK_WINDOWING_X11
 int OnDisplayLost(Display* display) {
   if (!g_displayLost) {
-    std::fprintf(stderr, "lost the connection to the display %s: closing the window\n", DisplayString(display));
+    std::fprintf(stderr, "lost the connection to the display %s: closing the window\n",
+                 DisplayString(display));
   }
   g_displayLost = true;
   return 0;
