@@ -40,9 +40,10 @@ std::string Usage() {
              "with exit status 1. Without COMMAND, commands come from standard input,\n"
              "one a line, and the console goes on after a command that failed (its answer begins "
              "\"error\").\n"
-             "SIGTERM, SIGINT or SIGHUP end the console after the command it is running, as the end of\n"
-             "its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
-             "console then ends by that signal (a shell shows 128 + its number).\n\n") +
+             "SIGTERM, SIGINT, SIGHUP or SIGALRM end the console after the command it is running, as the\n"
+             "end of its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
+             "console then ends by that signal (a shell shows 128 + its number). An output that cannot\n"
+             "be written otherwise is said on standard error and ends the run with exit status 1.\n\n") +
          Console::Help();
 }
 

@@ -29,9 +29,10 @@ void Usage(std::ostream& out) {
          "shell: ';'); write \\; for a \";\" inside a command and \\\\ for a backslash. The first\n"
          "command that fails ends the run with exit status 1. Without commands, they come from\n"
          "standard input, one a line, and the simulator goes on after a command that failed.\n"
-         "SIGTERM, SIGINT or SIGHUP end the simulator after the command it is running, as the end\n"
-         "of its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
-         "simulator then ends by that signal (a shell shows 128 + its number).\n\n"
+         "SIGTERM, SIGINT, SIGHUP or SIGALRM end the simulator after the command it is running, as\n"
+         "the end of its input does, and so does a closed output (its reader went away) with SIGPIPE;\n"
+         "the simulator then ends by that signal (a shell shows 128 + its number). An output that\n"
+         "cannot be written otherwise is said on standard error and ends the run with exit status 1.\n\n"
       << tavrini::tools::Simulator::help();
 }
 

@@ -222,4 +222,17 @@ TEST_F(ConsoleEndingTest, SignalsStartedIgnoredStayIgnored) {
       << tavrini::test::ReadFile(errors);
 }
 
+// An output that cannot be written (a full disk) is said in one line, and
+// the console takes no more commands: it ends as at the end of its input,
+// with status 1, whether its commands are arguments or lines of its input.
+TEST_F(ConsoleEndingTest, AnOutputThatCannotBeWrittenIsSaidAndEndsTheRun) {
+  for (const std::string& line : {Command() + " type nihao ';' type zhongguo",
+                                  "printf 'type nihao\\ntype zhongguo\\n' | " + Command()}) {
+    SCOPED_TRACE(line);
+    const exampletest::ShellResult run = exampletest::RunShell(line + " 2>&1 >/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "tavrini-engine: standard output: No space left on device\n");
+  }
+}
+
 }  // namespace
