@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,6 +42,9 @@ bool g_noted[NSIG] = {};
 // The signals the handler takes: those noted, and the timers' signal.
 sigset_t g_taken;
 std::atomic<bool> g_ready{false};
+// Handlers running now, on any thread: the end waits for one that began
+// before it restored the default actions.
+std::atomic<int> g_handling{0};
 
 // The timers that bound the writes after a signal, one for each thread whose
 // writes are bounded; the first is the main thread's. A slot is free, being
@@ -104,24 +108,24 @@ bool FromOurTimer(const siginfo_t* info) {
   return false;
 }
 
-extern "C" void OnSignal(int signal, siginfo_t* info, void*) {
-  const int savedErrno = errno;
+void TakeSignal(int signal, const siginfo_t* info) {
   // The timer's signal cuts short the call it interrupts; nothing else. So
   // does one the process was started to ignore (SIGALRM, whose handler the
   // timer needs).
-  if ((signal == kCutSignal && FromOurTimer(info)) || !g_noted[signal]) {
-    errno = savedErrno;
-    return;
-  }
+  if ((signal == kCutSignal && FromOurTimer(info)) || !g_noted[signal]) return;
   // Only the main thread takes them: one that came to another thread (of a
   // library, which started it without holding them back) goes on to it,
   // where it cuts short a write stuck on a full output, and waits while the
   // end holds them back.
-  if (ThisThread() != g_mainThread && syscall(SYS_tgkill, g_mainThread, g_mainThread, signal) == 0) {
-    errno = savedErrno;
-    return;
-  }
+  if (ThisThread() != g_mainThread && syscall(SYS_tgkill, g_mainThread, g_mainThread, signal) == 0) return;
   NoteSignal(signal);
+}
+
+extern "C" void OnSignal(int signal, siginfo_t* info, void*) {
+  const int savedErrno = errno;
+  g_handling.fetch_add(1);
+  TakeSignal(signal, info);
+  g_handling.fetch_sub(1);
   errno = savedErrno;
 }
 
@@ -148,6 +152,9 @@ extern "C" void EndByTheSignalCaught() {
       action.sa_handler = g_noted[signal] ? SIG_DFL : SIG_IGN;
       sigaction(signal, &action, nullptr);
     }
+    // One a library's thread took before passes it on to this thread, where
+    // it waits, and then does what it does with the action just set.
+    while (g_handling.load() != 0) sched_yield();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return;
   }
