@@ -1,9 +1,11 @@
 // The engine console asked to end by a signal (SIGTERM, Ctrl+C's SIGINT, a
-// closed terminal's SIGHUP), or finding its reader gone (SIGPIPE), while
-// another process holds the user database and the console keeps its picks:
-// it ends as at the end of its input, so the picks are written when the
-// holder lets go within the last wait, and told lost when it does not, even
-// when its reader stopped reading; then it ends by the signal.
+// closed terminal's SIGHUP, `timeout -s ALRM`'s SIGALRM), or finding its
+// reader gone (SIGPIPE), while another process holds the user database and
+// the console keeps its picks: it ends as at the end of its input, so the
+// picks are written when the holder lets go within the last wait, and told
+// lost when it does not, even when its reader stopped reading; then it ends
+// by the signal. Signals it was started to ignore change nothing, and an
+// output that cannot be written is said and ends the run.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
