@@ -114,12 +114,14 @@ class ToolProcess {
 
   // Stops reading and sends `command` until the tool is blocked writing its
   // standard output into the full pipe; false when it is not within a minute.
-  bool StallOutput(const std::string& command) {
+  // `sent`, when given, counts the commands sent.
+  bool StallOutput(const std::string& command, int* sent = nullptr) {
     // The smallest pipe (a page) fills after a few answers.
     fcntl(m_output, F_SETPIPE_SZ, 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
       if (!Send(command)) return false;
+      if (sent != nullptr) ++*sent;
       if (InCall({SYS_write}, "0x1", std::chrono::milliseconds(200))) return true;
     }
     return false;

@@ -15,6 +15,7 @@
 #include "platform/foundation/MemoryShortage.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/LineReader.h"
+#include "tools/common/Output.h"
 #include "tools/common/TerminationSignals.h"
 #include "tools/engine/Console.h"
 
@@ -42,9 +43,10 @@ std::string Usage() {
              "with exit status 1. Without COMMAND, commands come from standard input,\n"
              "one a line, and the console goes on after a command that failed (its answer begins "
              "\"error\").\n"
-             "SIGTERM, SIGINT or SIGHUP end the console after the command it is running, as the end of\n"
-             "its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
-             "console then ends by that signal (a shell shows 128 + its number).\n\n") +
+             "SIGTERM, SIGINT, SIGHUP or SIGALRM end the console after the command it is running, as the\n"
+             "end of its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
+             "console then ends by that signal (a shell shows 128 + its number). An output that cannot\n"
+             "be written otherwise is said on standard error and ends the run with exit status 1.\n\n") +
          Console::Help();
 }
 
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
   // Before the start, which may wait for another process: a signal then
   // ends the console once it has started, as the end of its input would.
   const TerminationSignals& signals = TerminationSignals::Catch();
+  const tavrini::tools::StandardOutput output("tavrini-engine", signals);
   starting.reset();
   int status = 0;
   // The engine answers a query or a pick that runs out of memory itself;
@@ -130,15 +133,17 @@ int main(int argc, char** argv) {
         if (signals.Caught() != 0) break;
         const bool done = console.Execute(command, std::cout);
         std::cout.flush();
-        if (!done) {
+        if (!done || output.Failed()) {
           status = 1;
           break;
         }
       }
     } else {
       LineReader input(STDIN_FILENO, signals);
-      console.Run([&input](std::string& line) { return input.NextCommand(line, std::cout); }, std::cout,
-                  tavrini::tools::Prompt());
+      // An output that failed (said on standard error) ends the run.
+      console.Run([&](std::string& line) { return !output.Failed() && input.NextCommand(line, std::cout); },
+                  std::cout, tavrini::tools::Prompt());
+      if (output.Failed()) status = 1;
     }
     // The console goes here, and the engine with it: what picks kept for a
     // file that another process holds gets its last wait, or is told lost.

@@ -386,7 +386,7 @@ std::string Simulator::run(const std::string& line) {
   }
   if (verb == "help" && argument.empty()) return help();
   if (command.empty()) return error("empty command");
-  return error("unknown command: " + command);
+  return error("unknown command: " + command + " (try help)");
 }
 
 std::string Simulator::tapView(ui::View* view) {

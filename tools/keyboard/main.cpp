@@ -16,6 +16,7 @@
 #include "platform/foundation/MemoryShortage.h"
 #include "tools/common/CommandLine.h"
 #include "tools/common/LineReader.h"
+#include "tools/common/Output.h"
 #include "tools/common/Prompt.h"
 #include "tools/common/TerminationSignals.h"
 #include "tools/keyboard/Simulator.h"
@@ -31,9 +32,10 @@ void Usage(std::ostream& out) {
          "shell: ';'); write \\; for a \";\" inside a command and \\\\ for a backslash. The first\n"
          "command that fails ends the run with exit status 1. Without commands, they come from\n"
          "standard input, one a line, and the simulator goes on after a command that failed.\n"
-         "SIGTERM, SIGINT or SIGHUP end the simulator after the command it is running, as the end\n"
-         "of its input does, and so does a closed output (its reader went away) with SIGPIPE; the\n"
-         "simulator then ends by that signal (a shell shows 128 + its number).\n\n"
+         "SIGTERM, SIGINT, SIGHUP or SIGALRM end the simulator after the command it is running, as\n"
+         "the end of its input does, and so does a closed output (its reader went away) with SIGPIPE;\n"
+         "the simulator then ends by that signal (a shell shows 128 + its number). An output that\n"
+         "cannot be written otherwise is said on standard error and ends the run with exit status 1.\n\n"
       << tavrini::tools::Simulator::help();
 }
 
@@ -70,6 +72,7 @@ int main(int argc, char** argv) {
   // Before the start, which may wait for another process: a signal then
   // ends the simulator once it has started, as the end of its input would.
   const TerminationSignals& signals = TerminationSignals::Catch();
+  const tavrini::tools::StandardOutput output("tavrini-keyboard", signals);
   starting.reset();
   int status = 0;
   // The engine answers a query or a pick that runs out of memory itself;
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
         if (signals.Caught() != 0) break;
         const std::string answer = simulator.run(command);
         std::cout << answer << std::flush;
-        if (answer.starts_with("error\t")) {
+        if (answer.starts_with("error\t") || output.Failed()) {
           status = 1;
           break;
         }
@@ -93,11 +96,14 @@ int main(int argc, char** argv) {
     } else {
       LineReader input(STDIN_FILENO, signals);
       const tavrini::tools::Prompt prompt;
-      for (std::string line; (prompt.Show(std::cout), input.NextCommand(line, std::cout));) {
+      // An output that failed (said on standard error) ends the run.
+      for (std::string line;
+           !output.Failed() && (prompt.Show(std::cout), input.NextCommand(line, std::cout));) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;  // blank lines and comments
         std::cout << simulator.run(line) << std::flush;
       }
+      if (output.Failed()) status = 1;
     }
   } catch (const std::bad_alloc&) {
     tavrini::platform::SayMemoryRanOut("tavrini-keyboard", "cannot go on", "the simulator ends");

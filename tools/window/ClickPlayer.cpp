@@ -5,15 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "platform/ui/SystemSound.h"
+#include "tools/common/TerminationSignals.h"
 
 namespace tavrini::window {
 
-ClickPlayer::ClickPlayer(std::filesystem::path soundFile)
-    : soundFile_(soundFile.string()), thread_([this] { run(); }) {}
+ClickPlayer::ClickPlayer(std::filesystem::path soundFile) : soundFile_(soundFile.string()) {
+  // The signals that end the window are the main thread's to take; the
+  // player's thread, and the sound library's threads it starts, begin
+  // without them.
+  const tools::TerminationSignals::HeldBack held;
+  thread_ = std::thread([this] { run(); });
+}
 
 ClickPlayer::~ClickPlayer() {
   if (installed_) ui::SystemSound::setPlayer(nullptr);
@@ -41,8 +47,8 @@ void ClickPlayer::installAsSystemSoundPlayer() {
   });
 }
 
-std::string ClickPlayer::silenceReason(const std::string& soundFile, int fileError, int code) {
-  if (fileError != 0) return soundFile + ": " + std::strerror(fileError);
+std::string ClickPlayer::silenceReason(const std::string& soundFile, int code) {
+  if (access(soundFile.c_str(), R_OK) != 0) return soundFile + ": " + std::strerror(errno);
   // The output driver's "no such device", or no driver that plays at all.
   if (code == CA_ERROR_NOTFOUND || code == CA_ERROR_NODRIVER || code == CA_ERROR_NOTAVAILABLE)
     return "no sound device to play " + soundFile + " on";
@@ -50,11 +56,16 @@ std::string ClickPlayer::silenceReason(const std::string& soundFile, int fileErr
 }
 
 void ClickPlayer::run() {
+  // Its line, and the sound library's, wait for room on a standard error
+  // that nobody reads no longer than the main thread's after a signal: the
+  // window's end waits for this thread.
+  const tools::TerminationSignals::BoundedWrites bounded;
   ca_context* context = nullptr;
   // Each try without a device costs the library an attempt to open one (and
   // its own lines on standard error): after the first failure, no more tries.
   auto fail = [&](const std::string& reason) {
-    std::cerr << "tavrini-window: key clicks are silent (" << reason << ")\n";
+    // One write, which a cut leaves no stream broken by.
+    std::fprintf(stderr, "tavrini-window: key clicks are silent (%s)\n", reason.c_str());
     std::lock_guard<std::mutex> lock(mutex_);
     failed_ = true;
     pending_ = false;
@@ -82,7 +93,7 @@ void ClickPlayer::run() {
     const int code = ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, soundFile_.c_str(),
                                      CA_PROP_EVENT_DESCRIPTION, "key click", nullptr);
     if (code != CA_SUCCESS) {
-      fail(silenceReason(soundFile_, access(soundFile_.c_str(), R_OK) == 0 ? 0 : errno, code));
+      fail(silenceReason(soundFile_, code));
       break;
     }
   }

@@ -33,11 +33,11 @@ class ClickPlayer {
   void installAsSystemSoundPlayer();
 
   // Why the clicks are silent, for the one line that says so: the sound
-  // library answered `code` to playing `soundFile`, and opening the file
-  // met `fileError` (0 when it opens). The library's "not found" is said of
-  // a missing device as of a missing file: with the file there, it is the
-  // device that is missing.
-  static std::string silenceReason(const std::string& soundFile, int fileError, int code);
+  // library answered `code` to playing `soundFile`. The library's "not
+  // found" is said of a missing device as of a missing file: the file is
+  // tried for reading, and with the file there, it is the device that is
+  // missing; without it, the reason it cannot be read is given.
+  static std::string silenceReason(const std::string& soundFile, int code);
 
  private:
   void run();

@@ -4,9 +4,14 @@
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <X11/Xlib.h>
+#include <gdk/x11/gdkx.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -115,6 +120,39 @@ void writeFile(const std::filesystem::path& path, const std::string& content) {
   }
   std::error_code ec;
   std::filesystem::rename(temporary, path, ec);
+}
+
+// The display went away (the X server ended, or its connection broke).
+// GDK's own answer is to exit the process at once, with nothing released:
+// a window ends in order instead, as when it is closed, and then exits with
+// status 1. The loop that runs is told to quit; one that runs later quits at once.
+bool g_displayLost = false;
+GMainLoop* g_runningLoop = nullptr;
+
+#ifdef GDK_WINDOWING_X11
+int OnDisplayLost(Display* display) {
+  if (!g_displayLost) {
+    std::fprintf(stderr, "lost the connection to the display %s: closing the window\n",
+                 DisplayString(display));
+  }
+  g_displayLost = true;
+  return 0;
+}
+
+// Called by the X library after OnDisplayLost, instead of its exit: every
+// later call on the display returns at once, and the loop goes on to its end.
+void AfterDisplayLost(Display*, void*) {
+  if (g_runningLoop) g_main_loop_quit(g_runningLoop);
+}
+#endif
+
+void EndInOrderWhenTheDisplayGoes() {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return;
+  XSetIOErrorHandler(&OnDisplayLost);
+  XSetIOErrorExitHandler(gdk_x11_display_get_xdisplay(display), &AfterDisplayLost, nullptr);
+#endif
 }
 
 }  // namespace
@@ -464,6 +502,7 @@ bool DesktopWindow::initialize() {
     std::cerr << "no display: cannot open a window (set DISPLAY or WAYLAND_DISPLAY)\n";
     return false;
   }
+  EndInOrderWhenTheDisplayGoes();
   return true;
 }
 
@@ -591,12 +630,14 @@ int DesktopWindow::run() {
   const tools::TerminationSignals& signals = tools::TerminationSignals::Catch();
   const guint watch =
       signals.Descriptor() >= 0 ? g_unix_fd_add(signals.Descriptor(), G_IO_IN, &Impl::onSignal, &d) : 0;
-  g_main_loop_run(d.loop);
+  g_runningLoop = d.loop;
+  if (!g_displayLost) g_main_loop_run(d.loop);
+  g_runningLoop = nullptr;
   if (watch != 0) g_source_remove(watch);
   g_main_loop_unref(d.loop);
   d.loop = nullptr;
   // The process ends by the signal once it exits (see TerminationSignals).
-  return 0;
+  return g_displayLost ? 1 : 0;
 }
 
 void DesktopWindow::quit() {

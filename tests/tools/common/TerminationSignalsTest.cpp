@@ -1,10 +1,12 @@
 // The signals that end a tool, each case in a process of its own (the
 // signals are caught once for a whole process): a write stuck on a full
-// output is cut short by the signal at once; after a signal a write waits for
-// room, so that a reader that reads meanwhile gets it, and for no longer than
-// the output's time; the output's open file, shared with the parent, keeps
-// its flags; and a signal that comes once nothing is left to end well ends
-// the process by it.
+// output is cut short by the signal at once (a SIGALRM from outside too);
+// before any signal a write waits as long as the reader takes; after a
+// signal a write waits for room, so that a reader that reads meanwhile gets
+// it, and for no longer than the output's time, on whichever thread writes;
+// the output's open file, shared with the parent, keeps its flags; only the
+// main thread takes the signals; and a signal that comes once nothing is
+// left to end well ends the process by it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,12 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,8 +154,28 @@ void WriteAndReport(int descriptor, const std::string& text, int report) {
 constexpr std::chrono::milliseconds kOutputWait = TerminationSignals::kOutputWait;
 
 // The signal itself cuts the write it comes in: the tool goes on to end at
-// once, rather than when the output's time is up.
+// once, rather than when the output's time is up. A SIGALRM from outside is
+// such a signal, not the timer's.
 TEST(TerminationSignalsTest, ASignalCutsAWriteStuckOnAFullOutputAtOnce) {
+  for (const int signal : {SIGTERM, SIGALRM}) {
+    SCOPED_TRACE(sigabbrev_np(signal));
+    const FullOutput output;
+    ASSERT_TRUE(output.Full());
+    Child child([&output](int report) {
+      TerminationSignals::Catch();
+      WriteAndReport(output.Writer(), "answer\n", report);
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.BlockedWriting(output.Writer()));
+    child.Signal(signal);
+    EXPECT_EQ(child.Report(kOutputWait / 2), EINTR);
+    EXPECT_EQ(child.EndingSignal(), signal);
+  }
+}
+
+// Before any signal nothing bounds a write: a reader slower than the
+// output's time still gets it.
+TEST(TerminationSignalsTest, BeforeASignalAWriteWaitsForASlowReader) {
   const FullOutput output;
   ASSERT_TRUE(output.Full());
   Child child([&output](int report) {
@@ -159,9 +184,12 @@ TEST(TerminationSignalsTest, ASignalCutsAWriteStuckOnAFullOutputAtOnce) {
   });
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.BlockedWriting(output.Writer()));
-  child.Signal(SIGTERM);
-  EXPECT_EQ(child.Report(kOutputWait / 2), EINTR);
-  EXPECT_EQ(child.EndingSignal(), SIGTERM);
+  EXPECT_EQ(child.Report(kOutputWait + std::chrono::seconds(1)), -1) << "the write did not wait";
+  std::string read = output.Drain();
+  EXPECT_EQ(child.Report(std::chrono::seconds(30)), 0);
+  read += output.Drain();
+  EXPECT_EQ(read.substr(read.find_first_not_of('x')), "answer\n");
+  EXPECT_EQ(child.EndingSignal(), 0);
 }
 
 // After a signal (the command it came in still running), a write waits for
@@ -210,6 +238,96 @@ TEST(TerminationSignalsTest, AfterASignalAWriteWaitsNoLongerThanTheOutputsTime) 
   EXPECT_EQ(child.Report(std::chrono::seconds(30)), EINTR);
   EXPECT_EQ(child.EndingSignal(), SIGHUP);
   EXPECT_EQ(output.Flags(), flags);
+}
+
+// The output's time bounds the writes of the main thread, whichever thread
+// set the signals up (one that has ended since), and those of a thread that
+// bounds its own writes (the window's click player): past it the write is
+// cut short, and the process ends by the signal.
+TEST(TerminationSignalsTest, TheOutputsTimeBoundsTheThreadThatWrites) {
+  const struct {
+    const char* name;
+    bool caughtOnAnotherThread;
+    bool writtenOnAnotherThread;
+  } cases[] = {
+      {"set up by a thread that ended, written by the main thread", true, false},
+      {"written by a thread of its own", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FullOutput output;
+    ASSERT_TRUE(output.Full());
+    Child child([&output, &c](int report) {
+      if (c.caughtOnAnotherThread) {
+        std::thread([] { TerminationSignals::Catch(); }).join();
+      } else {
+        TerminationSignals::Catch();
+      }
+      raise(SIGTERM);
+      if (c.writtenOnAnotherThread) {
+        std::thread writer;
+        {
+          const TerminationSignals::HeldBack held;
+          writer = std::thread([&output, report] {
+            const TerminationSignals::BoundedWrites bounded;
+            WriteAndReport(output.Writer(), "key clicks are silent\n", report);
+          });
+        }
+        writer.join();
+      } else {
+        WriteAndReport(output.Writer(), "answer\n", report);
+      }
+    });
+    ASSERT_TRUE(child.Started());
+    EXPECT_EQ(child.Report(kOutputWait + std::chrono::seconds(30)), EINTR);
+    EXPECT_EQ(child.EndingSignal(), SIGTERM);
+  }
+}
+
+// Only the main thread takes the signals: while it holds them back (as the
+// end does, between its look at the signal caught and the default action it
+// restores), one sent to the process waits for it, whether the other thread
+// was started holding them back (the tools' threads) or not (a library's,
+// which passes it on). Then it ends the process.
+TEST(TerminationSignalsTest, OnlyTheMainThreadTakesTheSignals) {
+  for (const bool heldBack : {true, false}) {
+    SCOPED_TRACE(heldBack ? "a thread started holding them back" : "a thread of a library");
+    Child child([heldBack](int report) {
+      const TerminationSignals& signals = TerminationSignals::Catch();
+      std::atomic<bool> stop{false};
+      std::atomic<int> held{-1};
+      std::thread other;
+      {
+        std::optional<TerminationSignals::HeldBack> holding;
+        if (heldBack) holding.emplace();
+        other = std::thread([&] {
+          sigset_t mask;
+          pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+          held = sigismember(&mask, SIGTERM) == 1 && sigismember(&mask, SIGALRM) == 1;
+          while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+      }
+      while (held < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      sigset_t set, previous;
+      sigemptyset(&set);
+      sigaddset(&set, SIGTERM);
+      pthread_sigmask(SIG_BLOCK, &set, &previous);
+      int ready = heldBack ? held.load() : 1;
+      [[maybe_unused]] ssize_t told = write(report, &ready, sizeof ready);
+      // The test's signal comes meanwhile.
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const int caught = signals.Caught();
+      told = write(report, &caught, sizeof caught);
+      stop = true;
+      other.join();
+      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_EQ(child.Report(std::chrono::seconds(30)), 1) << "the thread did not start with them held back";
+    child.Signal(SIGTERM);
+    EXPECT_EQ(child.Report(std::chrono::seconds(30)), 0) << "another thread took the signal";
+    EXPECT_EQ(child.EndingSignal(), SIGTERM);
+  }
 }
 
 // A signal that comes once the end by the signal caught found none (a

@@ -1,20 +1,24 @@
 // The engine console asked to end by a signal (SIGTERM, Ctrl+C's SIGINT, a
-// closed terminal's SIGHUP), or finding its reader gone (SIGPIPE), while
-// another process holds the user database and the console keeps its picks:
-// it ends as at the end of its input, so the picks are written when the
-// holder lets go within the last wait, and told lost when it does not, even
-// when its reader stopped reading; then it ends by the signal.
+// closed terminal's SIGHUP, `timeout -s ALRM`'s SIGALRM), or finding its
+// reader gone (SIGPIPE), while another process holds the user database and
+// the console keeps its picks: it ends as at the end of its input, so the
+// picks are written when the holder lets go within the last wait, and told
+// lost when it does not, even when its reader stopped reading; then it ends
+// by the signal. Signals it was started to ignore change nothing, and an
+// output that cannot be written is said and ends the run.
 #include <gtest/gtest.h>
 #include <sys/syscall.h>
 
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "tests/engine/facade/EngineFixture.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tools/ExampleLines.h"
 #include "tests/tools/ToolProcess.h"
 #include "tests/tools/engine/ConsoleLines.h"
+#include "tools/engine/Console.h"
 
 namespace {
 
@@ -117,7 +121,11 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, ConsoleEndingTest,
                                          EndingCase{SIGTERM, false, true}, EndingCase{SIGINT, true, true},
                                          EndingCase{SIGPIPE, true, false}, EndingCase{SIGPIPE, false, false},
                                          EndingCase{SIGTERM, true, false, true},
-                                         EndingCase{SIGINT, false, false, true}),
+                                         EndingCase{SIGINT, false, false, true},
+                                         // A SIGALRM from outside (timeout -s ALRM) while
+                                         // the output is full.
+                                         EndingCase{SIGALRM, true, false, true},
+                                         EndingCase{SIGALRM, false, false, true}),
                          EndingName);
 
 // The signal comes while a pick waits for the holder, and the pick's answer
@@ -180,22 +188,53 @@ TEST_F(ConsoleEndingTest, UnderTwoToOneTheSharedOutputKeepsItsFlagsAndTheLostLin
 }
 
 // Started with signals ignored (a job a script runs in the background,
-// nohup, a parent that ignores SIGPIPE), the console goes on through them and
-// through a closed output, and ends at the end of its input.
+// nohup, a parent that ignores SIGPIPE or SIGALRM), the console goes on
+// through them: a SIGALRM that cuts short an answer stuck on a full output
+// has it written again, and every command is answered. A closed output then
+// ends it, said in one line, with status 1: no answer would be seen.
 TEST_F(ConsoleEndingTest, SignalsStartedIgnoredStayIgnored) {
-  ToolProcess console(Arguments(), {}, dir_.path() / "errors", {SIGINT, SIGHUP, SIGPIPE});
+  const fs::path errors = dir_.path() / "errors";
+  ToolProcess console(Arguments(), {}, errors, {SIGINT, SIGHUP, SIGPIPE, SIGALRM});
   ASSERT_TRUE(console.Started());
   // Once it answers, it has set up its signals.
   std::string line;
   ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.ReadUntil("cands", line));
   console.Signal(SIGINT);
   console.Signal(SIGHUP);
-  ASSERT_TRUE(console.Send(std::string("type ") + kCode) && console.ReadUntil("cands", line));
+  int helps = 0;
+  ASSERT_TRUE(console.StallOutput("help", &helps));
+  for (int k = 0; k < 3; ++k) {
+    console.Signal(SIGALRM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(console.InCall({SYS_write}, "0x1")) << "the cut answer was not written again";
+  }
+  ASSERT_TRUE(console.Send(std::string("type ") + kCode));
+  const std::string help = Lines(tavrini::console::Console::Help()).at(0);
+  int answered = 0;
+  while (console.ReadLine(line) && !line.starts_with("cands")) answered += line == help ? 1 : 0;
+  EXPECT_EQ(answered, helps);
+  EXPECT_TRUE(line.starts_with("cands")) << "an answer was lost";
+
   console.AskToEnd(SIGPIPE, std::string("type ") + kCode);
-  console.CloseInput();
   const Ending ending = console.Wait();
   EXPECT_EQ(ending.signal, 0) << strsignal(ending.signal);
-  EXPECT_EQ(ending.exitStatus, 0);
+  EXPECT_EQ(ending.exitStatus, 1);
+  EXPECT_NE(tavrini::test::ReadFile(errors).find("tavrini-engine: standard output: Broken pipe\n"),
+            std::string::npos)
+      << tavrini::test::ReadFile(errors);
+}
+
+// An output that cannot be written (a full disk) is said in one line, and
+// the console takes no more commands: it ends as at the end of its input,
+// with status 1, whether its commands are arguments or lines of its input.
+TEST_F(ConsoleEndingTest, AnOutputThatCannotBeWrittenIsSaidAndEndsTheRun) {
+  for (const std::string& line : {Command() + " type nihao ';' type zhongguo",
+                                  "printf 'type nihao\\ntype zhongguo\\n' | " + Command()}) {
+    SCOPED_TRACE(line);
+    const exampletest::ShellResult run = exampletest::RunShell(line + " 2>&1 >/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "tavrini-engine: standard output: No space left on device\n");
+  }
 }
 
 }  // namespace

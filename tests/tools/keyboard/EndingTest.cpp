@@ -146,7 +146,9 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, SimulatorEndingTest,
 // the signal comes, and ends all the same.
 INSTANTIATE_TEST_SUITE_P(StalledOutput, SimulatorEndingTest,
                          testing::Values(EndingCase{SIGTERM, true, false, true},
-                                         EndingCase{SIGINT, false, false, true}),
+                                         EndingCase{SIGINT, false, false, true},
+                                         // A SIGALRM from outside (timeout -s ALRM).
+                                         EndingCase{SIGALRM, false, false, true}),
                          EndingName);
 
 }  // namespace

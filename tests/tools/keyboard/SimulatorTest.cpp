@@ -157,7 +157,7 @@ TEST_F(ControllerTest, ProgramStopsAtTheFirstFailedArgumentCommand) {
   EXPECT_EQ(run.status, 1);
   const Words lines = Lines(run.output);
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "error\tunknown command: fly");
+  EXPECT_EQ(lines.back(), "error\tunknown command: fly (try help)");
   EXPECT_NE(run.output.find("host\t;\\\\\n"), std::string::npos) << run.output;
 
   run = exampletest::RunShell("printf 'fly\\nkey 6\\n' | " + program + " 2>/dev/null");

@@ -172,6 +172,14 @@ sound_device() {
     missing) printf 'pcm.!default { type hw; card "Missing" }\n' ;;
   esac >"$HOME/.asoundrc"
 }
+# A thread of process PID other than its main thread is in a write.
+thread_writes() {
+  local task
+  for task in /proc/"$1"/task/*; do
+    [ "${task##*/}" != "$1" ] && [ "$(cut -d' ' -f1 "$task/syscall" 2>/dev/null)" = 1 ] && return 0
+  done
+  return 1
+}
 # Something other than silence reached the sound device.
 played_sound() { [ -s "$work/played.raw" ] && [ -n "$(tr -d '\000' <"$work/played.raw" | head -c 16)" ]; }
 
@@ -332,6 +340,44 @@ case "$mode" in
     tries=$(grep -c "Cannot get card index" "$work/stderr")
     [ "$tries" = 1 ] || fail "the window tried the missing device $tries times"
     stop sound-missing
+    # Its standard error full and never read: the line that says the clicks
+    # are silent (and the sound library's) waits for room after a signal no
+    # longer than any other write, and SIGTERM still ends the window.
+    rm -f "$work/describe" "$work/window.pid" "$work/ended"
+    python3 - "$work" "$program" --describe "$work/describe" <<'PY' &
+import fcntl, os, sys
+work = sys.argv[1]
+read_end, write_end = os.pipe()
+fcntl.fcntl(write_end, 1031, 4096)  # F_SETPIPE_SZ: a page
+os.set_blocking(write_end, False)
+for size in (4096, 1):
+    try:
+        while True:
+            os.write(write_end, b"x" * size)
+    except BlockingIOError:
+        pass
+os.set_blocking(write_end, True)
+child = os.fork()
+if child == 0:
+    os.dup2(write_end, 2)
+    os.execv(sys.argv[2], sys.argv[2:])
+os.close(write_end)
+with open(work + "/window.pid", "w") as out:
+    out.write(str(child))
+_, status = os.waitpid(child, 0)
+with open(work + "/ended", "w") as out:
+    out.write(str(os.waitstatus_to_exitcode(status)))
+PY
+    wait_until 10 test -s "$work/window.pid" || fail "the window with a full standard error did not start"
+    pid=$(cat "$work/window.pid")
+    wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tavrini$' 2>/dev/null | head -1)
+    wait_until 10 test -s "$work/describe" || fail "the window with a full standard error drew nothing"
+    click_text n
+    wait_until 10 thread_writes "$pid" || fail "no thread of the window waited to write on its full standard error"
+    kill -TERM "$pid"
+    wait_until 30 test -s "$work/ended" || { kill -KILL "$pid"; fail "SIGTERM did not end the window whose standard error is full"; }
+    [ "$(cat "$work/ended")" = -15 ] || fail "the window whose standard error is full ended with $(cat "$work/ended")"
+    pid= wid=
     ;;
   held)
     # A pick made while another process holds the installation lock (an
@@ -357,6 +403,31 @@ case "$mode" in
       fi
       let_go_install_lock
     done
+    ;;
+  display)
+    # The X server goes away while a pick is kept behind the held
+    # installation lock: the window ends in order, as when it is closed (its
+    # timings written, the pick told lost), and exits with status 1. A server
+    # of its own, which the session can end.
+    preferences 0 1
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 700x760x24 3>"$work/display" 2>/dev/null &
+    server=$!
+    wait_until 10 test -s "$work/display" || fail "a second X server did not start"
+    export DISPLAY=":$(head -1 "$work/display")"
+    start display
+    hold_install_lock
+    type_and_pick 6 4 4 2 6
+    kill "$server"
+    wait "$server" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    status=$?
+    pid= wid=
+    [ "$status" -eq 1 ] || fail "the window ended with status $status when its display went"
+    grep -q "lost the connection to the display" "$work/stderr" || fail "the window did not say its display went"
+    grep -q "1 pick .*lost" "$work/stderr" || fail "the kept pick was not told lost"
+    [ -f "$work/timings-display" ] || fail "the window did not close in order"
+    let_go_install_lock
     ;;
 esac
 echo "PASS: $mode"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The desktop window under a virtual X server.
-#   gui_test.sh demo|letters|ninekey|landscape|sound|held PROGRAM OUTDIR
+#   gui_test.sh demo|letters|ninekey|landscape|sound|held|display PROGRAM OUTDIR
 # Runs gui_session.sh inside xvfb-run; a screenshot of the window lands in
 # OUTDIR. xvfb-run -a can lose the race for a display number to another run
 # starting at the same moment, so a session whose display never came up is
@@ -10,7 +10,7 @@ mode=$1 program=$2 out=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 mkdir -p "$out"
 case "$mode" in
-  letters | ninekey | landscape | sound | held | bench-letters)
+  letters | ninekey | landscape | sound | held | display | bench-letters)
     if [ ! -f "${TAVRINI_BUNDLE:-}/assets.zip" ]; then
       echo "SKIP: no assets.zip in the bundle (build the dicts target)"
       exit 77
