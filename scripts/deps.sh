@@ -10,7 +10,7 @@ tavrini_install_deps() {
     wamerican scowl unicode-data
     libcairo2-dev libpango1.0-dev librsvg2-dev libicu-dev
     fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
-    libgtk-4-dev libcanberra-dev xvfb xauth xdotool imagemagick
+    libgtk-4-dev libx11-dev libcanberra-dev xvfb xauth xdotool imagemagick
   )
   tavrini_install_packages "${packages[@]}"
 }
