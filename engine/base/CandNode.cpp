@@ -3,6 +3,7 @@
 #include "engine/base/CandNode.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -140,15 +141,23 @@ void CCandNode::Copy(const CCandNode* source, bool deep) {
   } else if (!deep) {
     m_pData = nullptr;
   } else if (const auto* sourceParts = source->Parts()) {
-    auto* parts = new std::vector<CCandNode*>();
-    parts->reserve(sourceParts->size());
-    for (const CCandNode* part : *sourceParts) {
-      if (part == nullptr) continue;
-      auto* copy = new CCandNode();
-      copy->Copy(part, true);
-      parts->push_back(copy);
+    auto parts = std::make_unique<CandList>();
+    try {
+      parts->reserve(sourceParts->size());
+      for (const CCandNode* part : *sourceParts) {
+        if (part == nullptr) continue;
+        auto copy = std::make_unique<CCandNode>();
+        copy->Copy(part, true);
+        AddCandidate(parts.get(), std::move(copy));
+      }
+    } catch (const std::bad_alloc&) {
+      // Memory ran out: the parts copied so far go, and this node is left
+      // without any.
+      ClearVectorObject2(parts.get());
+      m_pData = nullptr;
+      throw;
     }
-    m_pData = parts;
+    m_pData = parts.release();
   }
 }
 

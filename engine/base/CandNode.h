@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,13 @@ class CCandNode {
 };
 
 using CandList = std::vector<CCandNode*>;
+
+// Puts `node` at the end of `list`, which owns it from then on; freed when
+// there is no memory to put it there.
+inline void AddCandidate(CandList* list, std::unique_ptr<CCandNode> node) {
+  list->push_back(node.get());
+  node.release();
+}
 
 // Comparators: true when a stands before b. Always used with a stable sort.
 bool MatchCandNodeOrder(const CCandNode* a, const CCandNode* b);

@@ -2,6 +2,7 @@
 // partial picks with the final pick into one composed candidate, and the split
 // text shown above the candidates.
 #include <algorithm>
+#include <memory>
 
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
@@ -81,9 +82,9 @@ int CDBTableQuery::CheckIsNeedSelected(const std::string& word) {
   const size_t syllables = node->m_sCode.size() / 2;
   const SplitPinYinVector* leading = FindSplit(node->m_sCode, false);
   if (leading == nullptr || leading->size() <= syllables || m_pSelectCandNodes == nullptr) return 1;
-  auto* copy = new CCandNode();
+  auto copy = std::make_unique<CCandNode>();
   copy->Copy(node, true);
-  m_pSelectCandNodes->push_back(copy);
+  AddCandidate(m_pSelectCandNodes.get(), std::move(copy));
   m_strSelectCandPinYin = node->m_sCode.size() < 2 ? std::string() : JoinSplitText(*leading, syllables);
   return 0;
 }

@@ -2,6 +2,7 @@
 #include "engine/lexicons/BaseQuery.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/base/CommonUtil.h"
 #include "engine/base/SolSingleton.h"
@@ -158,9 +159,9 @@ int BaseQuery::FindLX(const std::string& text) {
       ClearVectorCandNode(m_pLXList.get());
       return 1;
     }
-    auto* node = new CCandNode();
+    auto node = std::make_unique<CCandNode>();
     node->m_sWord = converted.substr(text.size());
-    m_pLXList->push_back(node);
+    AddCandidate(m_pLXList.get(), std::move(node));
     if (static_cast<int32_t>(m_pLXList->size()) >= m_nMaxCandSize) return 1;
   }
   return 1;

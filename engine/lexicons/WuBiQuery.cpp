@@ -1,6 +1,7 @@
 // Gathering, ordering and learning of the Wubi query.
 #include "engine/lexicons/WuBiQuery.h"
 
+#include <memory>
 #include <vector>
 
 #include "engine/base/SolSingleton.h"
@@ -89,11 +90,11 @@ void WuBiQuery::GatherAutoMade(const std::string& code) {
       }
     }
     if (held) continue;
-    auto* node = new CCandNode();
+    auto node = std::make_unique<CCandNode>();
     node->m_nType = MB_WB_USER;
     node->m_sCode = code;
     node->m_sWord = word;
-    m_pAutoMakeList->push_back(node);
+    AddCandidate(m_pAutoMakeList.get(), std::move(node));
   }
 }
 

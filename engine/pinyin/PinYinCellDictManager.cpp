@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -82,9 +83,9 @@ int CPinYinCellDictDataManager::ReadCand(unsigned char* node, const ErgodicPath&
     const size_t size = kPhraseEntryHead + 2 * static_cast<size_t>(entry[0]);
     if (SpellPhrase(entry, path, false, word, pinyin) == PhraseText::kWord) {
       if (list->empty()) {
-        auto* candidate = new CCandNode();
-        FillPhraseCandidate(candidate, m_tree, entry, path, word, pinyin);
-        list->push_back(candidate);
+        auto candidate = std::make_unique<CCandNode>();
+        FillPhraseCandidate(candidate.get(), m_tree, entry, path, word, pinyin);
+        AddCandidate(list, std::move(candidate));
       } else if (list->front()->m_nBaseFreq < static_cast<int32_t>(LoadTreeU32(entry + 5))) {
         FillPhraseCandidate(list->front(), m_tree, entry, path, word, pinyin);
       }

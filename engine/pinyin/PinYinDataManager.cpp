@@ -1,6 +1,7 @@
 #include "engine/pinyin/PinYinDataManager.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/base/SolSingleton.h"
 #include "engine/pinyin/PinYinCellDictManager.h"
@@ -117,9 +118,9 @@ int CPinYinDataManager::ReadInto(unsigned char* node, const ErgodicPath& path, u
       }
       if (wanted) {
         if (code.empty()) code = IndexCode(path);
-        auto* candidate = new CCandNode();
-        FillPhraseCandidate(candidate, m_tree, entry, code, m_word, m_pinyin);
-        sink.list->push_back(candidate);
+        auto candidate = std::make_unique<CCandNode>();
+        FillPhraseCandidate(candidate.get(), m_tree, entry, code, m_word, m_pinyin);
+        AddCandidate(sink.list, std::move(candidate));
         if (sink.words != 0 && sink.list->size() > kCutAfterWords * sink.words) {
           CandList unreachable =
               TakeUnreachable(*sink.list, MatchPinYinCandNodeOrder, sink.words, &sink.boundary);

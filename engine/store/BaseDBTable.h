@@ -12,13 +12,6 @@
 #include "engine/base/CandNode.h"
 #include "engine/store/SqlInterfaces.h"
 
-// Puts `node` at the end of `list`, which owns it from then on; freed when
-// there is no memory to put it there.
-inline void AddCandidate(CandList* list, std::unique_ptr<CCandNode> node) {
-  list->push_back(node.get());
-  node.release();
-}
-
 constexpr int32_t MIN_VERSION = 1;
 constexpr int32_t PIN_YIN_USER_TABLE_VERSION = 2;
 constexpr int32_t PIN_YIN_9G_USER_TABLE_VERSION = 1;
