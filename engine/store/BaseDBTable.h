@@ -158,8 +158,15 @@ class CBaseDBTable {
                         OnRow onRow) {
     std::string pattern, initials;
     const bool withFolded = MakeQueryCondition(pattern, initials, indexCode);
-    return withFolded ? ReadRows(foldedSql, {initials, initials, pattern}, onRow)
-                      : ReadRows(plainSql, {initials, pattern}, onRow);
+    // Built one by one, not as a braced list: g++ 12 destroys the elements
+    // of a braced list a second time, out of their scope, when the copy of a
+    // later one runs out of memory.
+    SqlParams params;
+    params.reserve(3);
+    params.emplace_back(initials);
+    if (withFolded) params.emplace_back(initials);
+    params.emplace_back(pattern);
+    return ReadRows(withFolded ? foldedSql : plainSql, params, onRow);
   }
   // Integer of the first column of the first row; `defaultValue` without one.
   int32_t QueryInt(const std::string& sql, const SqlParams& params, int32_t defaultValue);

@@ -497,15 +497,17 @@ TEST_F(EngineTest, AskingWhetherAReadOnlyFileTakesWritesKeepsSQLitesLocks) {
 }  // namespace
 
 // Memory that runs out at any point of a pick's write, an import of contacts
-// or a query of the words learned leaves no transaction or read open: another process may write at
+// or a query of the words learned leaves no transaction or read open (and no
+// value of a statement destroyed twice): another process may write at
 // once, and the next pick, with memory back, writes what was kept and says
 // nothing; no statement is left behind, which would keep the database from
 // closing.
 TEST_F(EngineTest, AWriteShortOfMemoryLeavesTheDatabaseFreeForOthers) {
   ASSERT_TRUE(PickNewWord(0));
   const std::string database = UserFolder() + "MB/UserData.db";
-  int word = 1;
+  int word = 0;
   const auto pick = [&] {
+    ++word;
     CLexiconWrapper::setInputMethod(EN_26);
     const std::vector<std::string> shown = CLexiconWrapper::queryNormal(NewWord(word));
     EXPECT_TRUE(std::find(shown.begin(), shown.end(), NewWord(word)) != shown.end());
@@ -519,12 +521,17 @@ TEST_F(EngineTest, AWriteShortOfMemoryLeavesTheDatabaseFreeForOthers) {
   };
   const auto query = [] {
     CLexiconWrapper::setInputMethod(EN_26);
-    return [] { CLexiconWrapper::queryNormal("tavrini"); };
+    return [code = std::string("tavrini")] { CLexiconWrapper::queryNormal(code); };
   };
-  const std::function<std::function<void()>()> operations[] = {pick, import, query};
+  // A code long enough that the user phrases' lookup copies its pattern.
+  const auto longQuery = [] {
+    CLexiconWrapper::setInputMethod(PY_26);
+    return [code = std::string("nihaonihaonihaonihaonihaonihao")] { CLexiconWrapper::queryNormal(code); };
+  };
+  const std::function<std::function<void()>()> operations[] = {pick, import, query, longQuery};
   for (const auto& prepare : operations) {
     long made = 0;
-    for (long from = 0; from <= made; ++from, ++word) {
+    for (long from = 0; from <= made; ++from) {
       SCOPED_TRACE("allocations fail from the " + std::to_string(from) + "th");
       const std::function<void()> run = prepare();
       testing::internal::CaptureStderr();
@@ -541,7 +548,7 @@ TEST_F(EngineTest, AWriteShortOfMemoryLeavesTheDatabaseFreeForOthers) {
     ASSERT_GT(made, 0);
   }
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(PickNewWord(word));
+  EXPECT_TRUE(PickNewWord(++word));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(Number("select count(*) from EnglishUserV1 where Word = '" + NewWord(word) + "'"), 1);
 }
