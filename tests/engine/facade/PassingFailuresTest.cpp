@@ -528,7 +528,13 @@ TEST_F(EngineTest, AWriteShortOfMemoryLeavesTheDatabaseFreeForOthers) {
     CLexiconWrapper::setInputMethod(PY_26);
     return [code = std::string("nihaonihaonihaonihaonihaonihao")] { CLexiconWrapper::queryNormal(code); };
   };
-  const std::function<std::function<void()>()> operations[] = {pick, import, query, longQuery};
+  // A sentence picked: its row's codes are long enough to be copied.
+  const auto sentence = [] {
+    CLexiconWrapper::setInputMethod(PY_26);
+    EXPECT_EQ(CLexiconWrapper::queryNormal("nihaozhongguo").front(), "你好中国");
+    return [picked = std::string("你好中国")] { CLexiconWrapper::selectCand(picked, {}, ""); };
+  };
+  const std::function<std::function<void()>()> operations[] = {pick, import, query, longQuery, sentence};
   for (const auto& prepare : operations) {
     long made = 0;
     for (long from = 0; from <= made; ++from) {
