@@ -4,6 +4,9 @@
 // is written or told lost at the end. Every keyboard is a process of its
 // own, forked from this one.
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -68,6 +71,11 @@ class MemoryRunsOutTest : public ModelTest {
           IMEModel model(startup);
           IMEModel::silenceEngineDiagnostics();
           body(model);
+#ifdef __SANITIZE_ADDRESS__
+          // Nothing that the failures cut short is left unreachable (the
+          // child's end runs no leak check of its own).
+          EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory leaked";
+#endif
           // What failed in the child is told on its standard output, which
           // its end does not flush.
           std::fflush(stdout);
@@ -118,6 +126,19 @@ const Operation kOperations[] = {
        {
          const ShortOfMemory short_(from, made);
          words = CLexiconWrapper::queryNormal("nihao");
+       }
+       return Joined(words) + "| " + CLexiconWrapper::getCandSplit();
+     },
+     false},
+    // Five syllables, which the composer cuts into runs and joins into one
+    // sentence.
+    {"a nine-key sentence", [] { CLexiconWrapper::setInputMethod(PY_9G); },
+     [](long from, long& made) {
+       const std::string digits = "644266442662";  // made with memory
+       Words words;
+       {
+         const ShortOfMemory short_(from, made);
+         words = CLexiconWrapper::querySelect("", digits);
        }
        return Joined(words) + "| " + CLexiconWrapper::getCandSplit();
      },
