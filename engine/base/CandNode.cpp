@@ -286,14 +286,16 @@ CandList TakeAfter(CandList& list, size_t from, bool (*comparator)(const CCandNo
                    const CCandNode* boundary) {
   CandList taken;
   if (boundary == nullptr || from >= list.size()) return taken;
-  taken.reserve(list.size() - from);  // as in TakeUnreachable
+  const auto kept = [&](const CCandNode* node) { return node != nullptr && comparator(node, boundary); };
+  // Gathered before the list changes: an allocation that fails leaves every
+  // node in the list alone. Most calls take nothing and allocate nothing.
+  for (size_t i = from; i < list.size(); ++i) {
+    if (!kept(list[i])) taken.push_back(list[i]);
+  }
+  if (taken.empty()) return taken;
   size_t out = from;
   for (size_t i = from; i < list.size(); ++i) {
-    if (list[i] != nullptr && comparator(list[i], boundary)) {
-      list[out++] = list[i];
-    } else {
-      taken.push_back(list[i]);
-    }
+    if (kept(list[i])) list[out++] = list[i];
   }
   list.resize(out);
   return taken;

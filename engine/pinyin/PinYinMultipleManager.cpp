@@ -406,9 +406,12 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
   // Without wholeOnly, or with a phrase that spells the split, the answers are
   // those of a composition and may serve a longer split.
   const bool complete = !wholeOnly || !record->m_pVectorCandNode->empty();
-  // The cache owns the record before the lists below borrow its candidates.
-  Append(m_pSentenceCache, m_sentenceIndex, std::move(composed),
-         complete ? SentenceKey(split, settings) : std::string());
+  // The cache owns the record before the lists below borrow its candidates
+  // (with no cache, it lives to the end of this call).
+  if (m_pSentenceCache != nullptr) {
+    Append(m_pSentenceCache, m_sentenceIndex, std::move(composed),
+           complete ? SentenceKey(split, settings) : std::string());
+  }
   if (results != nullptr) {
     results->insert(results->end(), record->m_pVectorCandNode->begin(), record->m_pVectorCandNode->end());
   }
