@@ -201,14 +201,16 @@ Words ListFor(IMEModel& model, const std::string& code) {
   return model.getABCWords();
 }
 
-// At points spread over the allocations of each query or pick the keyboard
-// asks of the engine, the allocations fail from there on: the operation
+// At each allocation (or, for a long one, at points spread over them) of
+// each query or pick the keyboard asks of the engine, the allocations fail
+// from there on: the operation
 // answers as usual (the point lay past its last allocation), or says one
 // line and answers as one that never ran (no list, no split shown, the pick
 // not taken), or, for a pick whose learning ran short, commits and keeps
 // that for the next pick; then, with memory back, it answers as usual (and
 // writes what was kept, saying nothing). The composer's
-// caches are emptied before each run, so that every run composes.
+// caches are emptied before each run, so that every run composes. In the
+// sanitizer build, nothing that the failures cut short is leaked.
 TEST_F(MemoryRunsOutTest, AQueryOrPickShortOfMemoryAnswersEmptyWithOneLineAndTheNextAsUsual) {
   const std::string errors = InKeyboard([](IMEModel&) {
     int operationsShort = 0;
@@ -224,7 +226,10 @@ TEST_F(MemoryRunsOutTest, AQueryOrPickShortOfMemoryAnswersEmptyWithOneLineAndThe
       ASSERT_GT(made, 0);
       ASSERT_NE(usual.substr(0, 1), "|") << "nothing to compare";
       int shortRuns = 0;
-      for (long from = 0; from < made; from += std::max(1L, made / 50)) {
+      // Every allocation of a short operation, a leak or a double free may sit
+      // at a single one; fifty spread over a long one.
+      const long step = made <= 1000 ? 1 : made / 50;
+      for (long from = 0; from < made; from += step) {
         SCOPED_TRACE("allocations fail from the " + std::to_string(from) + "th of " + std::to_string(made));
         long madeNow = 0;
         testing::internal::CaptureStderr();
