@@ -267,6 +267,9 @@ CandList TakeUnreachable(CandList& list, bool (*comparator)(const CCandNode*, co
   if (reach == shown.size()) return taken;
   std::vector<bool> kept(list.size(), false);
   for (size_t k = 0; k < reach; ++k) kept[shown[k]] = true;
+  // Room first: a node is in exactly one of the lists at every step, which
+  // an allocation failing halfway through the move would break.
+  taken.reserve(list.size() - reach);
   size_t out = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     if (kept[i]) {
@@ -283,13 +286,16 @@ CandList TakeAfter(CandList& list, size_t from, bool (*comparator)(const CCandNo
                    const CCandNode* boundary) {
   CandList taken;
   if (boundary == nullptr || from >= list.size()) return taken;
+  const auto kept = [&](const CCandNode* node) { return node != nullptr && comparator(node, boundary); };
+  // Gathered before the list changes: an allocation that fails leaves every
+  // node in the list alone. Most calls take nothing and allocate nothing.
+  for (size_t i = from; i < list.size(); ++i) {
+    if (!kept(list[i])) taken.push_back(list[i]);
+  }
+  if (taken.empty()) return taken;
   size_t out = from;
   for (size_t i = from; i < list.size(); ++i) {
-    if (list[i] != nullptr && comparator(list[i], boundary)) {
-      list[out++] = list[i];
-    } else {
-      taken.push_back(list[i]);
-    }
+    if (kept(list[i])) list[out++] = list[i];
   }
   list.resize(out);
   return taken;

@@ -153,3 +153,44 @@ template <typename T>
 void ClearVectorObject2(std::vector<T*>* list) {
   ClearVectorObject(list);
 }
+
+// Frees the nodes of a list that owns them when the scope it guards is left,
+// by its end or by an exception (memory that ran out), unless Release() said
+// the nodes were handed on. A list that is emptied as its nodes are handed on
+// needs no Release. A node moved from the list to another must leave its
+// slot (nulled or erased) before the other list owns it.
+class CandListGuard {
+ public:
+  explicit CandListGuard(CandList* list) noexcept : m_list(list) {}
+  ~CandListGuard() { ClearVectorObject2(m_list); }
+  CandListGuard(const CandListGuard&) = delete;
+  CandListGuard& operator=(const CandListGuard&) = delete;
+  void Release() noexcept { m_list = nullptr; }
+
+ private:
+  CandList* m_list;
+};
+
+// The same for the lists of a walk that gathers one list for each input.
+class CandListsGuard {
+ public:
+  explicit CandListsGuard(std::vector<CandList>* lists) noexcept : m_lists(lists) {}
+  ~CandListsGuard() {
+    for (CandList& list : *m_lists) ClearVectorObject2(&list);
+  }
+  CandListsGuard(const CandListsGuard&) = delete;
+  CandListsGuard& operator=(const CandListsGuard&) = delete;
+
+ private:
+  std::vector<CandList>* m_lists;
+};
+
+// Appends the nodes of `lists`, one list after the other, to `list`, which
+// owns them from then on. Each list is emptied once its nodes are in: when
+// memory runs out halfway, every node is still owned by exactly one list.
+inline void MoveCandidates(std::vector<CandList>& lists, CandList* list) {
+  for (CandList& one : lists) {
+    list->insert(list->end(), one.begin(), one.end());
+    one.clear();
+  }
+}

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "engine/base/CommonUtil.h"
 
@@ -40,9 +41,10 @@ CodeTableEntry ReadEntry(const CMappedView& entries, size_t index) {
 // A candidate for one entry: its frequencies, position and the address of
 // its frequency pair in the mapping (whose serial is `mapSerial`), through
 // which a pick raises the count.
-CCandNode* NewEntryCandidate(const CMappedView& entries, const CodeTableEntry& entry, uint32_t mapSerial,
-                             const std::string& code, int32_t type, uint8_t matchFlag) {
-  auto* node = new CCandNode();
+std::unique_ptr<CCandNode> NewEntryCandidate(const CMappedView& entries, const CodeTableEntry& entry,
+                                             uint32_t mapSerial, const std::string& code, int32_t type,
+                                             uint8_t matchFlag) {
+  auto node = std::make_unique<CCandNode>();
   node->m_cMark = 255;
   node->m_bPart = matchFlag;
   node->m_nPos = entry.position;
@@ -348,9 +350,10 @@ void CBaseDataManager::FillWubiCandidates(const CMappedView& entries, const std:
     const CodeTableEntry entry = ReadEntry(entries, i);
     if (!ReadWordUnits(entry.wordOffset, units) || units.empty()) continue;
 
-    CCandNode* node = NewEntryCandidate(entries, entry, m_idx.Serial(), code, m_nCandType, matchFlag);
+    std::unique_ptr<CCandNode> node =
+        NewEntryCandidate(entries, entry, m_idx.Serial(), code, m_nCandType, matchFlag);
     CommonUtil::Ucs2LEToUtf8(units, node->m_sWord);
-    (units.size() == 2 ? single : longer)->push_back(node);
+    AddCandidate(units.size() == 2 ? single : longer, std::move(node));
   }
 }
 
@@ -365,9 +368,11 @@ void CBaseDataManager::FillEnglishCandidate(const CMappedView& entries, const st
     if (!ReadWordUnits(entry.wordOffset, units) || units.empty()) continue;
 
     if (node == nullptr) {
-      node = NewEntryCandidate(entries, entry, m_idx.Serial(), code, MB_EN_DICT, matchFlag);
-      node->m_sWord = code;
-      target->push_back(node);
+      std::unique_ptr<CCandNode> made =
+          NewEntryCandidate(entries, entry, m_idx.Serial(), code, MB_EN_DICT, matchFlag);
+      made->m_sWord = code;
+      node = made.get();
+      AddCandidate(target, std::move(made));
     } else if (entry.baseFreq >= 1) {
       // The counts shown and the counts a pick raises must be the same entry's.
       node->m_nBaseFreq = entry.baseFreq;

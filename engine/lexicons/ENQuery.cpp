@@ -50,8 +50,8 @@ void ENQuery::Init9G() {
   }
 }
 
-CCandNode* ENQuery::MakeQueryCandidate(const std::string& text) {
-  auto* node = new CCandNode();
+std::unique_ptr<CCandNode> ENQuery::MakeQueryCandidate(const std::string& text) {
+  auto node = std::make_unique<CCandNode>();
   node->m_nType = MB_EN_QUERY;
   node->m_sCode = text;
   node->m_sPinYin = text;
@@ -61,7 +61,8 @@ CCandNode* ENQuery::MakeQueryCandidate(const std::string& text) {
 
 void ENQuery::AddEchoWhenEmpty(const std::string& text) {
   if (m_pUserList == nullptr || m_pExactList == nullptr) return;  // lists already deleted
-  if (m_pUserList->empty() && m_pExactList->empty()) m_pUserList->push_back(MakeQueryCandidate(text));
+  if (m_pUserList->empty() && m_pExactList->empty())
+    AddCandidate(m_pUserList.get(), MakeQueryCandidate(text));
 }
 
 int ENQuery::QueryData(const std::string& code) {
@@ -115,9 +116,10 @@ std::string ENQuery::GetPinYinBy9G(const std::string& digits) const {
 void ENQuery::GenerateCandNode(const std::vector<char>& letters) {
   if (m_pLetterList == nullptr) return;
   for (const char letter : letters) {
-    m_pLetterList->push_back(MakeQueryCandidate(std::string(1, letter)));
-    m_pLetterList->push_back(MakeQueryCandidate(
-        std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))))));
+    AddCandidate(m_pLetterList.get(), MakeQueryCandidate(std::string(1, letter)));
+    AddCandidate(m_pLetterList.get(),
+                 MakeQueryCandidate(
+                     std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(letter))))));
   }
 }
 

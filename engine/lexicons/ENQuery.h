@@ -65,7 +65,7 @@ class ENQuery {
 
  private:
   // A type-36 candidate whose code, displayed text and word are `text`.
-  static CCandNode* MakeQueryCandidate(const std::string& text);
+  static std::unique_ptr<CCandNode> MakeQueryCandidate(const std::string& text);
   // Adds the echo candidate when neither a user word nor an exact word matched.
   void AddEchoWhenEmpty(const std::string& text);
 

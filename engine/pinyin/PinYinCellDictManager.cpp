@@ -143,15 +143,14 @@ void CPinYinCellDictManager::DoQueryPYCellDictionary(const SplitPinYinVector& sp
     if (fuzzy->GetPinYinFuzzyList(syllable.m_szPinYin) != nullptr) return;
   }
   CandList exact;
+  const CandListGuard guard(&exact);
   for (auto& [name, reader] : *m_pCellMap) reader->GetWord(split, &exact, longer);
-  if (output == nullptr) {
-    DeleteVectorObject(new CandList(std::move(exact)));
-    return;
-  }
-  for (CCandNode* candidate : exact) {
-    output->push_back(candidate);
-    m_pResult->push_back(candidate);
-  }
+  if (output == nullptr || exact.empty()) return;
+  // The result list owns them, `output` shows them.
+  m_pResult->insert(m_pResult->end(), exact.begin(), exact.end());
+  const auto count = static_cast<std::ptrdiff_t>(exact.size());
+  exact.clear();
+  output->insert(output->end(), m_pResult->end() - count, m_pResult->end());
 }
 
 void CPinYinCellDictManager::ClearResult() {

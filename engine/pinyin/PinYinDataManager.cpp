@@ -33,6 +33,7 @@ void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, 
   // nodes of those once instead of once per input.
   const CMappedView body = m_tree.View();
   std::vector<CandList> found(inputs.size());
+  const CandListsGuard guard(&found);
   size_t longest = 0;
   for (const SplitPinYinVector& input : inputs) longest = std::max(longest, input.size());
   ErgodicPath path;
@@ -43,11 +44,7 @@ void CPinYinDataManager::GetWords(const std::vector<SplitPinYinVector>& inputs, 
   ForEachChild(body, 0, body.size(), [&](const PinYinTreeExtent& child) {
     WalkAll(body, child, inputs, all, path, found, sink, 1);
   });
-  if (exact == nullptr) {
-    for (CandList& list : found) ClearVectorObject(&list);
-    return;
-  }
-  for (const CandList& list : found) exact->insert(exact->end(), list.begin(), list.end());
+  if (exact != nullptr) MoveCandidates(found, exact);
 }
 
 void CPinYinDataManager::WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,

@@ -41,8 +41,8 @@ bool TextIs(const CSplitPinYin& syllable, const char* text) {
   return std::strcmp(syllable.m_szPinYin, text) == 0;
 }
 
-CCandNode* DeepCopy(const CCandNode* source) {
-  auto* copy = new CCandNode();
+std::unique_ptr<CCandNode> DeepCopy(const CCandNode* source) {
+  auto copy = std::make_unique<CCandNode>();
   copy->Copy(source, true);
   return copy;
 }
@@ -71,9 +71,9 @@ bool CopyEqualsOriginal(const CCandNode* node) {
 
 // What DeepCopy(node) returns, made by moving the node's parts into the new
 // node instead of copying them; `node` keeps its own fields and no parts.
-CCandNode* CopyTakingParts(CCandNode* node) {
+std::unique_ptr<CCandNode> CopyTakingParts(CCandNode* node) {
   if (!PartsCopyAsTheyAre(node)) return DeepCopy(node);
-  auto* copy = new CCandNode();
+  auto copy = std::make_unique<CCandNode>();
   copy->Copy(node, false);
   if (node->Parts() != nullptr) {
     copy->m_pData = node->m_pData;
@@ -85,14 +85,31 @@ CCandNode* CopyTakingParts(CCandNode* node) {
 // The i-th candidate of `list` for another list: when `take` (the list is
 // about to be freed) and a copy would equal it, the candidate itself moves
 // and its slot is emptied, which spares a copy and a free per candidate.
-CCandNode* TakeOrCopy(CandList& list, size_t i, bool take) {
+std::unique_ptr<CCandNode> TakeOrCopy(CandList& list, size_t i, bool take) {
   CCandNode* node = list[i];
   if (take && node != nullptr && CopyEqualsOriginal(node)) {
     list[i] = nullptr;
-    return node;
+    return std::unique_ptr<CCandNode>(node);
   }
   return DeepCopy(node);
 }
+
+// Sets the pinyin model's completion of partial syllables for a scope and
+// puts back what it was when the scope is left, by an exception too.
+class CompletionSetting {
+ public:
+  CompletionSetting(CPinYinFuzzyManager* fuzzy, bool completing)
+      : m_fuzzy(fuzzy), m_before(fuzzy->GetIsUsedSuperShortning()) {
+    m_fuzzy->SetIsUsedSuperShortning(completing);
+  }
+  ~CompletionSetting() { m_fuzzy->SetIsUsedSuperShortning(m_before); }
+  CompletionSetting(const CompletionSetting&) = delete;
+  CompletionSetting& operator=(const CompletionSetting&) = delete;
+
+ private:
+  CPinYinFuzzyManager* m_fuzzy;
+  bool m_before;
+};
 
 // Heap bytes of a string beyond the object itself (short texts live inside it).
 size_t TextBytes(const std::string& text) {
@@ -133,10 +150,15 @@ size_t RecordBytes(const SQueryVectorSplitPYParse* record) {
   return bytes;
 }
 
-SQueryVectorSplitPYParse::SQueryVectorSplitPYParse()
-    : m_pVectorCandNode(new CandList()),
-      m_pVectorMatchCandNode(new CandList(), [](CandList* list) { DeleteVectorObject(list); }),
-      m_pVectorSplitPY(new SplitPinYinVector()) {}
+SQueryVectorSplitPYParse::SQueryVectorSplitPYParse() : m_pVectorCandNode(nullptr), m_pVectorSplitPY(nullptr) {
+  // Each part held until all are made: a record that memory runs out for
+  // halfway frees the parts it had.
+  auto candidates = std::make_unique<CandList>();
+  auto split = std::make_unique<SplitPinYinVector>();
+  m_pVectorMatchCandNode.reset(new CandList(), [](CandList* list) { DeleteVectorObject(list); });
+  m_pVectorCandNode = candidates.release();
+  m_pVectorSplitPY = split.release();
+}
 
 SQueryVectorSplitPYParse::~SQueryVectorSplitPYParse() {
   DeleteVectorObject(m_pVectorCandNode);
@@ -257,12 +279,11 @@ SQueryVectorSplitPYParse* CPinYinMultipleManager::Find(const CacheIndex& index, 
 }
 
 void CPinYinMultipleManager::Append(SplitRecordList* cache, CacheIndex& index,
-                                    SQueryVectorSplitPYParse* record, std::string key) {
-  if (cache == nullptr) {
-    delete record;
-    return;
-  }
+                                    std::unique_ptr<SQueryVectorSplitPYParse> owned, std::string key) {
+  if (cache == nullptr) return;
+  SQueryVectorSplitPYParse* record = owned.get();
   cache->push_back(record);
+  owned.release();
   record->m_nCachedBytes = RecordBytes(record);
   index.bytes += record->m_nCachedBytes;
   if (!key.empty() && !index.firstOfKey.contains(key)) {  // the oldest stays
@@ -294,15 +315,15 @@ void CPinYinMultipleManager::Trim(SplitRecordList* cache, CacheIndex& index, siz
 
 void CPinYinMultipleManager::StoreLookup(const std::string& key, const SplitPinYinVector& run,
                                          const CandList& found) {
-  auto* record = new SQueryVectorSplitPYParse();
+  auto record = std::make_unique<SQueryVectorSplitPYParse>();
   *record->m_pVectorSplitPY = run;
   record->m_pVectorCandNode->reserve(found.size());
-  for (const CCandNode* candidate : found) record->m_pVectorCandNode->push_back(DeepCopy(candidate));
-  AppendLookup(record, key);
+  for (const CCandNode* candidate : found) AddCandidate(record->m_pVectorCandNode, DeepCopy(candidate));
+  AppendLookup(std::move(record), key);
 }
 
-void CPinYinMultipleManager::AppendLookup(SQueryVectorSplitPYParse* record, std::string key) {
-  Append(m_pLookupCache, m_lookupIndex, record, std::move(key));
+void CPinYinMultipleManager::AppendLookup(std::unique_ptr<SQueryVectorSplitPYParse> record, std::string key) {
+  Append(m_pLookupCache, m_lookupIndex, std::move(record), std::move(key));
   // A lookup hands out copies, never its own candidates: its cache may
   // shrink at any time, and does so at once instead of growing all query long.
   Trim(m_pLookupCache, m_lookupIndex, m_nLookupBudget);
@@ -314,8 +335,8 @@ void CPinYinMultipleManager::CopyFirstAndBest(const CandList& all, CandList* res
   for (const CCandNode* candidate : all) {
     if (MatchPinYinCandNodeOriginalOrder(candidate, best)) best = candidate;
   }
-  results->push_back(DeepCopy(all.front()));
-  if (best != all.front()) results->push_back(DeepCopy(best));
+  AddCandidate(results, DeepCopy(all.front()));
+  if (best != all.front()) AddCandidate(results, DeepCopy(best));
 }
 
 void CPinYinMultipleManager::StoreFound(const std::string& key, const SplitPinYinVector& run, CandList* found,
@@ -328,12 +349,12 @@ void CPinYinMultipleManager::StoreFound(const std::string& key, const SplitPinYi
   // the candidates just read instead of copies of them: a run of a partial
   // syllable reads hundreds of characters, and copying and freeing them all
   // cost more than the walk.
-  auto* record = new SQueryVectorSplitPYParse();
+  auto record = std::make_unique<SQueryVectorSplitPYParse>();
   *record->m_pVectorSplitPY = run;
   record->m_pVectorCandNode->swap(*found);
   found->clear();
   CopyFirstAndBest(*record->m_pVectorCandNode, found);
-  AppendLookup(record, key);
+  AppendLookup(std::move(record), key);
 }
 
 // ---- small helpers -------------------------------------------------------
@@ -355,8 +376,8 @@ void CPinYinMultipleManager::KeepReachable(CandList& partials, int32_t limit) {
   partials.shrink_to_fit();
 }
 
-CCandNode* CPinYinMultipleManager::NewLettersCandidate(const CSplitPinYin& syllable) {
-  auto* candidate = new CCandNode();
+std::unique_ptr<CCandNode> CPinYinMultipleManager::NewLettersCandidate(const CSplitPinYin& syllable) {
+  auto candidate = std::make_unique<CCandNode>();
   candidate->m_sCode = SolSingleton<CPinYinManager>::Singleton()->GetPYIndex(syllable.m_szPinYin);
   candidate->m_sWord = syllable.m_szPinYin;
   candidate->m_sPinYin = syllable.m_szPinYin;
@@ -380,7 +401,17 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
 
   if (m_inputFrames.empty()) m_inputFrames.push_back(InputFrame());
   const Settings settings = CurrentSettings();
-  SQueryVectorSplitPYParse* record = Compose(split, wholeOnly);
+  std::unique_ptr<SQueryVectorSplitPYParse> composed = Compose(split, wholeOnly);
+  SQueryVectorSplitPYParse* record = composed.get();
+  // Without wholeOnly, or with a phrase that spells the split, the answers are
+  // those of a composition and may serve a longer split.
+  const bool complete = !wholeOnly || !record->m_pVectorCandNode->empty();
+  // The cache owns the record before the lists below borrow its candidates
+  // (with no cache, it lives to the end of this call).
+  if (m_pSentenceCache != nullptr) {
+    Append(m_pSentenceCache, m_sentenceIndex, std::move(composed),
+           complete ? SentenceKey(split, settings) : std::string());
+  }
   if (results != nullptr) {
     results->insert(results->end(), record->m_pVectorCandNode->begin(), record->m_pVectorCandNode->end());
   }
@@ -388,15 +419,11 @@ void CPinYinMultipleManager::QueryDictionary(SplitPinYinVector& split, CandList*
     partials->insert(partials->end(), record->m_pVectorMatchCandNode->begin(),
                      record->m_pVectorMatchCandNode->end());
   }
-  // Without wholeOnly, or with a phrase that spells the split, the answers are
-  // those of a composition and may serve a longer split.
   // The first composition of a split decides whether it serves.
-  const bool complete = !wholeOnly || !record->m_pVectorCandNode->empty();
   std::string texts = CacheKey(split);
   if (m_composed.emplace(texts, Composed{complete, settings}).second) {
     m_inputFrames.back().splits.push_back(std::move(texts));
   }
-  Append(m_pSentenceCache, m_sentenceIndex, record, complete ? SentenceKey(split, settings) : std::string());
 }
 
 void CPinYinMultipleManager::BeginInput(const std::string& code) {
@@ -430,14 +457,22 @@ SQueryVectorSplitPYParse* CPinYinMultipleManager::SentenceOf(const SplitPinYinVe
   if (SQueryVectorSplitPYParse* cached = Find(m_sentenceIndex, key)) return cached;
   const Settings now = CurrentSettings();
   Apply(settings);
-  SQueryVectorSplitPYParse* record = Compose(split, false);
+  std::unique_ptr<SQueryVectorSplitPYParse> made;
+  try {
+    made = Compose(split, false);
+  } catch (...) {
+    Apply(now);  // the query that memory ran out in leaves the settings as they were
+    throw;
+  }
   Apply(now);
-  Append(m_pSentenceCache, m_sentenceIndex, record, std::move(key));
+  SQueryVectorSplitPYParse* record = made.get();
+  Append(m_pSentenceCache, m_sentenceIndex, std::move(made), std::move(key));
   return record;
 }
 
-SQueryVectorSplitPYParse* CPinYinMultipleManager::Compose(const SplitPinYinVector& split, bool wholeOnly) {
-  auto* record = new SQueryVectorSplitPYParse();
+std::unique_ptr<SQueryVectorSplitPYParse> CPinYinMultipleManager::Compose(const SplitPinYinVector& split,
+                                                                          bool wholeOnly) {
+  auto record = std::make_unique<SQueryVectorSplitPYParse>();
   *record->m_pVectorSplitPY = split;
 
   if (split.size() >= 2 && CheckSimilarity(&split) == 1) {
@@ -453,6 +488,7 @@ SQueryVectorSplitPYParse* CPinYinMultipleManager::Compose(const SplitPinYinVecto
                        MatchPinYinCandNodeOriginalOrder);
       record->m_pVectorMatchCandNode = earlier->m_pVectorMatchCandNode;
       CandList tail;
+      const CandListGuard tailGuard(&tail);
       DoQueryDictionary(SubSplit(split, split.size() - 2, 2), &tail, nullptr, true, false);
       std::stable_sort(tail.begin(), tail.end(), MatchCandNodeAddupOrder);
       if (tail.size() > 1) {
@@ -473,10 +509,11 @@ void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, C
   if (results == nullptr || split.empty()) return;
   const size_t n = split.size();
   CandList found;
+  const CandListGuard foundGuard(&found);
 
   if (CheckWhole(split, &found, partials, useCache, 0, 0) == 1) {
     // Everything that spells the whole split (every character of one syllable).
-    if (found.empty()) found.push_back(NewLettersCandidate(split.front()));
+    if (found.empty()) AddCandidate(&found, NewLettersCandidate(split.front()));
     InsertQueryResult(&found, nullptr, results, partials, true);
     return;
   }
@@ -510,7 +547,7 @@ void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, C
 
   bool whole = false;
   if (prefix != 0 && CheckWhole(rest, &found, nullptr, useCache, 0, 0) == 1) {
-    if (found.empty() && m == 1) found.push_back(NewLettersCandidate(rest.front()));
+    if (found.empty() && m == 1) AddCandidate(&found, NewLettersCandidate(rest.front()));
     whole = true;
   }
   while (!whole && !length.empty()) {
@@ -523,7 +560,7 @@ void CPinYinMultipleManager::DoQueryDictionary(const SplitPinYinVector& split, C
   }
 
   ReduceToBest(found);
-  if (found.empty()) found.push_back(NewLettersCandidate(split.front()));
+  if (found.empty()) AddCandidate(&found, NewLettersCandidate(split.front()));
   InsertQueryResult(&found, nullptr, results, partials, true);
 }
 
@@ -535,6 +572,7 @@ bool CPinYinMultipleManager::DoQuery(const std::vector<int32_t>& lengths, const 
   if (k < 1 || k >= n) return false;
 
   CandList head;
+  const CandListGuard headGuard(&head);
   const int32_t found = Lookup(split, &head, nullptr, true, 0, k, Need::kFirstAndBest);
   bool tryBackward = found == 0;
 
@@ -543,6 +581,7 @@ bool CPinYinMultipleManager::DoQuery(const std::vector<int32_t>& lengths, const 
   if (found == 1 && k == 2 && n != 4 && n != 6 && CheckPinYin(split[0].m_szPinYin) == 1 &&
       !IsTone(split[2].m_szPinYin) && CheckPinYin(split[2].m_szPinYin) == 0) {
     CandList probe;
+    const CandListGuard probeGuard(&probe);
     const int32_t overlapping = Lookup(split, &probe, nullptr, true, 1, 2, Need::kFirstAndBest);
     ClearVectorObject2(&probe);
     if (overlapping == 1) {
@@ -553,6 +592,7 @@ bool CPinYinMultipleManager::DoQuery(const std::vector<int32_t>& lengths, const 
         InsertQueryResult(&head, nullptr, results, partials, true);
       }
       CandList rest;
+      const CandListGuard restGuard(&rest);
       DoQueryDictionary(SubSplit(split, 1, n - 1), &rest, nullptr, true, false);
       InsertQueryResult(&rest, nullptr, results, partials, true);
       return true;
@@ -572,16 +612,17 @@ bool CPinYinMultipleManager::DoQuery(const std::vector<int32_t>& lengths, const 
   if (!tryBackward) {
     // Forward cut: the head run, then the rest composed.
     if (head.empty()) {
-      head.push_back(NewLettersCandidate(split[0]));
+      AddCandidate(&head, NewLettersCandidate(split[0]));
     } else {
       ReduceToBest(head);
     }
     InsertQueryResult(&head, nullptr, results, partials, true);
     CandList rest;
+    const CandListGuard restGuard(&rest);
     DoQueryDictionary(SubSplit(split, static_cast<size_t>(k), static_cast<size_t>(n - k)), &rest, nullptr,
                       true, false);
     if (rest.empty()) {
-      rest.push_back(NewLettersCandidate(split[static_cast<size_t>(k)]));
+      AddCandidate(&rest, NewLettersCandidate(split[static_cast<size_t>(k)]));
     } else {
       ReduceToBest(rest);
     }
@@ -591,6 +632,7 @@ bool CPinYinMultipleManager::DoQuery(const std::vector<int32_t>& lengths, const 
 
   // Backward cut: the last k syllables as one run, the front composed.
   CandList tail;
+  const CandListGuard tailGuard(&tail);
   const int32_t found2 = Lookup(split, &tail, nullptr, true, n - k, k, Need::kFirstAndBest);
   if (found2 == 1 && k == 2 && !TextIs(split[2], "a") &&
       Check3Frequency(split, tail.empty() ? 0 : tail.front()->m_nCompFreq) == 0) {
@@ -606,6 +648,8 @@ bool CPinYinMultipleManager::DoQuery(const std::vector<int32_t>& lengths, const 
 
   CandList front;
   CandList frontPartials;
+  const CandListGuard frontGuard(&front);
+  const CandListGuard frontPartialsGuard(&frontPartials);
   // The front's partial matches only reach a caller that asks for partials;
   // read for no one, they would be thousands of candidates freed unseen.
   DoQueryDictionary(SubSplit(split, 0, static_cast<size_t>(n - k)), &front,
@@ -638,16 +682,26 @@ void CPinYinMultipleManager::InsertQueryResult(CandList* source, CandList* sourc
     std::stable_sort(source2->begin(), source2->end(), MatchPinYinCandNodeOriginalOrder);
 
   if (results->empty()) {
-    for (size_t i = 0; i < source->size(); ++i) results->push_back(TakeOrCopy(*source, i, clear));
+    for (size_t i = 0; i < source->size(); ++i) AddCandidate(results, TakeOrCopy(*source, i, clear));
     if (source2 != nullptr && partials != nullptr) {
-      for (size_t i = 0; i < source2->size(); ++i) partials->push_back(TakeOrCopy(*source2, i, clear));
+      for (size_t i = 0; i < source2->size(); ++i) AddCandidate(partials, TakeOrCopy(*source2, i, clear));
     }
   } else {
+    // All that the join allocates is made before the head gives up its
+    // parts, and from the moment it holds the new ones it is a sentence that
+    // frees them: memory that runs out halfway leaves every node owned once.
+    auto parts = std::make_unique<CandList>();
+    parts->reserve(2);
+    std::unique_ptr<CCandNode> taken = TakeOrCopy(*source, 0, clear);
     CCandNode* head = results->front();
-    CCandNode* left = CopyTakingParts(head);
-    CCandNode* right = TakeOrCopy(*source, 0, clear);
+    std::unique_ptr<CCandNode> left = CopyTakingParts(head);
+    const CCandNode* right = taken.get();
+    parts->push_back(left.release());
+    parts->push_back(taken.release());
     head->ClearExtraData();
-    head->m_pData = new CandList{left, right};
+    head->m_nType = MB_PY_SENTENCE;
+    head->m_nChildType = MB_SENTENCE_CHILD;
+    head->m_pData = parts.release();
     head->m_sCode += right->m_sCode;
     head->m_sWord += right->m_sWord;
     head->m_sPinYin += right->m_sPinYin;
@@ -655,8 +709,6 @@ void CPinYinMultipleManager::InsertQueryResult(CandList* source, CandList* sourc
     head->m_nTotalFreq = 0;
     head->m_nCompFreq = 0;
     head->m_nWeight = static_cast<uint16_t>(head->m_nWeight + right->m_nWeight + 1);
-    head->m_nType = MB_PY_SENTENCE;
-    head->m_nChildType = MB_SENTENCE_CHILD;
   }
   if (clear) {
     ClearVectorObject2(source);
@@ -689,7 +741,7 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
       if (hit->m_bMissed) return 0;
       const CandList& cached = *hit->m_pVectorCandNode;
       if (need == Need::kAll || cached.size() <= 2) {
-        for (const CCandNode* candidate : cached) results->push_back(DeepCopy(candidate));
+        for (const CCandNode* candidate : cached) AddCandidate(results, DeepCopy(candidate));
       } else {
         CopyFirstAndBest(cached, results);
       }
@@ -699,15 +751,14 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
 
   std::vector<SplitPinYinVector> combinations(1);
   if (singles) {
-    const bool shortening = fuzzy->GetIsUsedSuperShortning();
-    // A lone vowel stands for itself, not for every syllable it begins.
-    if (TextIs(run.front(), "a") || TextIs(run.front(), "e") || TextIs(run.front(), "o")) {
-      fuzzy->SetIsUsedSuperShortning(false);
+    {
+      // A lone vowel stands for itself, not for every syllable it begins.
+      const bool vowel = TextIs(run.front(), "a") || TextIs(run.front(), "e") || TextIs(run.front(), "o");
+      const CompletionSetting completion(fuzzy, !vowel && fuzzy->GetIsUsedSuperShortning());
+      for (const CSplitPinYin& syllable : run) GetPinYinList(syllable, combinations, true);
+      CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
+      singles->GetWords(combinations, results);
     }
-    for (const CSplitPinYin& syllable : run) GetPinYinList(syllable, combinations, true);
-    CPinYinSingleManager* singles = SolSingleton<CPinYinSingleManager>::Singleton();
-    singles->GetWords(combinations, results);
-    fuzzy->SetIsUsedSuperShortning(shortening);
     if (useCache) StoreFound(key, run, results, need);
     return 1;
   }
@@ -721,10 +772,10 @@ int32_t CPinYinMultipleManager::Lookup(const SplitPinYinVector& split, CandList*
     // keystroke by the cut search; remembering that spares the walk. A hit
     // adds no partial match, which is what every cached lookup asks for.
     if (useCache) {
-      auto* missed = new SQueryVectorSplitPYParse();
+      auto missed = std::make_unique<SQueryVectorSplitPYParse>();
       *missed->m_pVectorSplitPY = run;
       missed->m_bMissed = true;
-      AppendLookup(missed, std::move(key));
+      AppendLookup(std::move(missed), std::move(key));
     }
     return 0;
   }

@@ -178,18 +178,18 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   static SQueryVectorSplitPYParse* Find(const CacheIndex& index, const std::string& key);
   // Appends the record; `key` empty leaves it out of the index (it is then
   // never found, only owned until it is given up).
-  static void Append(SplitRecordList* cache, CacheIndex& index, SQueryVectorSplitPYParse* record,
-                     std::string key);
+  static void Append(SplitRecordList* cache, CacheIndex& index,
+                     std::unique_ptr<SQueryVectorSplitPYParse> record, std::string key);
   static void Trim(SplitRecordList* cache, CacheIndex& index, size_t budget);
   // Appends a lookup record and keeps the lookup cache within its budget.
-  void AppendLookup(SQueryVectorSplitPYParse* record, std::string key);
+  void AppendLookup(std::unique_ptr<SQueryVectorSplitPYParse> record, std::string key);
   void StoreLookup(const std::string& key, const SplitPinYinVector& run, const CandList& found);
   // Stores a run just read and leaves in `found` what `need` asks of it.
   // `found` holds only that run's candidates.
   void StoreFound(const std::string& key, const SplitPinYinVector& run, CandList* found, Need need);
 
   // A new record of `split` as QueryDictionary answers it.
-  SQueryVectorSplitPYParse* Compose(const SplitPinYinVector& split, bool wholeOnly);
+  std::unique_ptr<SQueryVectorSplitPYParse> Compose(const SplitPinYinVector& split, bool wholeOnly);
   // The sentence record of `split` for a longer split to build on, or null
   // when `split` was not composed for the current input or its first
   // composition gave no whole-split answer (wholeOnly). The record is the
@@ -213,7 +213,7 @@ class CPinYinMultipleManager : public CBasePinYinManager {
   static std::pair<uint32_t, uint32_t> DictionariesMapped();
 
   // A candidate that stands for a syllable with no reading: its letters.
-  static CCandNode* NewLettersCandidate(const CSplitPinYin& syllable);
+  static std::unique_ptr<CCandNode> NewLettersCandidate(const CSplitPinYin& syllable);
   static bool IsTone(const char* text);
 
   SplitRecordList* m_pSentenceCache;

@@ -3,6 +3,7 @@
 #include <sanitizer/asan_interface.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "engine/base/SolSingleton.h"
@@ -18,12 +19,12 @@ CPinYinSingleManager::~CPinYinSingleManager() {
   }
 }
 
-CCandNode* CPinYinSingleManager::NewCand() {
-  if (m_spare.empty()) return new CCandNode();
+std::unique_ptr<CCandNode> CPinYinSingleManager::NewCand() {
+  if (m_spare.empty()) return std::make_unique<CCandNode>();
   CCandNode* node = m_spare.back();
   m_spare.pop_back();
   ASAN_UNPOISON_MEMORY_REGION(node, sizeof(CCandNode));
-  return node;
+  return std::unique_ptr<CCandNode>(node);
 }
 
 void CPinYinSingleManager::Recycle(CandList* list) {
@@ -82,11 +83,11 @@ void CPinYinSingleManager::QuerySplitWord(SplitPinYinVector& split, CandList* sa
   }
   const CSingleWordInfo* word = SolSingleton<CSingleWordManager>::Singleton()->GetSingleWordInfoOfIndex(key);
   if (word == nullptr) return;
-  CCandNode* candidate = NewCand();
+  std::unique_ptr<CCandNode> candidate = NewCand();
   candidate->m_sCode = key;
   candidate->m_sWord = word->GetWordString();
   candidate->m_sPinYin = split.front().m_szPinYin;
-  same->push_back(candidate);
+  AddCandidate(same, std::move(candidate));
 }
 
 void CPinYinSingleManager::FillWord(const char* text, const SplitPinYinVector& input, CandList* list) {
@@ -131,13 +132,14 @@ void CPinYinSingleManager::GetWords(const std::vector<SplitPinYinVector>& inputs
   // Completions of one syllable share its initial: one walk reads them all.
   const CMappedView body = m_tree.View();
   std::vector<CandList> found(inputs.size());
+  const CandListsGuard guard(&found);
   ErgodicPath path;
   path.reserve(4);
   const InputMask all =
       inputs.size() == kMaxJointInputs ? ~InputMask{0} : (InputMask{1} << inputs.size()) - 1;
   ForEachChild(body, 0, body.size(),
                [&](const PinYinTreeExtent& child) { WalkAll(body, child, inputs, all, path, found, 1); });
-  for (const CandList& one : found) list->insert(list->end(), one.begin(), one.end());
+  MoveCandidates(found, list);
 }
 
 void CPinYinSingleManager::WalkAll(const CMappedView& body, const PinYinTreeExtent& extent,
@@ -187,7 +189,7 @@ int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path,
     unsigned char* entry = node + 4 + kSingleEntrySize * static_cast<size_t>(k);
     const CSingleWordInfo* word = words ? words->GetSingleWordInfoOfIndex(LoadTreeU16(entry)) : nullptr;
     if (word == nullptr) continue;
-    CCandNode* candidate = NewCand();
+    std::unique_ptr<CCandNode> candidate = NewCand();
     candidate->m_cMark = 0xFF;
     candidate->m_bPart = 0;
     candidate->m_nType = MB_PY_SINGLE;
@@ -200,7 +202,7 @@ int CPinYinSingleManager::ReadCand(unsigned char* node, const ErgodicPath& path,
     candidate->m_sCode = pair;
     candidate->m_sWord = word->GetWordString();
     candidate->m_sPinYin = words->GetPinYinString();
-    list->push_back(candidate);
+    AddCandidate(list, std::move(candidate));
   }
   return 1;
 }

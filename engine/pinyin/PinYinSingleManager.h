@@ -7,6 +7,7 @@
 // key, u16 unused.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,7 @@ class CPinYinSingleManager : public CBasePinYinManager {
                std::vector<CandList>& found, size_t depth);
 
   // A node as a fresh one would be, from the spares when there are any.
-  CCandNode* NewCand();
+  std::unique_ptr<CCandNode> NewCand();
 
   // Bounds what a single huge query leaves held after it.
   static constexpr size_t kMaxSpareNodes = 4096;

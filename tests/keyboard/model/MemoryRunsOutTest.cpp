@@ -4,6 +4,9 @@
 // is written or told lost at the end. Every keyboard is a process of its
 // own, forked from this one.
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -68,6 +71,11 @@ class MemoryRunsOutTest : public ModelTest {
           IMEModel model(startup);
           IMEModel::silenceEngineDiagnostics();
           body(model);
+#ifdef __SANITIZE_ADDRESS__
+          // Nothing that the failures cut short is left unreachable (the
+          // child's end runs no leak check of its own).
+          EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory leaked";
+#endif
           // What failed in the child is told on its standard output, which
           // its end does not flush.
           std::fflush(stdout);
@@ -118,6 +126,19 @@ const Operation kOperations[] = {
        {
          const ShortOfMemory short_(from, made);
          words = CLexiconWrapper::queryNormal("nihao");
+       }
+       return Joined(words) + "| " + CLexiconWrapper::getCandSplit();
+     },
+     false},
+    // Five syllables, which the composer cuts into runs and joins into one
+    // sentence.
+    {"a nine-key sentence", [] { CLexiconWrapper::setInputMethod(PY_9G); },
+     [](long from, long& made) {
+       const std::string digits = "644266442662";  // made with memory
+       Words words;
+       {
+         const ShortOfMemory short_(from, made);
+         words = CLexiconWrapper::querySelect("", digits);
        }
        return Joined(words) + "| " + CLexiconWrapper::getCandSplit();
      },
@@ -180,14 +201,16 @@ Words ListFor(IMEModel& model, const std::string& code) {
   return model.getABCWords();
 }
 
-// At points spread over the allocations of each query or pick the keyboard
-// asks of the engine, the allocations fail from there on: the operation
+// At each allocation (or, for a long one, at points spread over them) of
+// each query or pick the keyboard asks of the engine, the allocations fail
+// from there on: the operation
 // answers as usual (the point lay past its last allocation), or says one
 // line and answers as one that never ran (no list, no split shown, the pick
 // not taken), or, for a pick whose learning ran short, commits and keeps
 // that for the next pick; then, with memory back, it answers as usual (and
 // writes what was kept, saying nothing). The composer's
-// caches are emptied before each run, so that every run composes.
+// caches are emptied before each run, so that every run composes. In the
+// sanitizer build, nothing that the failures cut short is leaked.
 TEST_F(MemoryRunsOutTest, AQueryOrPickShortOfMemoryAnswersEmptyWithOneLineAndTheNextAsUsual) {
   const std::string errors = InKeyboard([](IMEModel&) {
     int operationsShort = 0;
@@ -203,7 +226,10 @@ TEST_F(MemoryRunsOutTest, AQueryOrPickShortOfMemoryAnswersEmptyWithOneLineAndThe
       ASSERT_GT(made, 0);
       ASSERT_NE(usual.substr(0, 1), "|") << "nothing to compare";
       int shortRuns = 0;
-      for (long from = 0; from < made; from += std::max(1L, made / 50)) {
+      // Every allocation of a short operation, a leak or a double free may sit
+      // at a single one; fifty spread over a long one.
+      const long step = made <= 1000 ? 1 : made / 50;
+      for (long from = 0; from < made; from += step) {
         SCOPED_TRACE("allocations fail from the " + std::to_string(from) + "th of " + std::to_string(made));
         long madeNow = 0;
         testing::internal::CaptureStderr();
