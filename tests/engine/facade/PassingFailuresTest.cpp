@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "engine/store/SQLite.h"
+#include "engine/store/SqliteDBManager.h"
 #include "os/FileLock.h"
 #include "os/WaitBudget.h"
 #include "tests/engine/facade/EngineFixture.h"
@@ -384,20 +386,54 @@ TEST_F(EngineTest, APickMadeWhileTheUserFolderIsGoneIsKeptUntilItIsBack) {
   }
 }
 
+// The tables and indexes the user database holds now (none when it is not
+// open).
+std::set<std::string> SchemaObjects() {
+  std::set<std::string> names;
+  sqlite3_stmt* statement = nullptr;
+  if (EngineDatabase() != nullptr &&
+      sqlite3_prepare_v2(
+          EngineDatabase(),
+          "select name from sqlite_master where type in ('table', 'index') and sql is not null", -1,
+          &statement, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(statement) == SQLITE_ROW)
+      names.insert(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+  }
+  sqlite3_finalize(statement);
+  return names;
+}
+
 // Starts short of descriptors, on a home that has its database and on a
-// first start: each line about the user database says what becomes of what
-// could not be written, the start's own making of the tables included.
+// first start. Each line about the user database ends with what then
+// happens, told by what the start left and what the next pick does once the
+// descriptors are back: the file not opened is opened at that pick, tables or
+// indexes not made are made by it, a check not run is run later, and a line
+// about what was made whole says that what failed is not written. A start
+// that leaves any of these undone says so.
 TEST_F(EngineTest, EveryLineOfAStartShortOfDescriptorsSaysWhatBecomesOfItsWrites) {
+  const std::string database = UserFolder() + "MB/UserData.db";
+  const std::string openedAtTheNextWrite =
+      "; it is opened again at the next write, until then nothing is learned";
+  const std::string madeAtTheNextWrite =
+      "; the tables are made where missing at the next write, until then nothing is learned";
+  const std::string notWritten = "; it is not written";
+  const std::string checkedLater = ": it stays as it is and is checked again later";
+  int notOpened = 0;
+  int notMade = 0;
+  int picked = 0;
   for (const bool first : {false, true}) {
-    for (int spare = 0; spare <= 12; ++spare) {
-      SCOPED_TRACE((first ? "first start, " : "") + std::to_string(spare) + " descriptors to spare");
+    for (int spare = 0; spare <= 13; ++spare) {
+      SCOPED_TRACE((first ? "first start, " : "") + std::to_string(spare) + " descriptors");
       CLexiconWrapper::release();
       if (first) {
         std::filesystem::remove_all(UserFolder() + "MB");
         std::filesystem::create_directories(UserFolder() + "MB");
       }
+      // The descriptors open now, the one that lists them included: the
+      // lowest limit leaves none.
       const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                      std::filesystem::directory_iterator());
+                                      std::filesystem::directory_iterator()) -
+                        1;
       rlimit before{};
       getrlimit(RLIMIT_NOFILE, &before);
       rlimit lowered = before;
@@ -406,9 +442,59 @@ TEST_F(EngineTest, EveryLineOfAStartShortOfDescriptorsSaysWhatBecomesOfItsWrites
       setrlimit(RLIMIT_NOFILE, &lowered);
       CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
       setrlimit(RLIMIT_NOFILE, &before);
-      ExpectEachLineSaysItsFate(testing::internal::GetCapturedStderr());
+      const std::string said = testing::internal::GetCapturedStderr();
+
+      // What the start left undone, and what the next pick does.
+      const bool opened = EngineDatabase() != nullptr;
+      auto* connection = dynamic_cast<SQLiteConnection*>(GetStaticSQLiteConnection());
+      const bool checked = connection == nullptr || !connection->ChecksPending();
+      const std::set<std::string> started = SchemaObjects();
+      const int64_t stored = std::max<int64_t>(NewWordsStored(), 0);
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(PickNewWord(picked));
+      ++picked;
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(NewWordsStored(), stored + 1) << said;
+      const std::set<std::string> picks = SchemaObjects();
+      for (const UserTableSchema& table : SqliteDBManager::Schema()) EXPECT_TRUE(picks.contains(table.name));
+      const bool made = std::includes(started.begin(), started.end(), picks.begin(), picks.end());
+      notOpened += !opened;
+      notMade += opened && !made;
+
+      bool saidNotOpened = false;
+      bool saidNotMade = false;
+      bool saidNotChecked = false;
+      std::istringstream lines(said);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.find(database) == std::string::npos) continue;
+        SCOPED_TRACE(line);
+        if (line.starts_with("tavrini: cannot open " + database + ": ")) {
+          EXPECT_FALSE(opened);
+          EXPECT_TRUE(line.ends_with(openedAtTheNextWrite));
+          saidNotOpened = true;
+        } else if (line.starts_with("tavrini: " + database + " cannot be checked now (")) {
+          EXPECT_FALSE(checked);
+          EXPECT_TRUE(line.ends_with(checkedLater));
+          saidNotChecked = true;
+        } else if (line.starts_with("tavrini: cannot write " + database + ": ")) {
+          EXPECT_TRUE(line.ends_with(made ? notWritten : madeAtTheNextWrite));
+          saidNotMade = saidNotMade || line.ends_with(madeAtTheNextWrite);
+        } else {
+          ADD_FAILURE() << "a line of no known kind";
+        }
+      }
+      EXPECT_EQ(saidNotOpened, !opened) << said;
+      // Once it is not opened, that line says all there is.
+      if (opened) {
+        EXPECT_EQ(saidNotMade, !made) << said;
+      }
+      EXPECT_EQ(saidNotChecked, !checked) << said;
     }
   }
+  // The limits reached what is tested: a start that could not open the
+  // database, and one that opened it without making all it holds.
+  EXPECT_GT(notOpened, 0);
+  EXPECT_GT(notMade, 0);
 }
 
 // A pick that finds no database open, in a folder whose fresh database cannot
