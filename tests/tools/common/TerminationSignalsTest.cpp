@@ -3,13 +3,19 @@
 // output is cut short by the signal at once (a SIGALRM from outside too);
 // before any signal a write waits as long as the reader takes; after a
 // signal a write waits for room, so that a reader that reads meanwhile gets
-// it, and for no longer than the output's time, on whichever thread writes;
-// the output's open file, shared with the parent, keeps its flags; only the
-// main thread takes the signals; and a signal that comes once nothing is
-// left to end well ends the process by it.
+// it, and for no longer than the output's time, on whichever thread writes
+// (other threads that take signals beside it); the output's open file,
+// shared with the parent, keeps its flags; only the main thread takes the
+// signals; a signal that comes once nothing is left to end well ends the
+// process by it; and so does one a library's thread passes on as the end
+// begins.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +24,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -243,15 +250,21 @@ TEST(TerminationSignalsTest, AfterASignalAWriteWaitsNoLongerThanTheOutputsTime) 
 // The output's time bounds the writes of the main thread, whichever thread
 // set the signals up (one that has ended since), and those of a thread that
 // bounds its own writes (the window's click player): past it the write is
-// cut short, and the process ends by the signal.
+// cut short, and the process ends by the signal. The cut is aimed at the
+// thread that writes: threads of a library that take signals, idle beside
+// it, would take one sent to the whole process in its place (the kernel
+// gives such a signal to the first thread free to take it, and the writer
+// comes after them).
 TEST(TerminationSignalsTest, TheOutputsTimeBoundsTheThreadThatWrites) {
   const struct {
     const char* name;
     bool caughtOnAnotherThread;
     bool writtenOnAnotherThread;
+    int libraryThreads = 0;
   } cases[] = {
       {"set up by a thread that ended, written by the main thread", true, false},
       {"written by a thread of its own", false, true},
+      {"written by a thread of its own beside threads of a library", false, true, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,6 +277,12 @@ TEST(TerminationSignalsTest, TheOutputsTimeBoundsTheThreadThatWrites) {
         TerminationSignals::Catch();
       }
       raise(SIGTERM);
+      // Started without the signals held back, as a library starts its own.
+      for (int k = 0; k < c.libraryThreads; ++k) {
+        std::thread([] {
+          for (;;) pause();
+        }).detach();
+      }
       if (c.writtenOnAnotherThread) {
         std::thread writer;
         {
@@ -344,6 +363,75 @@ TEST(TerminationSignalsTest, ASignalAfterTheEndEndsTheProcessByIt) {
   Child quiet([](int) { TerminationSignals::Catch(); });
   ASSERT_TRUE(quiet.Started());
   EXPECT_EQ(quiet.EndingSignal(), 0);
+}
+
+// Makes the calling thread's tgkill wait, on its way in, for an answer on the
+// descriptor returned (negative where the system allows no such filter).
+int HoldTgkillForAnAnswer() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_tgkill, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+  return static_cast<int>(
+      syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
+}
+
+// A library's thread that took a signal passes it on to the main thread; when
+// the end comes while its handler is still on the way, the end waits for it,
+// so the signal ends the process rather than going with it. The handler is
+// held on its way at the call that passes the signal on, until the end has
+// put the default action back and some time has passed: the process still
+// ends by the signal.
+TEST(TerminationSignalsTest, TheEndWaitsForAHandlerOnItsWay) {
+  constexpr int kNoFilter = -2;
+  Child child([](int report) {
+    TerminationSignals::Catch();
+    std::atomic<int> listener{0};
+    std::atomic<pid_t> libraryThread{0};
+    // Started without the signals held back, as a library's thread is.
+    std::thread([&] {
+      libraryThread = static_cast<pid_t>(syscall(SYS_gettid));
+      listener = HoldTgkillForAnAnswer();
+      for (;;) pause();
+    }).detach();
+    while (listener == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int answer = listener;
+    if (answer < 0) {
+      answer = kNoFilter;
+      [[maybe_unused]] const ssize_t told = write(report, &answer, sizeof answer);
+      return;
+    }
+    std::atomic<bool> onItsWay{false};
+    {
+      const TerminationSignals::HeldBack held;
+      std::thread([&onItsWay, answer] {
+        seccomp_notif call = {};
+        if (ioctl(answer, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) return;
+        onItsWay = true;
+        for (struct sigaction now = {}; sigaction(SIGTERM, nullptr, &now) == 0 && now.sa_handler != SIG_DFL;)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Without the wait, the process has ended by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        seccomp_notif_resp go = {};
+        go.id = call.id;
+        go.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        ioctl(answer, SECCOMP_IOCTL_NOTIF_SEND, &go);
+      }).detach();
+    }
+    syscall(SYS_tgkill, getpid(), libraryThread.load(), SIGTERM);
+    while (!onItsWay) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    answer = 1;
+    [[maybe_unused]] const ssize_t told = write(report, &answer, sizeof answer);
+  });
+  ASSERT_TRUE(child.Started());
+  const int onItsWay = child.Report(std::chrono::seconds(30));
+  if (onItsWay == kNoFilter) GTEST_SKIP() << "no system call filter that waits for an answer here";
+  ASSERT_EQ(onItsWay, 1);
+  EXPECT_EQ(child.EndingSignal(), SIGTERM);
 }
 
 }  // namespace
