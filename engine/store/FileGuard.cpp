@@ -580,9 +580,10 @@ WriteProblem DatabaseFileGuard::JournalProblem(int result, int systemError) cons
   const std::string journal = m_path + "-journal";
   // SQLite does not keep the system's reason of a removal that failed.
   if (removal) return {WriteFate::Failed, "its journal " + journal + " cannot be removed"};
-  // The journal as it is now says whether it was the cause: one that may
-  // not be written. One that is gone or may be written now was none (or is
-  // no longer), and the failure is told as SQLite gave it.
+  // The journal as it is now says whether to name it: one that may not be
+  // written. One that is gone (SQLite removes an empty journal it could not
+  // write) or may be written now leaves the failure as SQLite gave it, with
+  // the fate it has of itself (see FateOfResult).
   if (faccessat(AT_FDCWD, journal.c_str(), W_OK, AT_EACCESS) == 0) return {};
   const int refused = errno;
   if (refused != EACCES && refused != EPERM && refused != EROFS) return {};

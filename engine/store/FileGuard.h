@@ -88,12 +88,11 @@ class DatabaseFileGuard {
   // what becomes of that write; none while one is.
   const WriteProblem& OpenProblem() const { return m_openProblem; }
   // What a statement that failed with `result` (SQLite's `message` of it, if
-  // any) means for a write: its fate and reason, decided here once, with one
-  // look at the journal where the failure may be the journal's (SQLite opens
-  // a journal that it may not write for reading only, and its first write to
-  // it fails with EBADF; one it may not remove fails its removal: each a
-  // permission on the journal, which passes once the journal goes or its
-  // mode changes).
+  // any) means for a write: its fate and reason, decided here once from the
+  // failure itself. A journal that SQLite may not write (it opens one for
+  // reading only, and its first write to it fails with EBADF) or remove is a
+  // permission, which passes once the journal goes or its mode changes; one
+  // look at the journal names it in the reason where it is still there.
   WriteProblem ProblemOf(int result, const std::string& message = "") const;
 
   // A write reached the file: the guard's lines may be said again.
@@ -179,7 +178,8 @@ class DatabaseFileGuard {
   WriteProblem LockProblem(const tavrini::os::FileLock& lock) const;
   // The journal named as the cause of SQLite's `result`: one it could not
   // remove, or one that may not be written, as one look at it finds it now;
-  // none when the failure is none of the journal's (or is no longer).
+  // none when the failure is none of the journal's, or the journal is gone
+  // or may be written since.
   WriteProblem JournalProblem(int result, int systemError) const;
   // Checks the open database (quick_check, our tables' columns) and sets it
   // aside when it fails them. Without an answer (another process holds the

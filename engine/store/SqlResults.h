@@ -32,9 +32,10 @@ WriteFate FateOfError(int error);
 // The fate of a statement that failed with `result`, `systemError` being the
 // system's error behind it (sqlite3_system_errno). Another process's lock
 // holds it back; a full disk, a file or folder that may not be written or
-// opened now, no memory, and an I/O failure whose system error may pass,
-// fail it for now; anything else (a malformed statement, a constraint, an
-// I/O failure of a lasting kind) loses it. Never None or Told.
+// opened now, no memory, an I/O failure whose system error may pass, and a
+// write to a file that SQLite could open for reading only (EBADF: see
+// SqlResults.cpp), fail it for now; anything else (a malformed statement, a
+// constraint, an I/O failure of a lasting kind) loses it. Never None or Told.
 WriteFate FateOfResult(int result, int systemError);
 
 // True when FateOfResult is not Lost.
