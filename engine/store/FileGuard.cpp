@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "engine/store/SqlResults.h"
+#include "os/ErrorsThatPass.h"
 #include "os/HeldLines.h"
 #include "os/WriteOutcomes.h"
 
@@ -112,8 +113,9 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
 // Why SQLite cannot open `path` when the path it opens is longer than it
 // takes: its journal's name ("<path>-journal") must fit the longest path of
 // the file system layer too. SQLite opens the path made whole and with every
-// link on the way followed, so a short path may lead to one too long. None
-// when the path is short enough; else lost.
+// link on the way followed, so a short path may lead to one too long: that
+// passes (the link may be pointed elsewhere), a path too long as given is
+// lost. None when the path is short enough.
 WriteProblem PathLimitProblem(const std::string& path) {
   sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
   if (files == nullptr) return {};
@@ -129,7 +131,7 @@ WriteProblem PathLimitProblem(const std::string& path) {
   }
   if (opened.size() <= longest) return {};
   const bool followed = opened != path && path.size() <= longest;
-  return {WriteFate::Lost,
+  return {followed ? WriteFate::Failed : WriteFate::Lost,
           std::string(followed ? "the path it leads to" : "the path") + " has " +
               std::to_string(opened.size()) + " characters, SQLite takes at most " + std::to_string(longest)};
 }
@@ -256,9 +258,10 @@ WriteProblem DatabaseFileGuard::OpenHandle() {
   // sqlite3_open hands out a handle even on failure; it must be closed.
   const auto fail = [&](int result) {
     const int error = m_handle != nullptr ? sqlite3_system_errno(m_handle) : ENOMEM;
-    // Of what an open meets, only a name longer than the system takes lasts;
-    // the error SQLite kept may be of a call before the one that failed.
-    failure = {error == ENAMETOOLONG ? WriteFate::Lost : WriteFate::Failed,
+    // Of what an open meets, only a name longer than the system takes lasts,
+    // where the path as given holds it; the error SQLite kept may be of a
+    // call before the one that failed.
+    failure = {error == ENAMETOOLONG && os::NameTooLong(m_path) ? WriteFate::Lost : WriteFate::Failed,
                m_handle ? ReasonOfResult(result, error, sqlite3_errmsg(m_handle)) : "out of memory"};
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
@@ -568,7 +571,8 @@ bool DatabaseFileGuard::ReadOnlyFileTakesWrites() const {
 WriteProblem DatabaseFileGuard::LockProblem(const os::FileLock& lock) const {
   if (lock.GetResult() == os::FileLock::Result::Busy)
     return {WriteFate::HeldBack, "another process holds the lock on " + FolderOf(m_path)};
-  return {FateOfError(lock.Error()), "cannot lock " + FolderOf(m_path) + ": " + lock.Problem()};
+  return {FateOfError(lock.Error(), FolderOf(m_path)),
+          "cannot lock " + FolderOf(m_path) + ": " + lock.Problem()};
 }
 
 WriteProblem DatabaseFileGuard::JournalProblem(int result, int systemError) const {

@@ -167,8 +167,9 @@ class DatabaseFileGuard {
   State OpenUnderLock(const tavrini::os::FileLock& lock);
   // Opens the handle on m_strPath, creating the file when missing; when it
   // cannot, why (the system's reason where it is known) and what that means
-  // for a write: lost when the reason cannot pass (a path longer than SQLite
-  // takes, measured on the path SQLite opens).
+  // for a write: lost only when the path as given is longer than SQLite or
+  // the system takes. One that only a link on the way makes too long passes:
+  // the link may be pointed elsewhere.
   WriteProblem OpenHandle();
   // True when the open file was opened for reading only, and the file at
   // the path may be opened for writing now.

@@ -24,8 +24,8 @@ bool ReadOnlyDescriptor(int result, int systemError) {
 
 }  // namespace
 
-WriteFate FateOfError(int error) {
-  return error == 0 || tavrini::os::ErrorMayPass(error) ? WriteFate::Failed : WriteFate::Lost;
+WriteFate FateOfError(int error, const std::string& path) {
+  return error == 0 || tavrini::os::ErrorMayPassOn(error, path) ? WriteFate::Failed : WriteFate::Lost;
 }
 
 WriteFate FateOfResult(int result, int systemError) {

@@ -25,9 +25,9 @@ struct WriteProblem {
   explicit operator bool() const { return fate != WriteFate::None; }
 };
 
-// The fate of a write refused for `error` (0: no system reason known, taken
-// to pass).
-WriteFate FateOfError(int error);
+// The fate of a write refused for `error` met on `path` (0: no system reason
+// known, taken to pass; a name too long only through a link passes).
+WriteFate FateOfError(int error, const std::string& path);
 
 // The fate of a statement that failed with `result`, `systemError` being the
 // system's error behind it (sqlite3_system_errno). Another process's lock
