@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "engine/store/SqlResults.h"
+#include "os/ErrorsThatPass.h"
 #include "os/HeldLines.h"
 #include "os/WriteOutcomes.h"
 
@@ -112,11 +113,12 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
 // Why SQLite cannot open `path` when the path it opens is longer than it
 // takes: its journal's name ("<path>-journal") must fit the longest path of
 // the file system layer too. SQLite opens the path made whole and with every
-// link on the way followed, so a short path may lead to one too long. Empty
-// when the path is short enough.
-std::string PathLimitProblem(const std::string& path) {
+// link on the way followed, so a short path may lead to one too long: that
+// passes (the link may be pointed elsewhere), a path too long as given is
+// lost. None when the path is short enough.
+WriteProblem PathLimitProblem(const std::string& path) {
   sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
-  if (files == nullptr) return "";
+  if (files == nullptr) return {};
   const size_t longest = static_cast<size_t>(files->mxPathname) - std::strlen("-journal");
   // Room for any path the system can resolve, and more.
   std::string opened(64 * 1024, '\0');
@@ -127,10 +129,11 @@ std::string PathLimitProblem(const std::string& path) {
   } else {
     opened = path;
   }
-  if (opened.size() <= longest) return "";
+  if (opened.size() <= longest) return {};
   const bool followed = opened != path && path.size() <= longest;
-  return std::string(followed ? "the path it leads to" : "the path") + " has " +
-         std::to_string(opened.size()) + " characters, SQLite takes at most " + std::to_string(longest);
+  return {followed ? WriteFate::Failed : WriteFate::Lost,
+          std::string(followed ? "the path it leads to" : "the path") + " has " +
+              std::to_string(opened.size()) + " characters, SQLite takes at most " + std::to_string(longest)};
 }
 
 }  // namespace
@@ -179,14 +182,10 @@ void DatabaseFileGuard::Open(const std::string& path) {
   m_state = OpenUnderLock(LockFolder());
 }
 
-void ReportStoreProblem(const std::string& message) {
-  os::HeldLines::Say(message);
-}
-
 void DatabaseFileGuard::ReportOnce(const std::string& message) {
   if (message == m_strLastReport) return;
   m_strLastReport = message;
-  ReportStoreProblem(message);
+  os::HeldLines::Say(message);
 }
 
 DatabaseFileGuard::~DatabaseFileGuard() {
@@ -248,7 +247,7 @@ void DatabaseFileGuard::SetAsideUnusableFiles() {
       ReportOnce(path + " is " + what + " and cannot be moved aside: " + std::strerror(errno));
       continue;
     }
-    ReportStoreProblem(path + " is damaged (" + what + "): moved aside to " + aside +
+    os::HeldLines::Say(path + " is damaged (" + what + "): moved aside to " + aside +
                        (path == m_path ? ", learning goes on in a fresh database" : ""));
   }
 }
@@ -259,9 +258,10 @@ WriteProblem DatabaseFileGuard::OpenHandle() {
   // sqlite3_open hands out a handle even on failure; it must be closed.
   const auto fail = [&](int result) {
     const int error = m_handle != nullptr ? sqlite3_system_errno(m_handle) : ENOMEM;
-    // Of what an open meets, only a name longer than the system takes lasts;
-    // the error SQLite kept may be of a call before the one that failed.
-    failure = {error == ENAMETOOLONG ? WriteFate::Lost : WriteFate::Failed,
+    // Of what an open meets, only a name longer than the system takes lasts,
+    // where the path as given holds it; the error SQLite kept may be of a
+    // call before the one that failed.
+    failure = {error == ENAMETOOLONG && os::NameTooLong(m_path) ? WriteFate::Lost : WriteFate::Failed,
                m_handle ? ReasonOfResult(result, error, sqlite3_errmsg(m_handle)) : "out of memory"};
     sqlite3_close_v2(m_handle);
     m_handle = nullptr;
@@ -279,8 +279,7 @@ WriteProblem DatabaseFileGuard::OpenHandle() {
     if (result != SQLITE_OK) {
       fail(result);
       // SQLite refuses such a path before any call that would say why.
-      if (std::string tooLong = PathLimitProblem(m_path); !tooLong.empty())
-        failure = {WriteFate::Lost, std::move(tooLong)};
+      if (WriteProblem tooLong = PathLimitProblem(m_path)) failure = std::move(tooLong);
       return failure;
     }
     RecordOpenFile();
@@ -415,7 +414,7 @@ bool DatabaseFileGuard::SetAsideDamaged(const std::string& reason) {
     return giveUp(why);
   }
   RetireHandle(begin == SQLITE_OK);
-  ReportStoreProblem(m_path + " is damaged (" + reason + "): moved aside to " + aside + ", " +
+  os::HeldLines::Say(m_path + " is damaged (" + reason + "): moved aside to " + aside + ", " +
                      std::to_string(rows) + (rows == 1 ? " row" : " rows") + " kept in a fresh database");
   return true;
 }
@@ -473,18 +472,17 @@ DatabaseFileGuard::GiveWay DatabaseFileGuard::Reopen(GiveWayReason reason) {
   outcome.changed = outcome.changed && m_handle != nullptr;
   if (outcome.changed) {
     outcome.tablesRefusal = MakeTables();
-    m_bTablesMissing = outcome.tablesRefusal.has_value();
+    m_bTablesMissing = static_cast<bool>(outcome.tablesRefusal);
   }
   m_state = after;
   return outcome;
 }
 
-std::optional<WriteProblem> DatabaseFileGuard::MakeTables() {
-  if (!m_onFreshDatabase) return std::nullopt;
+WriteProblem DatabaseFileGuard::MakeTables() {
+  if (!m_onFreshDatabase) return {};
   const State before = m_state;
   m_state = State::GivingWay;
-  m_strReadFailure.clear();
-  const int failuresBefore = m_nWriteFailures;
+  m_making.emplace();
   bool made = false;
   if (os::WriteOutcomes::Counting()) {
     const os::WriteOutcomes making;
@@ -494,13 +492,14 @@ std::optional<WriteProblem> DatabaseFileGuard::MakeTables() {
     made = m_onFreshDatabase();
   }
   m_state = before;
-  if (made) return std::nullopt;
+  const Making making = *std::exchange(m_making, std::nullopt);
+  if (made) return {};
   // A write of the making that failed noted its fate and said why; that is
   // what becomes of the write being tried. A making that failed without one
   // (a read of what it made failed) leaves them to the refusal.
-  if (m_nWriteFailures != failuresBefore) return WriteProblem{};
-  return WriteProblem{WriteFate::Failed, "its tables cannot be made" +
-                                             (m_strReadFailure.empty() ? "" : " (" + m_strReadFailure + ")")};
+  if (making.writeFailed) return {WriteFate::Told, ""};
+  return {WriteFate::Failed, "its tables cannot be made" +
+                                 (making.readFailure ? " (" + *making.readFailure + ")" : std::string())};
 }
 
 DatabaseFileGuard::Admission DatabaseFileGuard::BeforeStatement(bool write) {
@@ -509,7 +508,7 @@ DatabaseFileGuard::Admission DatabaseFileGuard::BeforeStatement(bool write) {
   // The tables are made at most once in a statement: what giving way made
   // of them stands for the statement.
   bool tablesTried = false;
-  std::optional<WriteProblem> tablesRefusal;
+  WriteProblem tablesRefusal;
   const auto giveWay = [&](GiveWayReason reason) {
     GiveWay outcome = Reopen(reason);
     if (outcome.changed) {
@@ -555,9 +554,9 @@ DatabaseFileGuard::Admission DatabaseFileGuard::BeforeStatement(bool write) {
   if (write && m_bTablesMissing && m_handle != nullptr && m_state == State::Ready) {
     if (!tablesTried) {
       tablesRefusal = MakeTables();
-      m_bTablesMissing = tablesRefusal.has_value();
+      m_bTablesMissing = static_cast<bool>(tablesRefusal);
     }
-    if (tablesRefusal) return refuse(*tablesRefusal);
+    if (tablesRefusal) return refuse(tablesRefusal);
   }
   return {};
 }
@@ -572,32 +571,34 @@ bool DatabaseFileGuard::ReadOnlyFileTakesWrites() const {
 WriteProblem DatabaseFileGuard::LockProblem(const os::FileLock& lock) const {
   if (lock.GetResult() == os::FileLock::Result::Busy)
     return {WriteFate::HeldBack, "another process holds the lock on " + FolderOf(m_path)};
-  return {FateOfError(lock.Error()), "cannot lock " + FolderOf(m_path) + ": " + lock.Problem()};
+  return {FateOfError(lock.Error(), FolderOf(m_path)),
+          "cannot lock " + FolderOf(m_path) + ": " + lock.Problem()};
 }
 
-std::string DatabaseFileGuard::JournalProblem(int result, int systemError) const {
+WriteProblem DatabaseFileGuard::JournalProblem(int result, int systemError) const {
   const bool removal = result == SQLITE_IOERR_DELETE;
   const bool readOnly =
       (result & 0xff) == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 0;
   const bool badDescriptor = (result & 0xff) == SQLITE_IOERR && systemError == EBADF;
-  if (m_path.empty() || (!removal && !readOnly && !badDescriptor)) return "";
+  if (m_path.empty() || (!removal && !readOnly && !badDescriptor)) return {};
   const std::string journal = m_path + "-journal";
   // SQLite does not keep the system's reason of a removal that failed.
-  if (removal) return "its journal " + journal + " cannot be removed";
-  // The journal as it is now says whether it was the cause: one that may
-  // not be written. One that is gone or may be written now was none (or is
-  // no longer), and the failure is told as SQLite gave it.
-  if (faccessat(AT_FDCWD, journal.c_str(), W_OK, AT_EACCESS) == 0) return "";
+  if (removal) return {WriteFate::Failed, "its journal " + journal + " cannot be removed"};
+  // The journal as it is now says whether to name it: one that may not be
+  // written. One that is gone (SQLite removes an empty journal it could not
+  // write) or may be written now leaves the failure as SQLite gave it, with
+  // the fate it has of itself (see FateOfResult).
+  if (faccessat(AT_FDCWD, journal.c_str(), W_OK, AT_EACCESS) == 0) return {};
   const int refused = errno;
-  if (refused != EACCES && refused != EPERM && refused != EROFS) return "";
-  return "its journal " + journal + " may not be written (" + std::strerror(refused) + ")";
+  if (refused != EACCES && refused != EPERM && refused != EROFS) return {};
+  return {WriteFate::Failed,
+          "its journal " + journal + " may not be written (" + std::strerror(refused) + ")"};
 }
 
 WriteProblem DatabaseFileGuard::ProblemOf(int result, const std::string& message) const {
   const int error = m_handle != nullptr ? sqlite3_system_errno(m_handle) : 0;
-  if (std::string journal = JournalProblem(result, (result & 0xff) == SQLITE_IOERR ? error : 0);
-      !journal.empty())
-    return {WriteFate::Failed, std::move(journal)};
+  if (WriteProblem journal = JournalProblem(result, (result & 0xff) == SQLITE_IOERR ? error : 0))
+    return journal;
   // SQLite opens a database file that it may not write for reading only,
   // and says of it only that the database is read-only.
   if (result == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 1)

@@ -6,7 +6,7 @@
 // folder's lock, SQLite's busy wait) ends by the statement's deadline, cut to
 // the thread's tavrini::os::WaitBudget. It decides, once for each failure,
 // why a write did not reach the file and what becomes of it (a WriteProblem,
-// handed up as it is), and prints the store's lines.
+// handed up as it is), and says its lines (tavrini::os::HeldLines).
 #pragma once
 
 #include <sqlite3.h>
@@ -23,10 +23,6 @@
 #include "os/FileLock.h"
 #include "os/HeldElsewhere.h"
 #include "os/WaitBudget.h"
-
-// Every line the store prints on standard error goes through here, as
-// "tavrini: MESSAGE".
-void ReportStoreProblem(const std::string& message);
 
 // Why the open database gives way to what stands at the path.
 enum class GiveWayReason {
@@ -89,15 +85,14 @@ class DatabaseFileGuard {
   // what kept them from being made is what becomes of that write.
   void NoteTablesMissing() { m_bTablesMissing = true; }
   // Why no database is open, for the line of a write that finds none, and
-  // what becomes of that write.
+  // what becomes of that write; none while one is.
   const WriteProblem& OpenProblem() const { return m_openProblem; }
   // What a statement that failed with `result` (SQLite's `message` of it, if
-  // any) means for a write: its fate and reason, decided here once, with one
-  // look at the journal where the failure may be the journal's (SQLite opens
-  // a journal that it may not write for reading only, and its first write to
-  // it fails with EBADF; one it may not remove fails its removal: each a
-  // permission on the journal, which passes once the journal goes or its
-  // mode changes).
+  // any) means for a write: its fate and reason, decided here once from the
+  // failure itself. A journal that SQLite may not write (it opens one for
+  // reading only, and its first write to it fails with EBADF) or remove is a
+  // permission, which passes once the journal goes or its mode changes; one
+  // look at the journal names it in the reason where it is still there.
   WriteProblem ProblemOf(int result, const std::string& message = "") const;
 
   // A write reached the file: the guard's lines may be said again.
@@ -112,7 +107,7 @@ class DatabaseFileGuard {
   void NoteWriteHadLock() { m_busy.End(tavrini::os::HeldElsewhere::Outcome::Had); }
 
   // Whether a statement may run, and when not, what becomes of a write
-  // refused: its fate and reason, or none when what refused it (a write of
+  // refused: its fate and reason, or Told when what refused it (a write of
   // the tables' making that failed) noted its fate and told its line already.
   struct Admission {
     bool run = true;
@@ -129,11 +124,16 @@ class DatabaseFileGuard {
   // could take the journal of the new file's writer for its own (see
   // BeforeStatement), a write would be lost.
   Admission BeforeStatement(bool write);
-  // A write failed; its fate and line are noted.
-  void NoteWriteFailed() { ++m_nWriteFailures; }
-  // A read failed for `reason`: said in the line of a write that the
-  // tables' making refuses after it.
-  void NoteReadFailure(const std::string& reason) { m_strReadFailure = reason; }
+  // A write failed; its fate and line are noted. One of the tables' making
+  // is what becomes of the write that the making refuses (see MakeTables).
+  void NoteWriteFailed() {
+    if (m_making) m_making->writeFailed = true;
+  }
+  // A read failed for `reason`: one of the tables' making is said in the
+  // line of the write that the making refuses.
+  void NoteReadFailure(const std::string& reason) {
+    if (m_making) m_making->readFailure = reason;
+  }
   // Called with the result of a failed statement. Damage (malformed, not a
   // database) sets the file aside for a fresh database; a file moved aside
   // under the connection, or a journal that is no file, is followed or set
@@ -167,8 +167,9 @@ class DatabaseFileGuard {
   State OpenUnderLock(const tavrini::os::FileLock& lock);
   // Opens the handle on m_strPath, creating the file when missing; when it
   // cannot, why (the system's reason where it is known) and what that means
-  // for a write: lost when the reason cannot pass (a path longer than SQLite
-  // takes, measured on the path SQLite opens).
+  // for a write: lost only when the path as given is longer than SQLite or
+  // the system takes. One that only a link on the way makes too long passes:
+  // the link may be pointed elsewhere.
   WriteProblem OpenHandle();
   // True when the open file was opened for reading only, and the file at
   // the path may be opened for writing now.
@@ -176,9 +177,11 @@ class DatabaseFileGuard {
   // What the lock on the folder, not had, means for a write: its reason and
   // fate (held back while another process holds it).
   WriteProblem LockProblem(const tavrini::os::FileLock& lock) const;
-  // What SQLite's `result` says of the journal, judged by one look at the
-  // journal as it is now; empty when the failure is none of the journal's.
-  std::string JournalProblem(int result, int systemError) const;
+  // The journal named as the cause of SQLite's `result`: one it could not
+  // remove, or one that may not be written, as one look at it finds it now;
+  // none when the failure is none of the journal's, or the journal is gone
+  // or may be written since.
+  WriteProblem JournalProblem(int result, int systemError) const;
   // Checks the open database (quick_check, our tables' columns) and sets it
   // aside when it fails them. Without an answer (another process holds the
   // file past the wait, or memory, a descriptor or disk space ran short) it
@@ -203,19 +206,18 @@ class DatabaseFileGuard {
     // Why the folder's lock was not had, and what that means for a write.
     WriteProblem lockProblem;
     // The tables of what is open now could not all be made: the refusal of
-    // the write being tried (see MakeTables).
-    std::optional<WriteProblem> tablesRefusal;
+    // the write being tried (see MakeTables); none when they were.
+    WriteProblem tablesRefusal;
   };
   // Under the lock: gives the open database way for `reason`.
   GiveWay Reopen(GiveWayReason reason);
   void CloseHandle();
   // Runs m_onFreshDatabase on the database open now; none when every table
-  // is there, else the refusal of the write being tried: a write of the
-  // making that failed noted its fate and told its line already (handed on
-  // to the write being tried, if any: the refusal then has no reason of its
-  // own), a read of what it made that failed gives the reason. What the
-  // making wrote is not that write's.
-  std::optional<WriteProblem> MakeTables();
+  // is there, else the refusal of the write being tried: Told when a write
+  // of the making failed (it noted its fate and told its line, handed on to
+  // the write being tried, if any), else Failed, with the reason of a read
+  // of what it made that failed. What the making wrote is not that write's.
+  WriteProblem MakeTables();
   // The handle of a file just set aside is kept with its write lock until the
   // guard closes (without one it is only closed); see BeforeStatement.
   void RetireHandle(bool holdsWriteLock);
@@ -234,7 +236,7 @@ class DatabaseFileGuard {
   const UserSchema* m_pSchema = nullptr;
   std::function<bool()> m_onFreshDatabase;
   bool m_bTablesMissing = false;
-  WriteProblem m_openProblem;
+  WriteProblem m_openProblem{WriteFate::Failed, "it is not open"};
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
   std::chrono::steady_clock::time_point m_statementDeadline;
   // Where SQLite's busy wait of the current statement ends: once a whole
@@ -249,10 +251,12 @@ class DatabaseFileGuard {
   std::string m_strDamage;
   // Damaged databases this process tried to set aside.
   int m_nSetAsides = 0;
-  // Why the last read failed (the tables' making reads what it made).
-  std::string m_strReadFailure;
-  // Writes that failed, counted to tell whether the tables' making said why
-  // it failed.
-  int m_nWriteFailures = 0;
+  // What the statements of the tables' making met, while it runs: a write
+  // that failed, and why the last read failed (it reads what it made).
+  struct Making {
+    bool writeFailed = false;
+    std::optional<std::string> readFailure;
+  };
+  std::optional<Making> m_making;
   std::string m_strLastReport;
 };

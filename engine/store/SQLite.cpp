@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/store/SqlResults.h"
+#include "os/HeldLines.h"
 #include "os/WriteOutcomes.h"
 
 namespace {
@@ -169,9 +170,14 @@ void SQLiteConnection::MuteWriteReports(bool muted) {
 
 void SQLiteConnection::FailWrite(const WriteProblem& problem) {
   // Whoever refused the write, its keeper learns its fate and why.
-  assert(problem);
-  m_guard.NoteWriteFailed();
   switch (problem.fate) {
+    case WriteFate::None:
+      assert(!"a write that failed has a problem");
+      return;
+    case WriteFate::Told:
+      // What refused it (a write of the tables' making that failed) noted
+      // its fate and told its line already.
+      return;
     case WriteFate::HeldBack:
       tavrini::os::WriteOutcomes::NoteHeldBack();
       break;
@@ -182,6 +188,7 @@ void SQLiteConnection::FailWrite(const WriteProblem& problem) {
       tavrini::os::WriteOutcomes::NoteLost();
       break;
   }
+  m_guard.NoteWriteFailed();
   if (g_bWriteReportsMuted) return;
   const std::string message = "cannot write " + GetPath() + ": " + problem.reason;
   // Whoever keeps the write says it, with what becomes of it, and needs the
@@ -196,7 +203,7 @@ void SQLiteConnection::FailWrite(const WriteProblem& problem) {
 }
 
 void SQLiteConnection::SayOnce(const std::string& line) {
-  if (m_toldWriteFailures.insert(line).second) ReportStoreProblem(line);
+  if (m_toldWriteFailures.insert(line).second) tavrini::os::HeldLines::Say(line);
 }
 
 void SQLiteConnection::NoteWriteSucceeded() {
@@ -396,9 +403,7 @@ int SQLiteCommand::Run(const char* sql, Attempt attempt) {
         guard.BeforeStatement(write || StartsWithWord(sql, {"begin"}));
     if (!admission.run) {
       // Refused rather than run on a file set aside: a read finds no rows.
-      // A refusal without a reason was told by what refused it.
-      if (write && admission.refusal) fail(admission.refusal);
-      fated = write;
+      if (write) fail(admission.refusal);
       return SQLITE_BUSY;
     }
     if (Handle() == nullptr) {

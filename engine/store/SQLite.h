@@ -52,7 +52,8 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   // (tavrini::os::WriteOutcomes::Tell), which says what becomes of it, else
   // printed with what becomes of it (it is not written) on standard error,
   // each reason once until a write reaches the file again. Every write that
-  // fails or is refused goes through here.
+  // fails or is refused goes through here; one whose problem was Told (by
+  // what refused it) is not noted or told again.
   void FailWrite(const WriteProblem& problem);
   void NoteWriteSucceeded();
   // Says `line` about a write that nobody keeps, which says what becomes of

@@ -1,10 +1,11 @@
-// Which failures are worth trying again and which are given up: the system
-// errors that may pass, and what a write whose lock cannot be taken notes.
+// Which failures are worth trying again and which are given up: what a write
+// whose lock cannot be taken notes, by the system's reason.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "os/ErrorsThatPass.h"
@@ -16,46 +17,42 @@
 namespace tavrini::os {
 namespace {
 
-// A cause lasts only where nothing outside the program can change it; what
-// the user, another program or the system may set right passes. What that
-// means for the picks (a user folder gone for a moment and back keeps every
-// pick) is tested where they are kept (tests/engine/facade).
-TEST(ErrorsThatPassTest, OnlyWhatNothingOutsideTheProgramChangesLasts) {
-  struct Case {
-    int error;
-    bool shortOfResources;  // the process lacks something for now
-    bool lasts;             // given up at once
-    const char* why;
-  };
-  const Case cases[] = {
-      {EMFILE, true, false, "descriptors come free as files close"},
-      {ENFILE, true, false, "the system's table of open files empties"},
-      {ENOMEM, true, false, "memory comes free"},
-      {EAGAIN, true, false, "a resource busy for the moment"},
-      {ENOSPC, false, false, "the user frees some of the disk"},
-      {EDQUOT, false, false, "the user frees some of the quota"},
-      {EROFS, false, false, "a file system mounted read-only is mounted writable again"},
-      {EACCES, false, false, "a permission is given back"},
-      {EPERM, false, false, "a permission is given back"},
-      {ENOLCK, false, false, "the system's locks come free"},
-      {EINTR, false, false, "a signal cut the call short"},
-      {ENOENT, false, false, "a folder set aside by a backup is put back"},
-      {ENOTDIR, false, false, "a file standing where a folder should is taken away"},
-      {ELOOP, false, false, "a looping link is mended"},
-      {EIO, false, false, "a device that failed comes back"},
-      {ENAMETOOLONG, false, true, "the path stays as long"},
-      {EINVAL, false, true, "the program asked wrongly"},
-      {EBADF, false, true, "the program used a descriptor it does not have"},
-      {ENOSYS, false, true, "the system does not offer the call"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ShortOfResources(c.error), c.shortOfResources) << std::strerror(c.error) << ": " << c.why;
-    EXPECT_EQ(ErrorLasts(c.error), c.lasts) << std::strerror(c.error) << ": " << c.why;
-    EXPECT_EQ(ErrorMayPass(c.error), !c.lasts) << std::strerror(c.error) << ": " << c.why;
+// A lock on the user folder while a backup or sync tool has set it aside,
+// or a plain file stands in its place: the user or another program puts it
+// back, so the write is kept for later, and the lock is had once the folder
+// is there again. What that means for the picks is tested where they are
+// kept (tests/engine/facade), with the causes of the user database's own.
+TEST(ErrorsThatPassTest, AFolderLockWhileTheFolderIsAwayKeepsTheWriteUntilItIsBack) {
+  test::TempDir home;
+  const std::string folder = home.path().string() + "/MB";
+  for (const bool fileInItsPlace : {false, true}) {
+    SCOPED_TRACE(fileInItsPlace ? "a file in its place" : "gone");
+    if (fileInItsPlace) test::WriteFile(folder, "not a folder");
+    HeldElsewhere waits;
+    const auto takeLock = [&] {
+      return waits.TakeForWrite<FileLock>(
+          std::chrono::milliseconds(0),
+          [&](Clock::time_point deadline) {
+            return FileLock::OnFolder(folder, LockMode::Exclusive, deadline);
+          },
+          [](const FileLock&) {});
+    };
+    {
+      const WriteOutcomes outcomes;
+      const FileLock lock = takeLock();
+      EXPECT_EQ(lock.Error(), fileInItsPlace ? ENOTDIR : ENOENT);
+      EXPECT_TRUE(outcomes.Failed());
+      EXPECT_FALSE(outcomes.Lost());
+    }
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
+    {
+      const WriteOutcomes outcomes;
+      EXPECT_TRUE(takeLock().Held());
+      EXPECT_FALSE(outcomes.Failed() || outcomes.Lost());
+    }
+    std::filesystem::remove_all(folder);
   }
-  // No error known is neither.
-  EXPECT_FALSE(ErrorLasts(0));
-  EXPECT_FALSE(ErrorMayPass(0));
 }
 
 // A lock that cannot be taken, for the reason `error`.

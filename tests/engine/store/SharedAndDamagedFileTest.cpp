@@ -810,20 +810,32 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
     const std::string reason = std::string(throughLink ? "the path it leads to" : "the path") + " has " +
                                std::to_string(opened.size()) + " characters, SQLite takes at most " +
                                std::to_string(longest);
-    // The start says so, and that the tables cannot be made: nothing is
-    // learned, not "opened again"; the write found no database, and says why.
+    // The start says so, and that the tables cannot be made; the write found
+    // no database, and says why. A path too long as given stays so: nothing
+    // is learned. A link may be pointed elsewhere from outside the program:
+    // the database is opened again at the next write.
     const std::string cannotWrite = "cannot write " + path + ": it cannot be opened (" + reason + ")";
-    EXPECT_EQ(errors, (std::vector<std::string>{
-                          "tavrini: cannot open " + path + ": " + reason + "; nothing is learned",
-                          "tavrini: " + cannotWrite + "; nothing is learned",
-                          "tavrini: " + cannotWrite + "; it is not written",
-                      }));
-    // A cause that cannot pass: what keeps the write learns that it is lost,
-    // not that it may be written later.
+    EXPECT_EQ(
+        errors,
+        throughLink
+            ? (std::vector<std::string>{
+                  "tavrini: cannot open " + path + ": " + reason +
+                      "; it is opened again at the next write, until then nothing is learned",
+                  "tavrini: " + cannotWrite +
+                      "; the tables are made where missing at the next write, until then nothing is learned",
+                  "tavrini: " + cannotWrite + "; it is not written",
+              })
+            : (std::vector<std::string>{
+                  "tavrini: cannot open " + path + ": " + reason + "; nothing is learned",
+                  "tavrini: " + cannotWrite + "; nothing is learned",
+                  "tavrini: " + cannotWrite + "; it is not written",
+              }));
+    // What keeps the write learns whether it may be written later.
     const tavrini::os::WriteOutcomes outcomes;
     English()->InsertData("again");
-    EXPECT_TRUE(outcomes.Lost());
-    EXPECT_FALSE(outcomes.Failed() || outcomes.HeldBack());
+    EXPECT_EQ(outcomes.Lost(), !throughLink);
+    EXPECT_EQ(outcomes.Failed(), throughLink);
+    EXPECT_FALSE(outcomes.HeldBack());
     EXPECT_EQ(outcomes.Line(), cannotWrite);
     ReleaseStoreManagers();
   }
