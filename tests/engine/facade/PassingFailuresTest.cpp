@@ -237,9 +237,11 @@ const Unwritable kUnwritable[] = {
     {"DeviceErrorThatPasses", Unwritable::Start::Running, {}, EIO, nullptr},
     // Only a fault that nothing outside the program mends loses the picks.
     {"ProgramFault", Unwritable::Start::Running, {}, EINVAL, nullptr, true},
-    // A descriptor that takes no writes, with no journal that may not be
-    // written to account for it, is no journal's: it is said as it is.
-    {"BadDescriptorOfNoJournal", Unwritable::Start::Running, {}, EBADF, nullptr, true},
+    // SQLite writes only to descriptors it opened itself: one that takes no
+    // writes is a file it could open for reading only (another user's
+    // journal, removed again before the failure is judged), which passes.
+    {"BadDescriptorOfNoJournal", Unwritable::Start::Running, {}, EBADF,
+     "a file SQLite could open for reading only takes no write (Bad file descriptor)"},
 };
 
 void PrintTo(const Unwritable& unwritable, std::ostream* out) {
