@@ -926,6 +926,12 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
     error = HomeFault("cannot move " + fresh.string() + ": " + ec.message());
     return false;
   }
+  for (const fs::path& place : request.leaveOut) {
+    if (!RemoveTree(temporary / place, ec)) {
+      error = HomeFault("cannot remove " + (temporary / place).string() + ": " + ec.message());
+      return false;
+    }
+  }
   // Every folder of the extraction, before anything of it moves out.
   if (!SyncFolderTree(temporary, error)) return false;
   const std::vector<fs::directory_entry> entries = FolderEntries(temporary, ec);
@@ -1084,6 +1090,11 @@ std::string InstallLock::Problem() const {
       return "cannot lock " + m_destination.string() + " for installing: " + m_lock.Problem();
   }
   return {};
+}
+
+bool WasInstalled(const fs::path& installedFolder) {
+  struct stat status {};
+  return ::lstat((installedFolder / kRecordName).c_str(), &status) == 0;
 }
 
 bool InstallArchive(const ArchiveInstall& request, std::string& error) {

@@ -82,6 +82,11 @@ struct ArchiveInstall {
   std::filesystem::path folder;
   // Files the archive must list, relative to `destination`.
   std::vector<std::string> required;
+  // Places outside `folder`, relative to `destination`, where nothing of the
+  // archive is added though nothing stands there: a folder of the user's set
+  // aside for a while, which a folder made in its place would keep from being
+  // put back.
+  std::vector<std::filesystem::path> leaveOut;
   // Called, when a different archive is about to replace `folder`, with the
   // installed folder and the new one (not yet in place, used by no one), to
   // carry what was learned in the installed files into the new ones, written
@@ -99,6 +104,10 @@ struct ArchiveInstall {
   // caller that runs on a thread the user waits on sets its own bound.
   std::chrono::milliseconds lockWait = os::kInteractiveWait;
 };
+
+// Whether an installation into `installedFolder` (`destination`/`folder`)
+// finished at some time, from whatever archive: its record is there.
+bool WasInstalled(const std::filesystem::path& installedFolder);
 
 // Why an installation did not finish.
 struct InstallFailure {
