@@ -135,6 +135,16 @@ std::string WithoutDictionaries(const IMEModel::Startup& startup) {
          "tries again";
 }
 
+// The line of an installation that failed, ending with what the engine runs
+// on.
+std::string InstallFailed(const IMEModel::Startup& startup, const platform::InstallFailure& failure) {
+  if (failure.saysWhatFollows) return failure.line;
+  const std::string without = WithoutDictionaries(startup);
+  if (!without.empty()) return failure.line + without;
+  return failure.line +
+         "; nothing is installed at this start, the engine runs on the dictionaries installed before";
+}
+
 }  // namespace
 
 CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall& request, bool repair,
@@ -277,7 +287,7 @@ void IMEModel::start(const Startup& startup) {
     if (!setAside.empty()) request.leaveOut.push_back(setAside);
     platform::InstallFailure failure;
     const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, failure);
-    if (!installed) Report(failure.line + WithoutDictionaries(startup));
+    if (!installed) Report(InstallFailed(startup, failure));
     installation = EngineInstallation(request, lock.Held(), std::move(installWaits));
     // A home that the installation found it cannot write is told once: the
     // user database would fail to write there too.

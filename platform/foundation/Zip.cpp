@@ -916,7 +916,7 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
   // Lines of installed files whose counts the carry could not read for good.
   std::string uncarried;
   if (!source.empty() && request.carry && !request.carry(source, fresh, uncarried)) {
-    error = {uncarried};
+    error = {uncarried, false, true};
     return false;
   }
   // The owned folder waits aside while the rest is added where missing.

@@ -90,8 +90,8 @@ struct ArchiveInstall {
   // Called, when a different archive is about to replace `folder`, with the
   // installed folder and the new one (not yet in place, used by no one), to
   // carry what was learned in the installed files into the new ones, written
-  // through to the disk. False, with `said` the one line why, keeps the
-  // installed folder. True lets the new one take its place; each line of
+  // through to the disk. False, with `said` the one line why and what follows,
+  // keeps the installed folder. True lets the new one take its place; each line of
   // `said` (lines joined by '\n': what could not be carried) is then reported.
   std::function<bool(const std::filesystem::path& installed, const std::filesystem::path& fresh,
                      std::string& said)>
@@ -115,6 +115,10 @@ struct InstallFailure {
   // A write into the home failed (a full or read-only disk, a folder that
   // may not be written): whatever writes there next meets the same fault.
   bool home = false;
+  // The line ends with what becomes of the installation (the carry's line
+  // says that the newer dictionaries wait); other lines leave that to the
+  // caller, who knows what the engine then runs on.
+  bool saysWhatFollows = false;
 };
 
 // Makes `folder` hold exactly the files `archive` lists for it, whole:
