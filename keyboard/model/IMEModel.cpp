@@ -180,7 +180,8 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
              (counts ? ", without the use counts learned in it" : ""));
       return true;
     }
-    Report(path + " is damaged (" + problem + ") and cannot be installed again: " + error);
+    Report(path + " is damaged (" + problem + ") and cannot be installed again: " + error +
+           "; it stays as it is, and the next start tries again");
     return false;
   };
   return installation;
