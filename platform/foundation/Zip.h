@@ -90,9 +90,10 @@ struct ArchiveInstall {
   // Called, when a different archive is about to replace `folder`, with the
   // installed folder and the new one (not yet in place, used by no one), to
   // carry what was learned in the installed files into the new ones, written
-  // through to the disk. False, with `said` the one line why and what follows,
-  // keeps the installed folder. True lets the new one take its place; each line of
-  // `said` (lines joined by '\n': what could not be carried) is then reported.
+  // through to the disk. False, with `said` the one line why and what
+  // follows, keeps the installed folder. True lets the new one take its
+  // place; each line of `said` (lines joined by '\n': what could not be
+  // carried) is then reported.
   std::function<bool(const std::filesystem::path& installed, const std::filesystem::path& fresh,
                      std::string& said)>
       carry;
