@@ -135,6 +135,16 @@ std::string WithoutDictionaries(const IMEModel::Startup& startup) {
          "tries again";
 }
 
+// The line of an installation that failed, ending with what the engine runs
+// on.
+std::string InstallFailed(const IMEModel::Startup& startup, const platform::InstallFailure& failure) {
+  if (failure.saysWhatFollows) return failure.line;
+  const std::string without = WithoutDictionaries(startup);
+  if (!without.empty()) return failure.line + without;
+  return failure.line +
+         "; nothing is installed at this start, the engine runs on the dictionaries installed before";
+}
+
 }  // namespace
 
 CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall& request, bool repair,
@@ -170,7 +180,8 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
              (counts ? ", without the use counts learned in it" : ""));
       return true;
     }
-    Report(path + " is damaged (" + problem + ") and cannot be installed again: " + error);
+    Report(path + " is damaged (" + problem + ") and cannot be installed again: " + error +
+           "; it stays as it is, and the next start tries again");
     return false;
   };
   return installation;
@@ -178,17 +189,64 @@ CLexiconWrapper::Installation EngineInstallation(const platform::ArchiveInstall&
 
 namespace {
 
+bool Stands(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(path, ec));
+}
+
 // The user folder and its "MB" where the engine keeps its database: a file
-// in the place of either would leave nothing learned at every start.
-void MakeUserFolder(const IMEModel::Startup& startup) {
-  if (startup.userFolder.empty()) return;
+// in the place of either would leave nothing learned at every start, and is
+// set aside. Where nothing stands at a level of them, a start does not make
+// it again over what a user or a backup or sync tool moved away for a while:
+// the folder put back would no longer fit in its place, and what was learned
+// would stay apart from what is learned next. Dictionaries whose
+// installation finished show that an earlier start made the user folder
+// (each makes it before it installs them), so the folder is left missing
+// and the engine keeps its picks until it is back; a home where nothing of
+// ours stands is new (a first start, a Documents folder wiped); where some
+// level stood, but no installation, the folder is made anew and one line
+// says that what was learned is not in it. Returns the level left missing,
+// relative to the Documents folder, for the installation to leave out too;
+// empty where the folder was there or is made.
+fs::path MakeUserFolder(const IMEModel::Startup& startup) {
+  if (startup.userFolder.empty()) return {};
   const fs::path user = fs::path(startup.userFolder).lexically_normal();
   const fs::path inside = user.lexically_relative(startup.documents);
   const bool underDocuments = !startup.documents.empty() && !inside.empty() && *inside.begin() != "..";
+  fs::path missing;
+  bool stood = false;
+  if (underDocuments) {
+    fs::path level;
+    for (const fs::path& part : inside / "MB") {
+      if (part.empty() || part == ".") continue;
+      level /= part;
+      if (!Stands(startup.documents / level)) {
+        missing = level;
+        break;
+      }
+      stood = true;
+      // Something else in the place of a folder is set aside below.
+      std::error_code ec;
+      if (!fs::is_directory(startup.documents / level, ec)) break;
+    }
+  }
+  if (!missing.empty() && platform::WasInstalled(startup.documents / kInstalledFolder)) {
+    Report((startup.documents / missing).string() +
+           " is missing, though an earlier start made it (the dictionaries are installed beside it): it is "
+           "not made again, so that a folder set aside can be put back; picks are kept and written once it "
+           "is back (make the folder to start learning afresh)");
+    return missing;
+  }
   std::string line;
   platform::MakeFolderSettingAside(underDocuments ? startup.documents : user,
                                    underDocuments ? inside / "MB" : fs::path("MB"), line);
   if (!line.empty()) Report(line);
+  std::error_code ec;
+  if (!missing.empty() && stood && fs::is_directory(user / "MB", ec)) {
+    Report("no user folder stood at " + (startup.documents / missing).string() +
+           ": a new one was made, and what was learned before is not in it");
+  }
+  return {};
 }
 
 }  // namespace
@@ -223,18 +281,21 @@ void IMEModel::start(const Startup& startup) {
           Report(held.Problem() + fate);
         });
   }
-  MakeUserFolder(startup);
+  const fs::path setAside = MakeUserFolder(startup);
   CLexiconWrapper::Installation installation;
   if (installing) {
-    const platform::ArchiveInstall request = InstallRequest(startup);
+    platform::ArchiveInstall request = InstallRequest(startup);
+    if (!setAside.empty()) request.leaveOut.push_back(setAside);
     platform::InstallFailure failure;
     const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, failure);
-    if (!installed) Report(failure.line + WithoutDictionaries(startup));
+    if (!installed) Report(InstallFailed(startup, failure));
     installation = EngineInstallation(request, lock.Held(), std::move(installWaits));
     // A home that the installation found it cannot write is told once: the
     // user database would fail to write there too.
     installation.homeReported = !installed && failure.home;
   }
+  // Said already: the store's own making of its tables would only repeat it.
+  if (!setAside.empty()) installation.homeReported = true;
   CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder, installation);
   m_engineStarted = true;
 

@@ -916,7 +916,7 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
   // Lines of installed files whose counts the carry could not read for good.
   std::string uncarried;
   if (!source.empty() && request.carry && !request.carry(source, fresh, uncarried)) {
-    error = {uncarried};
+    error = {uncarried, false, true};
     return false;
   }
   // The owned folder waits aside while the rest is added where missing.
@@ -925,6 +925,12 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
   if (ec) {
     error = HomeFault("cannot move " + fresh.string() + ": " + ec.message());
     return false;
+  }
+  for (const fs::path& place : request.leaveOut) {
+    if (!RemoveTree(temporary / place, ec)) {
+      error = HomeFault("cannot remove " + (temporary / place).string() + ": " + ec.message());
+      return false;
+    }
   }
   // Every folder of the extraction, before anything of it moves out.
   if (!SyncFolderTree(temporary, error)) return false;
@@ -1084,6 +1090,11 @@ std::string InstallLock::Problem() const {
       return "cannot lock " + m_destination.string() + " for installing: " + m_lock.Problem();
   }
   return {};
+}
+
+bool WasInstalled(const fs::path& installedFolder) {
+  struct stat status {};
+  return ::lstat((installedFolder / kRecordName).c_str(), &status) == 0;
 }
 
 bool InstallArchive(const ArchiveInstall& request, std::string& error) {

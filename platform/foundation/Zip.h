@@ -82,12 +82,18 @@ struct ArchiveInstall {
   std::filesystem::path folder;
   // Files the archive must list, relative to `destination`.
   std::vector<std::string> required;
+  // Places outside `folder`, relative to `destination`, where nothing of the
+  // archive is added though nothing stands there: a folder of the user's set
+  // aside for a while, which a folder made in its place would keep from being
+  // put back.
+  std::vector<std::filesystem::path> leaveOut;
   // Called, when a different archive is about to replace `folder`, with the
   // installed folder and the new one (not yet in place, used by no one), to
   // carry what was learned in the installed files into the new ones, written
-  // through to the disk. False, with `said` the one line why, keeps the
-  // installed folder. True lets the new one take its place; each line of
-  // `said` (lines joined by '\n': what could not be carried) is then reported.
+  // through to the disk. False, with `said` the one line why and what
+  // follows, keeps the installed folder. True lets the new one take its
+  // place; each line of `said` (lines joined by '\n': what could not be
+  // carried) is then reported.
   std::function<bool(const std::filesystem::path& installed, const std::filesystem::path& fresh,
                      std::string& said)>
       carry;
@@ -100,12 +106,20 @@ struct ArchiveInstall {
   std::chrono::milliseconds lockWait = os::kInteractiveWait;
 };
 
+// Whether an installation into `installedFolder` (`destination`/`folder`)
+// finished at some time, from whatever archive: its record is there.
+bool WasInstalled(const std::filesystem::path& installedFolder);
+
 // Why an installation did not finish.
 struct InstallFailure {
   std::string line;  // one line naming the archive or the folder, and the reason
   // A write into the home failed (a full or read-only disk, a folder that
   // may not be written): whatever writes there next meets the same fault.
   bool home = false;
+  // The line ends with what becomes of the installation (the carry's line
+  // says that the newer dictionaries wait); other lines leave that to the
+  // caller, who knows what the engine then runs on.
+  bool saysWhatFollows = false;
 };
 
 // Makes `folder` hold exactly the files `archive` lists for it, whole:

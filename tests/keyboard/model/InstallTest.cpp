@@ -196,6 +196,37 @@ TEST_F(InstallTest, ADictionaryDamagedInPlaceIsToldAndInstalledAgain) {
   }
 }
 
+// A dictionary damaged in place while the archive cannot be read: each line
+// says what follows, and the first start that can read it installs the file
+// again.
+TEST_F(InstallTest, ADamagedDictionaryThatCannotBeInstalledAgainIsSaidWithWhatFollows) {
+  Model();
+  Restart(false);
+  const fs::path file = DictFolder() / "py.s.dat";
+  tavrini::test::WriteFile(file, std::string(tavrini::test::ReadFile(file).size(), 'x'));
+  const fs::path archive = Bundle() / "assets.zip";
+  fs::rename(archive, dir_.path() / "away.zip");
+
+  const std::string errors = StartCapturingErrors();
+  const std::string cannotOpen = "cannot open " + archive.string() + ": " + std::strerror(ENOENT);
+  EXPECT_NE(errors.find("tavrini: " + cannotOpen +
+                        "; nothing is installed at this start, the engine runs on the dictionaries "
+                        "installed before\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("tavrini: " + file.string() + " is damaged ("), std::string::npos) << errors;
+  EXPECT_NE(errors.find(") and cannot be installed again: " + cannotOpen +
+                        "; it stays as it is, and the next start tries again\n"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << errors;
+
+  Restart(false);
+  fs::rename(dir_.path() / "away.zip", archive);
+  EXPECT_NE(StartCapturingErrors().find("installed again"), std::string::npos);
+  EXPECT_EQ(TypeLetters("zhongguo").front(), "中国");
+}
+
 TEST_F(InstallTest, AStartOnIncompleteDictionariesInstallsThemAgainKeepingTheUserFolder) {
   Model();
   Restart(false);

@@ -75,9 +75,11 @@ class StartUnderLimitsTest : public ModelTest {
   }
 
   // Starts under each limit; every one lists 你好 or says in one line what
-  // the engine runs without. Returns the lines said, and how many listed.
+  // the engine runs without. Returns the lines said, those that name the
+  // archive, and how many listed.
   struct Starts {
     std::vector<std::string> lines;
+    std::vector<std::string> archiveLines;
     int listed = 0;
   };
   Starts StartUnder(const std::vector<std::pair<std::string, std::function<void()>>>& limits) {
@@ -92,6 +94,10 @@ class StartUnderLimitsTest : public ModelTest {
       EXPECT_LE(said.size(), 1u) << what << ":\n" << errors;
       starts.listed += listed ? 1 : 0;
       starts.lines.insert(starts.lines.end(), said.begin(), said.end());
+      for (const std::string& line : LinesStartingWith(errors, "tavrini: ")) {
+        if (line.find((Bundle() / "assets.zip").string()) != std::string::npos)
+          starts.archiveLines.push_back(line);
+      }
     }
     return starts;
   }
@@ -120,6 +126,14 @@ TEST_F(StartUnderLimitsTest, AStartShortOfDescriptorsNamesTheDictionariesItRunsW
     EXPECT_EQ(line.rfind("tavrini: cannot load " + folder, 0), 0u) << line;
     EXPECT_NE(line.find(std::string("(") + std::strerror(EMFILE) + "); the engine runs without"),
               std::string::npos)
+        << line;
+  }
+  // An archive that cannot be read (no descriptor for it) installs nothing,
+  // and its line says what the engine runs on.
+  ASSERT_FALSE(starts.archiveLines.empty()) << "no limit kept the archive out";
+  for (const std::string& line : starts.archiveLines) {
+    EXPECT_TRUE(line.ends_with(
+        "; nothing is installed at this start, the engine runs on the dictionaries installed before"))
         << line;
   }
 }
