@@ -1,11 +1,13 @@
 // Writes of the user database cut short by a full disk at each write in turn:
-// the upgrade of an old-format database at a start. What the user learned
-// holds, and each line says what then becomes of the write.
+// the upgrade of an old-format database at a start, and a contact import
+// after a clear. What the user learned or cleared holds, and each line says
+// what then becomes of the write.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 
+#include "engine/store/PhoneBookManager.h"
 #include "engine/store/PinYinUserPhraseManager.h"
 #include "tests/engine/store/StoreTestSupport.h"
 
@@ -211,6 +213,95 @@ TEST_F(UpgradeCutShortTest, RowsThatAnotherProcessMovedFirstAreNotMovedAgain) {
   EXPECT_EQ(Unfinished(), std::vector<std::string>{});
   EXPECT_EQ(Rows("select Word from PinYinUserPhraseV2 order by ID"),
             (std::vector<std::vector<std::string>>{{"中国"}, {"你好"}}));
+}
+
+class ImportCutShortTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    phoneBook_.Init();
+  }
+  std::vector<std::string> Found(const char* reading) {
+    OwnedList list;
+    phoneBook_.Query9GData(reading, &list.list);
+    std::vector<std::string> words;
+    for (const CCandNode* node : list.list) words.push_back(node->m_sWord);
+    return words;
+  }
+  bool Import(const std::vector<std::string>& names) {
+    bool anyNew = false;
+    return phoneBook_.ImportNames(names, anyNew);
+  }
+  CPhoneBookManager phoneBook_;
+};
+
+// The host clears the contacts and imports the new list; the import fails.
+// The names cleared stay cleared: to the lookups at once, and in the file
+// with the next import that goes in.
+TEST_F(ImportCutShortTest, NamesClearedStayClearedWhateverWriteOfTheImportFails) {
+  int failAt = 1;
+  for (;; ++failAt) {
+    SCOPED_TRACE("the write that fails: " + std::to_string(failAt));
+    Sql("delete from PhoneBookV1");
+    ASSERT_TRUE(Import({"张三", "李四"}));
+    phoneBook_.DeleteAll();
+    bool imported = false;
+    bool failed = false;
+    std::string errors;
+    {
+      DiskFullAtWrite disk(Folder(), failAt);
+      OpenDatabase();
+      testing::internal::CaptureStderr();
+      imported = Import({"中国"});
+      errors = testing::internal::GetCapturedStderr();
+      failed = disk.Failed();
+    }
+    if (!failed) {
+      EXPECT_TRUE(imported);
+      EXPECT_EQ(Rows("select Word from PhoneBookV1"), (std::vector<std::vector<std::string>>{{"中国"}}));
+      break;
+    }
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(errors,
+              "tavrini: cannot write " + DbPath() + ": database or disk is full; it is not written\n");
+    EXPECT_EQ(Found("zhang'san"), std::vector<std::string>{});
+    EXPECT_EQ(Found("zhong'guo"), std::vector<std::string>{});
+
+    EXPECT_TRUE(Import({"你好"}));
+    EXPECT_EQ(Rows("select Word from PhoneBookV1"), (std::vector<std::vector<std::string>>{{"你好"}}));
+    EXPECT_EQ(Found("zhang'san"), std::vector<std::string>{});
+    EXPECT_EQ(Found("ni'hao"), std::vector<std::string>{"你好"});
+  }
+  // The delete, the insert and the commit write.
+  EXPECT_GT(failAt, 2);
+}
+
+// A clear that no import followed is applied at the end; a delete that
+// fails leaves it pending for the next try.
+TEST_F(ImportCutShortTest, AClearWhoseDeleteFailsIsAppliedLater) {
+  int failAt = 1;
+  for (;; ++failAt) {
+    SCOPED_TRACE("the write that fails: " + std::to_string(failAt));
+    Sql("delete from PhoneBookV1");
+    ASSERT_TRUE(Import({"张三"}));
+    phoneBook_.DeleteAll();
+    bool applied = false;
+    bool failed = false;
+    {
+      DiskFullAtWrite disk(Folder(), failAt);
+      OpenDatabase();
+      testing::internal::CaptureStderr();
+      applied = phoneBook_.ApplyPendingClear();
+      testing::internal::GetCapturedStderr();
+      failed = disk.Failed();
+    }
+    EXPECT_EQ(applied, !failed);
+    EXPECT_EQ(Found("zhang'san"), std::vector<std::string>{});
+    EXPECT_TRUE(phoneBook_.ApplyPendingClear());
+    EXPECT_EQ(Scalar("select count(*) from PhoneBookV1"), "0");
+    if (!failed) break;
+  }
+  EXPECT_GT(failAt, 1);
 }
 
 }  // namespace
