@@ -126,13 +126,36 @@ int CBaseDBTable::CreateTable() {
 }
 
 bool CBaseDBTable::MakeIfMissing() {
-  if (CountTableNum(m_strTableName) >= 1) return true;
+  const char last = m_strTableName.empty() ? '\0' : m_strTableName.back();
+  const int version = last >= '0' && last <= '9' ? last - '0' : 0;
+  if (CountTableNum(m_strTableName) >= 1) {
+    // What a start cut short (a full disk, another process's lock) left
+    // undone is done now: an index not made, and the rows of an older
+    // version not moved in, which no list shows until they are.
+    if (!IndexesMade()) DoCreateTable();
+    if (version > MIN_VERSION && !OldTableLeft().empty()) ConvertTable(version);
+    return true;
+  }
   DoCreateTable();
-  if (m_strTableName.empty()) return false;
-  char last = m_strTableName.back();
-  int version = last >= '0' && last <= '9' ? last - '0' : 0;
-  if (version > MIN_VERSION) ConvertTable(version);
+  // Rows moved into a table that could not be made would fail for good.
+  if (version > MIN_VERSION && CountTableNum(m_strTableName) >= 1) ConvertTable(version);
   return false;
+}
+
+std::string CBaseDBTable::OldTableLeft() {
+  return {};
+}
+
+bool CBaseDBTable::IndexesMade() {
+  static const char* const kCountIndexes =
+      "select count(*) from sqlite_master where type = 'index' and sql is not null and tbl_name = ?;";
+  for (const UserTableSchema& table : SqliteDBManager::Schema()) {
+    if (table.name != m_strTableName || table.statements.size() < 2) continue;
+    // A count that cannot be had tells nothing: nothing is made for it.
+    const int32_t indexes = QueryInt(kCountIndexes, {SqlValue(m_strTableName)}, INT32_MAX);
+    return indexes >= static_cast<int32_t>(table.statements.size() - 1);
+  }
+  return true;
 }
 
 int CBaseDBTable::Execute(const std::string& sql, const SqlParams& params) {

@@ -89,13 +89,23 @@ class CBaseDBTable {
   void InitShared(const char* baseName, int32_t version, bool& exists);
 
   // Creates the table when the database lacks it, and converts an older
-  // version's rows into it for a version above 1; true when it was there. Run
-  // at the start, and again on a database that was not ready then: a fresh
-  // one that took the place of a damaged one, or one another process held.
+  // version's rows into it for a version above 1 once it is made; true when
+  // it was there. On a table that was there, makes the indexes that are
+  // missing and converts the rows of an older version that are left (a
+  // start that made the table and could not convert them). Run at the
+  // start, and again on a database that was not ready then (a fresh one that
+  // took the place of a damaged one, or one another process held) and
+  // before a write when a making failed (see SqliteDBManager::MakeTable).
   virtual bool MakeIfMissing();
+  // The name of an older version's table whose rows wait to be converted
+  // into this one; empty when there is none (or it cannot be told).
+  virtual std::string OldTableLeft();
   // Runs the statements that make the table and its indexes where they are
   // missing (SqliteDBManager::Schema); 1 when all succeeded.
   int CreateTable();
+  // False when the database holds fewer indexes of the table than its
+  // schema makes.
+  bool IndexesMade();
 
   const std::string& TableName() const { return m_strTableName; }
   // Number of tables called `name` (0 or 1); 0 when the query cannot run.

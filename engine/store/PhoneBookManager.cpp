@@ -106,9 +106,12 @@ int CPhoneBookManager::DeleteAll() {
 
 bool CPhoneBookManager::ApplyPendingClear() {
   if (!m_bClearPending) return true;
+  // A clear whose delete failed is still the user's: it goes with the next
+  // import or end.
+  if (!DoDeleteAll()) return false;
   m_bClearPending = false;
   m_nNameCount = -1;
-  return DoDeleteAll() != 0;
+  return true;
 }
 
 bool CPhoneBookManager::InsertNew(const std::vector<std::string>& names,
@@ -128,9 +131,10 @@ bool CPhoneBookManager::InsertNew(const std::vector<std::string>& names,
 bool CPhoneBookManager::ImportNames(const std::vector<std::string>& names, bool& anyNew) {
   anyNew = false;
   if (names.empty()) return ApplyPendingClear();
+  // The clear stays pending until the transaction that holds its delete
+  // commits: one rolled back takes the delete back with it, and the next
+  // import must still delete the names cleared.
   const bool clear = m_bClearPending;
-  m_bClearPending = false;
-  m_nNameCount = -1;
   if (!OpenTransaction()) return false;
   TransactionScope transaction(m_pCommand);
   if (clear && !DoDeleteAll()) return false;
@@ -147,6 +151,8 @@ bool CPhoneBookManager::ImportNames(const std::vector<std::string>& names, bool&
     return false;
   }
   transaction.Ended();
+  m_bClearPending = false;
+  m_nNameCount = -1;
   return true;
 }
 

@@ -27,19 +27,23 @@ class CPhoneBookManager : public CBaseDBTable {
   // Names for one pinyin reading of the nine-key digits.
   int Query9GData(const char* reading, CandList* list);
   // Empties the table as far as lookups go at once; the rows go with the next
-  // import, in its transaction, so that an import that fails leaves the names
-  // that were there (the host always clears and then imports every name).
+  // import, in its transaction, so that the names are never missing in the
+  // file while it runs (the host always clears and then imports every name).
+  // The clear stays pending until a delete that holds it is committed: an
+  // import that fails leaves the rows in the file, still cleared, and the
+  // next import (or ApplyPendingClear) deletes them.
   int DeleteAll();
   // Deletes the rows of a clear that no import followed; false when they
-  // could not be deleted.
+  // could not be deleted (the clear then stays pending).
   bool ApplyPendingClear();
   // Imports the names in one transaction, after the rows of a pending clear
   // are deleted. Skipped: names already stored (or met earlier in the list),
   // names without a pinyin reading, and texts that are no name to show: not
   // valid UTF-8, or holding a control character. True when the table then
-  // holds the names; false, with nothing changed, when the import could not
-  // be written (it is rolled back as a whole, the cleared names included).
-  // `anyNew` tells whether at least one name was not yet stored.
+  // holds the names; false, with nothing changed in the file, when the
+  // import could not be written (it is rolled back as a whole, the delete of
+  // the cleared names included, whose clear stays pending). `anyNew` tells
+  // whether at least one name was not yet stored.
   bool ImportNames(const std::vector<std::string>& names, bool& anyNew);
   // ImportNames as the user table's insertion: 1 when at least one name was
   // not yet stored; 0 for a null or empty list, for names all stored already,

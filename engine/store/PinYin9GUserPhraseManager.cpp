@@ -46,25 +46,31 @@ int CPinYin9GUserPhraseManager::Init() {
 
 bool CPinYin9GUserPhraseManager::MakeIfMissing() {
   // The rows live in the table of the letter keyboard's manager, which makes
-  // it before this runs; only the old table is this manager's.
-  if (CountTableNum(m_strTableName) >= 1) UpgradeOldTable(m_strTableName);
+  // it before this runs; only the old table is this manager's. Run at every
+  // start, so that an upgrade cut short is finished.
+  if (!OldTableLeft().empty()) UpgradeOldTable(m_strTableName);
   return true;
 }
 
+std::string CPinYin9GUserPhraseManager::OldTableLeft() {
+  return CountTableNum(m_strTableName) >= 1 ? m_strTableName : "";
+}
+
 void CPinYin9GUserPhraseManager::UpgradeOldTable(const std::string& oldTable) {
-  std::vector<_userStruct> records;
-  bool read = ReadRows(FillTableName(lpszQueryAllDataByTableNameV1, oldTable), {}, [&](ISqlDataReader& row) {
-    _userStruct r;
-    r.Code = row.GetStringField(2, "");
-    r.GSplitCode = row.GetStringField(3, "");
-    r.GCurCode = row.GetStringField(1, "");
-    r.Word = row.GetStringField(4, "");
-    r.Freq = row.GetIntField(5, 1);
-    records.push_back(std::move(r));
+  MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, [&](std::vector<_userStruct>& records) {
+    const bool read =
+        ReadRows(FillTableName(lpszQueryAllDataByTableNameV1, oldTable), {}, [&](ISqlDataReader& row) {
+          _userStruct r;
+          r.Code = row.GetStringField(2, "");
+          r.GSplitCode = row.GetStringField(3, "");
+          r.GCurCode = row.GetStringField(1, "");
+          r.Word = row.GetStringField(4, "");
+          r.Freq = row.GetIntField(5, 1);
+          records.push_back(std::move(r));
+        });
+    if (read) ConvertData(&records);
+    return read;
   });
-  if (!read) return;
-  ConvertData(&records);
-  MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, records);
 }
 
 void CPinYin9GUserPhraseManager::ConvertData(std::vector<_userStruct>* records) {

@@ -26,6 +26,7 @@ class CPinYin9GUserPhraseManager : public CBaseDBTable {
   int SelectData(CCandNode* candidate, const std::string& split);
   int DoCreateTable() override { return 0; }
   bool MakeIfMissing() override;
+  std::string OldTableLeft() override;
   int DoUpdate(CCandNode* candidate) override;
 
  private:

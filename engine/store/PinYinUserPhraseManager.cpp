@@ -1,6 +1,7 @@
 // The letter keyboard's pinyin user phrases and the table both pads share.
 #include "engine/store/PinYinUserPhraseManager.h"
 
+#include <functional>
 #include <memory>
 
 #include "engine/base/CommonUtil.h"
@@ -41,6 +42,8 @@ const char* const lpszQueryDataByHSMCodeAndCodeV2 =
     "select min(ID), Code, Word, min(sum(max(ifnull(Freq, 0), 1)), 65534) as Uses from PinYinUserPhraseV2 "
     "where (SMCode = ? or HSMCode = ?) and Code like ? group by Word, Code order by Uses desc limit 10";
 
+const char* const kOldPinYinUserPhraseTable = "PinYinUserPhraseV1";
+
 std::string MakeGJPCode(const std::string& initials, const std::string& foldedInitials) {
   return NineKeyDigits(foldedInitials.empty() ? initials : foldedInitials);
 }
@@ -53,14 +56,20 @@ void LearnPinYinUserPhrase(ISqlCommand* command, const _userStruct& phrase) {
 }
 
 bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& oldTable,
-                                    const std::vector<_userStruct>& records) {
-  if (command == nullptr) return false;
+                                    const std::function<bool(std::vector<_userStruct>&)>& readRows) {
+  // The write lock is taken before the rows are read: of processes that
+  // start at once on the old file one moves them, and the others find the
+  // old table gone.
+  if (command == nullptr || !command->ExecuteNonQuery("BEGIN IMMEDIATE")) return false;
+  TransactionScope transaction(command);
+  const int32_t tables = command->ExecuteScalar(lpszCheckTableIsExistV1, {SqlValue(oldTable)}, -1);
+  if (tables == 0) return true;
+  std::vector<_userStruct> records;
+  if (tables < 0 || !readRows(records)) return false;
   // A read that stopped early must not be followed by the drop.
   int32_t total =
       command->ExecuteScalar(FillTableName(lpszCountAllDataByTableNameV1, oldTable).c_str(), SqlParams{}, -1);
   if (total < 0 || static_cast<size_t>(total) != records.size()) return false;
-  if (!command->ExecuteBegin()) return false;
-  TransactionScope transaction(command);
   bool ok = true;
   for (const _userStruct& r : records) {
     SqlParams values{r.Code,       r.SMCode,  r.HSMCode, r.GCurCode,           r.GCode,
@@ -91,22 +100,29 @@ int CPinYinUserPhraseManager::ConvertTable(int32_t version) {
   return 0;
 }
 
+std::string CPinYinUserPhraseManager::OldTableLeft() {
+  return CountTableNum(kOldPinYinUserPhraseTable) >= 1 ? kOldPinYinUserPhraseTable : "";
+}
+
 int CPinYinUserPhraseManager::ConvertTable1To2() {
-  std::string oldTable = "PinYinUserPhrase" + std::string("V1");
+  const std::string oldTable = kOldPinYinUserPhraseTable;
   if (CountTableNum(oldTable) < 1) return 0;
-  std::vector<_userStruct> records;
-  bool read = ReadRows(FillTableName(lpszQueryAllDataByTableNameV1, oldTable), {}, [&](ISqlDataReader& row) {
-    _userStruct r;
-    r.Code = row.GetStringField(1, "");
-    r.SMCode = row.GetStringField(4, "");
-    r.HSMCode = row.GetStringField(5, "");
-    r.Word = row.GetStringField(2, "");
-    r.Freq = row.GetIntField(3, 0);
-    records.push_back(std::move(r));
-  });
-  if (!read) return 0;
-  ConvertData(&records);
-  return MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, records) ? 1 : 0;
+  const bool moved =
+      MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, [&](std::vector<_userStruct>& records) {
+        const bool read =
+            ReadRows(FillTableName(lpszQueryAllDataByTableNameV1, oldTable), {}, [&](ISqlDataReader& row) {
+              _userStruct r;
+              r.Code = row.GetStringField(1, "");
+              r.SMCode = row.GetStringField(4, "");
+              r.HSMCode = row.GetStringField(5, "");
+              r.Word = row.GetStringField(2, "");
+              r.Freq = row.GetIntField(3, 0);
+              records.push_back(std::move(r));
+            });
+        if (read) ConvertData(&records);
+        return read;
+      });
+  return moved ? 1 : 0;
 }
 
 void CPinYinUserPhraseManager::ConvertData(std::vector<_userStruct>* records) {

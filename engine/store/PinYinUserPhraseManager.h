@@ -3,6 +3,7 @@
 // "PinYinUserPhraseV1", the query by initials and code pattern, and learning.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@ extern const char* const lpszInsertPinYinUserPhraseTableV2ForUpgrade;
 extern const char* const lpszUpdatePinYinUserPhraseTableV2;
 extern const char* const lpszQueryDataBySMCodeAndCodeV2;
 extern const char* const lpszQueryDataByHSMCodeAndCodeV2;
+// The letter keyboard's table before "PinYinUserPhraseV2".
+extern const char* const kOldPinYinUserPhraseTable;
 
 // One row on its way from an old table into "PinYinUserPhraseV2". The strings
 // hold the values as stored (no SQL quoting).
@@ -37,11 +40,14 @@ std::string MakeGJPCode(const std::string& initials, const std::string& foldedIn
 // typed digits (GCurCode), else that row counts one more use.
 void LearnPinYinUserPhrase(ISqlCommand* command, const _userStruct& phrase);
 
-// Copies `records` into "PinYinUserPhraseV2" and drops `oldTable`, all in one
-// transaction; on any failure it rolls back, so the old table keeps its rows.
-// Refuses (false) unless every row of the old table was read.
+// Moves the rows of `oldTable`, as `readRows` reads them (false when it
+// could not read them all), into "PinYinUserPhraseV2" and drops `oldTable`,
+// in one transaction that holds the write lock from before the read; on any
+// failure it rolls back, so the old table keeps its rows. Refuses (false)
+// unless every row of the old table was read. True when the old table is
+// gone, also when another process moved its rows first.
 bool MoveRowsIntoPinYinUserPhraseV2(ISqlCommand* command, const std::string& oldTable,
-                                    const std::vector<_userStruct>& records);
+                                    const std::function<bool(std::vector<_userStruct>&)>& readRows);
 
 class CPinYinUserPhraseManager : public CBaseDBTable {
  public:
@@ -51,6 +57,7 @@ class CPinYinUserPhraseManager : public CBaseDBTable {
   int Init(const char* folder);
   int ConvertTable(int32_t version) override;
   int ConvertTable1To2();
+  std::string OldTableLeft() override;
   void ConvertData(std::vector<_userStruct>* records);
   int QueryData(const char* code, CandList* list);
   void DoQueryDataByCodeForPinYin(const char* code, CandList* list);

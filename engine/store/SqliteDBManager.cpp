@@ -2,7 +2,6 @@
 #include "engine/store/SqliteDBManager.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 
 #include "engine/store/BaseDBTable.h"
@@ -95,10 +94,11 @@ bool SqliteDBManager::CreateMissingTables() {
 }
 
 SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
-  // A making that no pick keeps (the start's) says itself what becomes of a
-  // write it could not do.
-  std::optional<tavrini::os::WriteOutcomes> unkept;
-  if (!tavrini::os::WriteOutcomes::Counting()) unkept.emplace();
+  // A making that a write waits for (one before a pick's write) hands on
+  // what kept it from being done to that write, which says what becomes of
+  // it; any other (the start's) says it here.
+  const bool forWrite = tavrini::os::WriteOutcomes::Counting();
+  const tavrini::os::WriteOutcomes outcomes;
   Making making;
   making.existed = table.MakeIfMissing();
   // A table of another name (an old one, upgraded where found) is no table
@@ -107,19 +107,34 @@ SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
   const bool ours = std::any_of(schema.begin(), schema.end(), [&](const UserTableSchema& known) {
     return known.name == table.TableName();
   });
-  making.made = !ours || making.existed || table.CountTableNum(table.TableName()) >= 1;
-  auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection);
-  if (unkept && !unkept->Line().empty() && connection != nullptr) {
-    // A table not made is made before the next write (NoteTablesMissing),
-    // unless the cause lasts; what else failed (an old table's upgrade) is
-    // not tried again.
-    const std::string fate =
-        unkept->Lost() ? "; nothing is learned"
-        : making.made
-            ? "; it is not written"
-            : "; the tables are made where missing at the next write, until then nothing is learned";
-    connection->SayOnce(unkept->Line() + fate);
+  const bool there = !ours || making.existed || table.CountTableNum(table.TableName()) >= 1;
+  // What a cause that passes (a full disk, another process's lock) left
+  // undone, an index or the rows of an older table, is done before the next
+  // write, as a table not made is; one that lasts does not hold the writes
+  // back, and is tried again at the next start.
+  const bool passes = outcomes.HeldBack() || outcomes.Failed();
+  making.made = there && !passes;
+  if (forWrite && !making.made) {
+    outcomes.HandOnFailures();
+    return making;
   }
+  auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection);
+  if (outcomes.Line().empty() || connection == nullptr) return making;
+  const std::string oldTable = table.OldTableLeft();
+  std::string fate;
+  if (!there) {
+    fate = outcomes.Lost()
+               ? "; nothing is learned"
+               : "; the tables are made where missing at the next write, until then nothing is learned";
+  } else if (!oldTable.empty()) {
+    fate = "; the upgrade of " + oldTable +
+           (passes ? " is finished at the next write, until then nothing is learned"
+                   : " is tried again at the next start, until then what it holds is not listed");
+  } else {
+    fate = passes ? "; the tables are made where missing at the next write, until then nothing is learned"
+                  : "; what is missing of the tables is tried again at the next start";
+  }
+  connection->SayOnce(outcomes.Line() + fate);
   return making;
 }
 

@@ -41,9 +41,15 @@ class SqliteDBManager {
 
   struct Making {
     bool existed = false;  // the table was there before
-    bool made = false;     // it is there now
+    // It is there now, and no write of its making (an index, the upgrade of
+    // an older table) failed for a cause that passes: what such a write left
+    // undone is done before the next write, as a table not made is.
+    bool made = false;
   };
-  // Makes `table` where it is missing (CBaseDBTable::MakeIfMissing).
+  // Makes `table` where it is missing (CBaseDBTable::MakeIfMissing). What
+  // kept a write of the making from going in is handed on to the write
+  // that waits for it, if any and the table is not made; else it is said in
+  // one line with what then becomes of it.
   Making MakeTable(CBaseDBTable& table);
   // A table could not be made (a full disk, no database open): the tables
   // are made again before the next write.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <string_view>
 
 #include "engine/store/EnglishUserPhraseManager.h"
 #include "engine/store/LatelyUserPhraseManager.h"
@@ -246,6 +247,56 @@ std::string Garbage(size_t size) {
   std::string bytes(size, '\0');
   for (char& c : bytes) c = static_cast<char>(random());
   return bytes;
+}
+
+namespace {
+
+// The layer of DiskFullAtWrite. The files opened through it keep pointers to
+// it and to its methods until they close, which may be after the object
+// goes: both live as long as the program, and pass every call on once no
+// object is alive.
+DiskFullAtWrite* g_fullDisk = nullptr;
+sqlite3_vfs* g_realFiles = nullptr;
+sqlite3_vfs g_fullDiskFiles{};
+const sqlite3_io_methods* g_realMethods = nullptr;
+sqlite3_io_methods g_fullDiskMethods{};
+
+int WriteToFullDisk(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset) {
+  if (g_fullDisk != nullptr && !g_fullDisk->Count()) return SQLITE_FULL;
+  return g_realMethods->xWrite(file, data, amount, offset);
+}
+
+int OpenOnFullDisk(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+  const int result = g_realFiles->xOpen(g_realFiles, name, file, flags, outFlags);
+  if (result != SQLITE_OK || file->pMethods == nullptr || name == nullptr || g_fullDisk == nullptr ||
+      !std::string_view(name).starts_with(g_fullDisk->Prefix()))
+    return result;
+  if (g_realMethods == nullptr) {
+    g_realMethods = file->pMethods;
+    g_fullDiskMethods = *file->pMethods;
+    g_fullDiskMethods.xWrite = &WriteToFullDisk;
+  }
+  if (file->pMethods == g_realMethods) file->pMethods = &g_fullDiskMethods;
+  return result;
+}
+
+}  // namespace
+
+DiskFullAtWrite::DiskFullAtWrite(std::string prefix, int failAt)
+    : m_prefix(std::move(prefix)), m_failAt(failAt) {
+  if (g_realFiles == nullptr) {
+    g_realFiles = sqlite3_vfs_find(nullptr);
+    g_fullDiskFiles = *g_realFiles;
+    g_fullDiskFiles.zName = "full-disk";
+    g_fullDiskFiles.xOpen = &OpenOnFullDisk;
+  }
+  g_fullDisk = this;
+  sqlite3_vfs_register(&g_fullDiskFiles, 1);
+}
+
+DiskFullAtWrite::~DiskFullAtWrite() {
+  sqlite3_vfs_unregister(&g_fullDiskFiles);
+  g_fullDisk = nullptr;
 }
 
 FolderLockHolder::FolderLockHolder(const std::string& folder)

@@ -1,0 +1,308 @@
+// Writes of the user database cut short by a full disk at each write in turn:
+// the upgrade of an old-format database at a start, and a contact import
+// after a clear. What the user learned or cleared holds, and each line says
+// what then becomes of the write.
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "engine/store/PhoneBookManager.h"
+#include "engine/store/PinYinUserPhraseManager.h"
+#include "tests/engine/store/StoreTestSupport.h"
+
+namespace tavrini::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class UpgradeCutShortTest : public SharedFileTest {
+ protected:
+  // A database of the format before: only the old tables of both pads, each
+  // of which holds one phrase the user taught.
+  void MakeOldDatabase() {
+    fs::remove_all(Folder());
+    fs::create_directories(Folder());
+    Sql("create table PinYinUserPhraseV1(ID integer primary key, Code text, Word text, Freq integer, "
+        "SMCode text, HSMCode text);"
+        "insert into PinYinUserPhraseV1 values(1, 'zhong''guo', '中国', 7, 'zhg', 'zg');"
+        "create table PinYin9GUserPhraseV1(ID integer primary key, Code text, PinYin text, Split text, "
+        "Word text, Freq integer);"
+        "insert into PinYin9GUserPhraseV1 values(1, '64', 'ni''hao', 'n''h', '你好', 3);");
+  }
+  static CPinYinUserPhraseManager* Letters() { return SolSingleton<CPinYinUserPhraseManager>::Singleton(); }
+  static std::vector<std::string> Listed(const char* typed) {
+    OwnedList found;
+    Letters()->QueryData(typed, &found.list);
+    std::vector<std::string> words;
+    for (const CCandNode* node : found.list) words.push_back(node->m_sWord);
+    return words;
+  }
+  static void Pick(const char* pinyin, const char* word) {
+    CCandNode node;
+    node.m_sCode = IndexOf(pinyin);
+    node.m_sWord = word;
+    Letters()->InsertData(&node);
+  }
+  // The tables and indexes the engine makes that are missing, and the old
+  // tables that are still there.
+  std::vector<std::string> Unfinished() {
+    std::vector<std::string> missing;
+    for (const UserTableSchema& table : SqliteDBManager::Schema()) {
+      if (Scalar("select count(*) from sqlite_master where type = 'table' and name = '" + table.name + "'") !=
+          "1")
+        missing.push_back(table.name);
+      const std::string indexes = Scalar(
+          "select count(*) from sqlite_master where type = 'index' and sql is not null and tbl_name = '" +
+          table.name + "'");
+      if (indexes != std::to_string(table.statements.size() - 1)) missing.push_back(table.name + " index");
+    }
+    for (const char* old : {"PinYinUserPhraseV1", "PinYin9GUserPhraseV1"}) {
+      if (Scalar(std::string("select count(*) from sqlite_master where name = '") + old + "'") != "0")
+        missing.push_back(old + std::string(" still there"));
+    }
+    return missing;
+  }
+};
+
+// The line of a start whose making of the tables a full disk cut short,
+// with what becomes of what is left.
+bool SaysWhatFollows(const std::string& line, const std::string& path) {
+  const std::string start = "tavrini: cannot write " + path + ": database or disk is full; ";
+  const std::string fates[] = {
+      "the tables are made where missing at the next write, until then nothing is learned",
+      "the upgrade of PinYinUserPhraseV1 is finished at the next write, until then nothing is learned",
+      "the upgrade of PinYin9GUserPhraseV1 is finished at the next write, until then nothing is learned",
+  };
+  return std::any_of(std::begin(fates), std::end(fates),
+                     [&](const std::string& fate) { return line == start + fate; });
+}
+
+TEST_F(UpgradeCutShortTest, ThePhrasesOfTheOldTableAreListedWhereverTheDiskFills) {
+  int failAt = 1;
+  for (;; ++failAt) {
+    SCOPED_TRACE("the write that fails: " + std::to_string(failAt));
+    bool failed = false;
+    // What the line promises is done at the next write in the session, or
+    // at the next start.
+    for (const bool pickInSession : {false, true}) {
+      SCOPED_TRACE(pickInSession ? "a pick in the session" : "no pick in the session");
+      MakeOldDatabase();
+      std::vector<std::string> lines;
+      {
+        DiskFullAtWrite disk(Folder(), failAt);
+        testing::internal::CaptureStderr();
+        StartEngine();
+        lines = LinesOf(testing::internal::GetCapturedStderr());
+        failed = disk.Failed();
+      }
+      if (!failed) {
+        EXPECT_EQ(lines, std::vector<std::string>{});
+        EXPECT_EQ(Unfinished(), std::vector<std::string>{});
+        ReleaseEngine();
+        break;
+      }
+      ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+      EXPECT_TRUE(SaysWhatFollows(lines[0], DbPath())) << lines[0];
+      if (pickInSession) {
+        testing::internal::CaptureStderr();
+        Pick("li'si", "李四");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Unfinished(), std::vector<std::string>{});
+        EXPECT_EQ(Listed("z'g"), std::vector<std::string>{"中国"});
+        EXPECT_EQ(Listed("n'h"), std::vector<std::string>{"你好"});
+        EXPECT_EQ(Listed("l's"), std::vector<std::string>{"李四"});
+      }
+      ReleaseEngine();
+
+      testing::internal::CaptureStderr();
+      StartEngine();
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(Unfinished(), std::vector<std::string>{});
+      EXPECT_EQ(Listed("z'g"), std::vector<std::string>{"中国"});
+      EXPECT_EQ(Listed("n'h"), std::vector<std::string>{"你好"});
+      EXPECT_EQ(Rows("select Word, Freq from PinYinUserPhraseV2 where Word != '李四' order by ID"),
+                (std::vector<std::vector<std::string>>{{"中国", "7"}, {"你好", "3"}}));
+      ReleaseEngine();
+    }
+    if (!failed) break;
+  }
+  // The start writes every table, its indexes and the old rows.
+  EXPECT_GT(failAt, 10);
+}
+
+// An upgrade that fails for a cause that lasts (a trigger of the user's that
+// refuses a phrase) does not hold the picks back; each start tries it again.
+TEST_F(UpgradeCutShortTest, AnUpgradeRefusedForGoodLeavesTheWritesGoing) {
+  MakeOldDatabase();
+  Sql("drop table PinYin9GUserPhraseV1;"
+      "create table PinYinUserPhraseV2(ID Integer PRIMARY KEY, Code TEXT, SMCode TEXT, HSMCode TEXT, "
+      "GCurCode TEXT, GCode TEXT, GSplitCode TEXT, GJPCode TEXT, Word TEXT, Freq Integer);"
+      "create trigger NoZhongGuo before insert on PinYinUserPhraseV2 when new.Word = '中国' begin "
+      "select raise(abort, 'not this one'); end;");
+  testing::internal::CaptureStderr();
+  StartEngine();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: cannot write " + DbPath() +
+                ": not this one; the upgrade of PinYinUserPhraseV1 is tried again at the next start, until "
+                "then what it holds is not listed\n");
+  testing::internal::CaptureStderr();
+  Pick("li'si", "李四");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Listed("l's"), std::vector<std::string>{"李四"});
+  ReleaseEngine();
+
+  Sql("drop trigger NoZhongGuo");
+  testing::internal::CaptureStderr();
+  StartEngine();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Unfinished(), std::vector<std::string>{});
+  EXPECT_EQ(Listed("z'g"), std::vector<std::string>{"中国"});
+}
+
+// Another process that moves the old table's rows itself the moment this one
+// asks for the write lock to move them, as one starting at the same time
+// does. It acts on the databases opened while it lives.
+class MovesFirstWhenTheLockIsAskedFor {
+ public:
+  explicit MovesFirstWhenTheLockIsAskedFor(std::function<void()> move) {
+    s_move = std::move(move);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Watch));
+  }
+  ~MovesFirstWhenTheLockIsAskedFor() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Watch));
+    s_move = nullptr;
+  }
+  MovesFirstWhenTheLockIsAskedFor(const MovesFirstWhenTheLockIsAskedFor&) = delete;
+  MovesFirstWhenTheLockIsAskedFor& operator=(const MovesFirstWhenTheLockIsAskedFor&) = delete;
+
+ private:
+  static int Watch(sqlite3* database, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(database, SQLITE_TRACE_STMT, &Trace, nullptr);
+    return SQLITE_OK;
+  }
+  static int Trace(unsigned, void*, void* statement, void*) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (s_move && sql != nullptr && std::string_view(sql) == "BEGIN IMMEDIATE") {
+      // Once: the other process's own statements come through here too.
+      const std::function<void()> move = std::move(s_move);
+      s_move = nullptr;
+      move();
+    }
+    return 0;
+  }
+  static inline std::function<void()> s_move;
+};
+
+TEST_F(UpgradeCutShortTest, RowsThatAnotherProcessMovedFirstAreNotMovedAgain) {
+  MakeOldDatabase();
+  std::string errors;
+  {
+    MovesFirstWhenTheLockIsAskedFor other([&] {
+      Sql("begin immediate;"
+          "insert into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,GSplitCode,GJPCode,Word,Freq) "
+          "select Code, SMCode, HSMCode, '94664486', '94664486', Code, '94', Word, Freq from "
+          "PinYinUserPhraseV1;"
+          "drop table PinYinUserPhraseV1; commit;");
+    });
+    testing::internal::CaptureStderr();
+    StartEngine();
+    errors = testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(errors, "");
+  EXPECT_EQ(Unfinished(), std::vector<std::string>{});
+  EXPECT_EQ(Rows("select Word from PinYinUserPhraseV2 order by ID"),
+            (std::vector<std::vector<std::string>>{{"中国"}, {"你好"}}));
+}
+
+class ImportCutShortTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    phoneBook_.Init();
+  }
+  std::vector<std::string> Found(const char* reading) {
+    OwnedList list;
+    phoneBook_.Query9GData(reading, &list.list);
+    std::vector<std::string> words;
+    for (const CCandNode* node : list.list) words.push_back(node->m_sWord);
+    return words;
+  }
+  bool Import(const std::vector<std::string>& names) {
+    bool anyNew = false;
+    return phoneBook_.ImportNames(names, anyNew);
+  }
+  CPhoneBookManager phoneBook_;
+};
+
+// The host clears the contacts and imports the new list; the import fails.
+// The names cleared stay cleared: to the lookups at once, and in the file
+// with the next import that goes in.
+TEST_F(ImportCutShortTest, NamesClearedStayClearedWhateverWriteOfTheImportFails) {
+  int failAt = 1;
+  for (;; ++failAt) {
+    SCOPED_TRACE("the write that fails: " + std::to_string(failAt));
+    Sql("delete from PhoneBookV1");
+    ASSERT_TRUE(Import({"张三", "李四"}));
+    phoneBook_.DeleteAll();
+    bool imported = false;
+    bool failed = false;
+    std::string errors;
+    {
+      DiskFullAtWrite disk(Folder(), failAt);
+      OpenDatabase();
+      testing::internal::CaptureStderr();
+      imported = Import({"中国"});
+      errors = testing::internal::GetCapturedStderr();
+      failed = disk.Failed();
+    }
+    if (!failed) {
+      EXPECT_TRUE(imported);
+      EXPECT_EQ(Rows("select Word from PhoneBookV1"), (std::vector<std::vector<std::string>>{{"中国"}}));
+      break;
+    }
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(errors,
+              "tavrini: cannot write " + DbPath() + ": database or disk is full; it is not written\n");
+    EXPECT_EQ(Found("zhang'san"), std::vector<std::string>{});
+    EXPECT_EQ(Found("zhong'guo"), std::vector<std::string>{});
+
+    EXPECT_TRUE(Import({"你好"}));
+    EXPECT_EQ(Rows("select Word from PhoneBookV1"), (std::vector<std::vector<std::string>>{{"你好"}}));
+    EXPECT_EQ(Found("zhang'san"), std::vector<std::string>{});
+    EXPECT_EQ(Found("ni'hao"), std::vector<std::string>{"你好"});
+  }
+  // The delete, the insert and the commit write.
+  EXPECT_GT(failAt, 2);
+}
+
+// A clear that no import followed is applied at the end; a delete that
+// fails leaves it pending for the next try.
+TEST_F(ImportCutShortTest, AClearWhoseDeleteFailsIsAppliedLater) {
+  int failAt = 1;
+  for (;; ++failAt) {
+    SCOPED_TRACE("the write that fails: " + std::to_string(failAt));
+    Sql("delete from PhoneBookV1");
+    ASSERT_TRUE(Import({"张三"}));
+    phoneBook_.DeleteAll();
+    bool applied = false;
+    bool failed = false;
+    {
+      DiskFullAtWrite disk(Folder(), failAt);
+      OpenDatabase();
+      testing::internal::CaptureStderr();
+      applied = phoneBook_.ApplyPendingClear();
+      testing::internal::GetCapturedStderr();
+      failed = disk.Failed();
+    }
+    EXPECT_EQ(applied, !failed);
+    EXPECT_EQ(Found("zhang'san"), std::vector<std::string>{});
+    EXPECT_TRUE(phoneBook_.ApplyPendingClear());
+    EXPECT_EQ(Scalar("select count(*) from PhoneBookV1"), "0");
+    if (!failed) break;
+  }
+  EXPECT_GT(failAt, 1);
+}
+
+}  // namespace
+}  // namespace tavrini::test
