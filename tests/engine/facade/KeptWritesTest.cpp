@@ -360,10 +360,18 @@ TEST(KeptWritesTest, AWriteShortOfMemoryIsKeptAndSaidWithNoMemoryForTheLine) {
   CKeptWrites kept("the file", "written");
   const std::string reason = std::string("cannot write the file: ") + std::strerror(ENOMEM);
   testing::internal::CaptureStderr();
+  // Nothing that would allocate for a failure of its own runs while armed.
+  bool threw = false;
   testmemory::FailAllocationsFrom(0, testmemory::WhileUnwinding::Refused);
-  EXPECT_NO_THROW(kept.Run([] { throw std::bad_alloc(); }));
-  EXPECT_NO_THROW(kept.Run([] { throw std::bad_alloc(); }));
+  for (int pick = 0; pick < 2; ++pick) {
+    try {
+      kept.Run([] { throw std::bad_alloc(); });
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+  }
   testmemory::StopFailingAllocations();
+  EXPECT_FALSE(threw);
   EXPECT_EQ(kept.Size(), 2u);
   testmemory::FailAllocationsFrom(0, testmemory::WhileUnwinding::Refused);
   kept.Forget();
