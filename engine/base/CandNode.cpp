@@ -2,9 +2,12 @@
 // comparators shared by every query, and the cut of what a list cannot show.
 #include "engine/base/CandNode.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -31,25 +34,49 @@ struct WaitingNode {
 };
 
 // Plain thread-local values: they stay readable while the thread ends, so a
-// node freed after the list below has been let go is simply freed.
+// node freed after LetWaitingGo has run is simply freed.
 thread_local WaitingNode* t_waiting = nullptr;
 thread_local size_t t_waitingCount = 0;
 thread_local bool t_closed = false;
+// Whether this thread's list is let go when it ends (see WaitingListKey).
+thread_local bool t_registered = false;
 
-// Lets the waiting nodes go when the thread ends.
-struct WaitingList {
-  // Registers the thread's list on first use.
-  static void Open() { thread_local WaitingList list; }
-  ~WaitingList() {
-    t_closed = true;
-    while (t_waiting != nullptr) {
-      WaitingNode* node = t_waiting;
-      t_waiting = node->next;
-      ::operator delete(node);
-    }
-    t_waitingCount = 0;
+// Lets a thread's waiting nodes go when it ends.
+void LetWaitingGo(void*) {
+  t_closed = true;
+  while (t_waiting != nullptr) {
+    WaitingNode* node = t_waiting;
+    t_waiting = node->next;
+    ::operator delete(node);
   }
-};
+  t_waitingCount = 0;
+}
+
+// The key whose value at a thread's end lets its list go. A thread_local
+// with a destructor would do the same, but registering one allocates at its
+// first use, and glibc ends the process when that allocation fails: the
+// first free of a query short of memory would abort. Setting a key's value
+// allocates nothing for the first keys of a process and fails with an error
+// otherwise; a thread whose list cannot be let go keeps none.
+std::optional<pthread_key_t> WaitingListKey() {
+  static const std::optional<pthread_key_t> key = [] {
+    pthread_key_t made;
+    return pthread_key_create(&made, LetWaitingGo) == 0 ? std::optional<pthread_key_t>(made) : std::nullopt;
+  }();
+  return key;
+}
+
+// Whether this thread may keep freed nodes: its list is let go when it ends.
+bool MayKeepNodes() {
+  if (t_registered) return true;
+  const std::optional<pthread_key_t> key = WaitingListKey();
+  // Any value but null has LetWaitingGo called; the list itself is in the
+  // thread's own variables.
+  static char marker;
+  if (!key || pthread_setspecific(*key, &marker) != 0) return false;
+  t_registered = true;
+  return true;
+}
 #endif
 
 }  // namespace
@@ -69,8 +96,7 @@ void* CCandNode::operator new(std::size_t size) {
 void CCandNode::operator delete(void* node, [[maybe_unused]] std::size_t size) noexcept {
   if (node == nullptr) return;
 #if TAVRINI_NODE_POOL
-  if (size == sizeof(CCandNode) && !t_closed && t_waitingCount < kMaxWaitingNodes) {
-    if (t_waitingCount == 0) WaitingList::Open();
+  if (size == sizeof(CCandNode) && !t_closed && t_waitingCount < kMaxWaitingNodes && MayKeepNodes()) {
     static_assert(sizeof(CCandNode) >= sizeof(WaitingNode));
     t_waiting = new (node) WaitingNode{t_waiting};
     ++t_waitingCount;

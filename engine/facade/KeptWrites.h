@@ -18,7 +18,8 @@
 
 class CKeptWrites {
  public:
-  // At most this many writes are kept; past it the oldest go.
+  // At most this many writes are kept; past it the oldest go, told once when
+  // they start to go and counted when what is kept is written or lost.
   static constexpr size_t kMaxKept = 1000;
 
   enum class Number { Singular, Plural };
@@ -27,8 +28,7 @@ class CKeptWrites {
   // database", "the dictionaries"), with the grammatical number it takes;
   // `done` says what becomes of a kept pick once it is written ("written",
   // "counted in the dictionaries").
-  CKeptWrites(std::string what, std::string done, Number number = Number::Singular)
-      : m_what(std::move(what)), m_done(std::move(done)), m_number(number) {}
+  CKeptWrites(std::string what, std::string done, Number number = Number::Singular);
 
   // Writes what is kept, then `write`, unless something kept could not be
   // written yet: then `write` is kept behind it without being tried. What
@@ -51,8 +51,16 @@ class CKeptWrites {
  private:
   enum class Fate { Written, NothingToWrite, Kept, Lost };
   // Runs `write` and says what there is to say of it.
+  // Runs `write` and says what there is to say of it, but that it is kept:
+  // TellKept says that once it is.
   Fate Attempt(const std::function<void()>& write);
+  void TellKept() noexcept;
+  // Keeps `write` behind the others, or throws std::bad_alloc having kept
+  // nothing and dropped nothing.
   void Keep(std::function<void()> write);
+  // Says how many picks were dropped since it was last said.
+  void TellDropped() noexcept;
+  const std::string& LastReason() const { return m_bLastShort ? m_shortReason : m_lastReason; }
   // Prints "tavrini: `line`". A line of a pick that is lost is said for each
   // pick, so that the lines account for every one; the reasons for keeping
   // are said once (m_toldReasons).
@@ -62,14 +70,21 @@ class CKeptWrites {
   std::string m_done;
   Number m_number;
   std::deque<std::function<void()>> m_kept;
-  // The oldest were dropped since the last time nothing was kept.
-  bool m_bToldDropped = false;
-  // The reasons for keeping said since a write last went in.
+  // How many of the oldest were dropped since the last time nothing was kept.
+  size_t m_dropped = 0;
+  // The reasons for keeping said since a write last went in; memory that ran
+  // out apart, as it is said without a string made for it.
   std::set<std::string> m_toldReasons;
+  bool m_bToldShort = false;
   // Why the last write that was kept could not be written: another process
-  // held the file, or the line that said why it failed.
+  // held the file, memory ran out, or the line that said why it failed.
   bool m_bLastHeld = false;
+  bool m_bLastShort = false;
   std::string m_lastReason;
+  // The line for memory that ran out, made while there is memory.
+  std::string m_shortReason;
+  // The last Attempt kept its write for a reason not yet said.
+  bool m_bTellKept = false;
 };
 
 class CCandNode;

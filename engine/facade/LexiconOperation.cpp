@@ -27,6 +27,12 @@ CDBTableQuery* Engine() {
   return SolSingleton<CDBTableQuery>::Singleton();
 }
 
+// What an operation short of memory leaves of the last answer: a query or a
+// pick may have left it half-built, and it goes; a reading of it (the split,
+// the readings of the digits) changed nothing of it, and the list it read
+// stays shown and picked as any other.
+enum class LastAnswer { Forgotten, Kept };
+
 // Memory that runs out in a query or a pick ends neither the keyboard nor a
 // tool: the operation answers `fallback` (an empty list, a pick not taken),
 // says in one line what it could not do (`what` `subject`) and what the
@@ -36,11 +42,14 @@ CDBTableQuery* Engine() {
 // allocation: the engine's layers free what they built as it unwinds.
 template <typename Answer, typename Operation>
 Answer AnswerShortOfMemory(const Operation& operation, Answer fallback, const char* what,
-                           std::string_view subject, const char* instead) {
+                           std::string_view subject, const char* instead,
+                           LastAnswer last = LastAnswer::Forgotten) {
   try {
     return operation();
   } catch (const std::bad_alloc&) {
-    if (CDBTableQuery* engine = SolSingleton<CDBTableQuery>::Peek()) engine->ForgetAnswer();
+    if (last == LastAnswer::Forgotten) {
+      if (CDBTableQuery* engine = SolSingleton<CDBTableQuery>::Peek()) engine->ForgetAnswer();
+    }
     // Printed without building a string: there may be no memory for one.
     std::fprintf(stderr, "tavrini: cannot %s %.*s: %s; %s\n", what, static_cast<int>(subject.size()),
                  subject.data(), std::strerror(ENOMEM), instead);
@@ -191,7 +200,7 @@ void CLexiconOperation::SetMaxCandSize(int32_t size) {
 
 std::string CLexiconOperation::GetCandSplit() {
   return AnswerShortOfMemory([] { return Engine()->GetCandSplit(); }, std::string(), "split",
-                             "the best candidate's code", "none is shown");
+                             "the best candidate's code", "none is shown", LastAnswer::Kept);
 }
 
 std::vector<std::string> CLexiconOperation::GetFirst9GPyParse() {
@@ -200,7 +209,7 @@ std::vector<std::string> CLexiconOperation::GetFirst9GPyParse() {
         const std::vector<std::string>* readings = Engine()->GetFirst9GPyParse();
         return readings != nullptr ? *readings : std::vector<std::string>();
       },
-      std::vector<std::string>(), "list", "the readings of the digits", kEmptyList);
+      std::vector<std::string>(), "list", "the readings of the digits", kEmptyList, LastAnswer::Kept);
 }
 
 std::vector<std::string> CLexiconOperation::GetThinkVectorCandNode(const std::string& text) {

@@ -10,12 +10,19 @@
 
 namespace testmemory {
 
+// Whether an allocation made while an exception is handled or unwinds is
+// refused too. Served, what a failure sets off runs as it would with a
+// little memory left; refused, so is every allocation of a catch block or of
+// a destructor run by the unwinding, which then must need none.
+enum class WhileUnwinding { Served, Refused };
+
 // Counts the allocations made from now on, and makes every one from the
 // `from`-th (0 for the next) fail with std::bad_alloc, as memory that has
 // run out does, after calling the new handler (std::set_new_handler) once
-// when there is one. An allocation made while an exception is handled or
-// unwinds is served, so that what a failure sets off can run.
-void FailAllocationsFrom(long from);
+// when there is one. In builds without the address sanitizer, calloc fails
+// too (returning null), for what the C library allocates on a program's
+// behalf by it (a thread's registration of what it destroys at its end).
+void FailAllocationsFrom(long from, WhileUnwinding unwinding = WhileUnwinding::Served);
 
 // Stops failing allocations; how many were made since FailAllocationsFrom,
 // the failed ones among them.

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "engine/base/CandNode.h"
+#include "tests/support/FailingAllocations.h"
 
 namespace {
 
@@ -60,6 +67,74 @@ TEST(CandNode, DeepCopyCopiesEveryLevel) {
   EXPECT_EQ(inner->Parts()->at(1)->m_sWord, "b");
   EXPECT_NE(inner->Parts()->at(1), source->Parts()->at(0)->Parts()->at(1));
   EXPECT_EQ(copy.GetMaxFre(), 6);
+}
+
+// A deep copy that runs out of memory at any of its allocations throws,
+// leaves the copy without parts and keeps none of those it had copied (the
+// sanitizer build's leak check); one with memory copies every level.
+TEST(CandNode, DeepCopyShortOfMemoryKeepsNothingItCopied) {
+  std::unique_ptr<CCandNode> source(Sentence(
+      {Sentence({Node(MB_PY_PHRASE, 1, "a"), Node(MB_PY_PHRASE, 2, "b")}), Node(MB_PY_PHRASE, 3, "c")}));
+  bool copied = false;
+  int shortRuns = 0;
+  for (long from = 0; !copied; ++from) {
+    SCOPED_TRACE("allocations fail from the " + std::to_string(from) + "th");
+    CCandNode copy;
+    testmemory::FailAllocationsFrom(from);
+    try {
+      copy.Copy(source.get(), true);
+      copied = true;
+    } catch (const std::bad_alloc&) {
+      ++shortRuns;
+    }
+    testmemory::StopFailingAllocations();
+    if (copied) {
+      ASSERT_NE(copy.Parts(), nullptr);
+      EXPECT_EQ(copy.GetMaxFre(), 6);
+    } else {
+      EXPECT_EQ(copy.Parts(), nullptr);
+    }
+  }
+  EXPECT_GT(shortRuns, 3);
+#ifdef __SANITIZE_ADDRESS__
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "memory leaked";
+#endif
+}
+
+// A cut of late candidates that runs out of memory at any of its
+// allocations leaves the list as it was: every node in it once, in order.
+TEST(CandNode, TakeAfterShortOfMemoryLeavesTheListAsItWas) {
+  const auto byFreq = [](const CCandNode* a, const CCandNode* b) { return a->m_nCompFreq > b->m_nCompFreq; };
+  std::vector<std::unique_ptr<CCandNode>> nodes;
+  CandList list;
+  for (const int freq : {50, 9, 40, 8, 30, 7, 20, 6}) {
+    nodes.push_back(std::unique_ptr<CCandNode>(Node(MB_PY_SINGLE, freq)));
+    list.push_back(nodes.back().get());
+  }
+  const CandList before = list;
+  CCandNode boundary;
+  boundary.m_nCompFreq = 10;
+  bool cut = false;
+  int shortRuns = 0;
+  for (long from = 0; !cut; ++from) {
+    SCOPED_TRACE("allocations fail from the " + std::to_string(from) + "th");
+    CandList taken;
+    testmemory::FailAllocationsFrom(from);
+    try {
+      taken = TakeAfter(list, 1, byFreq, &boundary);
+      cut = true;
+    } catch (const std::bad_alloc&) {
+      ++shortRuns;
+    }
+    testmemory::StopFailingAllocations();
+    if (!cut) {
+      EXPECT_EQ(list, before);
+      continue;
+    }
+    EXPECT_EQ(list, (CandList{before[0], before[2], before[4], before[6]}));
+    EXPECT_EQ(taken, (CandList{before[1], before[3], before[5], before[7]}));
+  }
+  EXPECT_GT(shortRuns, 0);
 }
 
 TEST(CandNode, ClearExtraDataLeavesOtherNodesAlone) {

@@ -191,21 +191,47 @@ TEST(KeptWritesTest, APickWithNothingToWriteBetweenTwoFailuresProvesNothing) {
             "tavrini: cannot write the file: full; picks are kept and tried again at the next pick\n");
 }
 
-TEST(KeptWritesTest, PastTheBoundTheOldestGoAndThatIsToldOnce) {
-  File file;
-  CKeptWrites kept("the file", "written");
-  file.state = File::State::Held;
-  testing::internal::CaptureStderr();
-  for (int k = 0; k < static_cast<int>(CKeptWrites::kMaxKept) + 5; ++k) kept.Run(file.Write(k));
-  const std::string dropped = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(dropped,
-            "tavrini: cannot write the file: held; picks are kept and written once it is free\n"
-            "tavrini: more than 1000 picks are kept for the file: the oldest are dropped\n");
-  EXPECT_EQ(kept.Size(), CKeptWrites::kMaxKept);
-  file.state = File::State::Free;
-  EXPECT_TRUE(kept.WriteKept());
-  ASSERT_EQ(file.written.size(), CKeptWrites::kMaxKept);
-  EXPECT_EQ(file.written.front(), 5);
+// Past the bound the oldest go, told once as they start to go and counted
+// when the rest are written or lost.
+TEST(KeptWritesTest, PastTheBoundTheOldestGoAndHowManyIsToldWhenTheRestAreWrittenOrLost) {
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written ? "written" : "lost");
+    File file;
+    CKeptWrites kept("the file", "written");
+    file.state = File::State::Held;
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < static_cast<int>(CKeptWrites::kMaxKept) + 5; ++k) kept.Run(file.Write(k));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tavrini: cannot write the file: held; picks are kept and written once it is free\n"
+              "tavrini: more than 1000 picks are kept for the file: the oldest are dropped\n");
+    EXPECT_EQ(kept.Size(), CKeptWrites::kMaxKept);
+    testing::internal::CaptureStderr();
+    if (written) {
+      file.state = File::State::Free;
+      EXPECT_TRUE(kept.WriteKept());
+      ASSERT_EQ(file.written.size(), CKeptWrites::kMaxKept);
+      EXPECT_EQ(file.written.front(), 5);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                "tavrini: 5 picks kept for the file were dropped in all (at most 1000 are kept)\n");
+    } else {
+      kept.Forget();
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                "tavrini: the file is still held by another process: 1000 picks kept for it are lost\n"
+                "tavrini: 5 picks kept for the file were dropped in all (at most 1000 are kept)\n");
+    }
+    // Counted afresh from there.
+    file.state = File::State::Held;
+    testing::internal::CaptureStderr();
+    for (int k = 0; k < static_cast<int>(CKeptWrites::kMaxKept) + 1; ++k) kept.Run(file.Write(k));
+    kept.Forget();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("more than 1000 picks are kept for the file: the oldest are dropped\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("tavrini: 1 pick kept for the file was dropped in all (at most 1000 are kept)\n"),
+              std::string::npos)
+        << said;
+  }
 }
 
 TEST(KeptWritesTest, ForgottenWithTheEngineWhatIsLostIsToldInOneLine) {
@@ -278,6 +304,81 @@ TEST(KeptWritesTest, AWriteShortOfMemoryIsKeptAndTheEndNeedsNoMemoryToSayWhatIsL
   testmemory::StopFailingAllocations();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "tavrini: the file is still held by another process: 1 pick kept for it is lost\n");
+}
+
+// A pick whose write ran short of memory is said kept only once it is: where
+// there is no memory for its place in the list either, it is kept nowhere,
+// nothing says it is, and what it throws tells its caller that the pick is
+// not taken. Each round empties the list with memory, so that its place
+// comes at every slot of the list's blocks, and the reason is told afresh.
+TEST(KeptWritesTest, APickIsSaidKeptOnlyOnceItIsKept) {
+  CKeptWrites kept("the file", "written");
+  bool shortOfMemory = true;
+  int written = 0;
+  const auto write = [&] {
+    if (shortOfMemory) throw std::bad_alloc();
+    ++written;
+    WriteOutcomes::NoteWritten();
+  };
+  const std::string keptLine = std::string("tavrini: cannot write the file: ") + std::strerror(ENOMEM) +
+                               "; picks are kept and tried again at the next pick\n";
+  int notKept = 0;
+  for (int round = 0; round < 64; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    shortOfMemory = true;
+    bool threw = false;
+    std::function<void()> pick = write;  // moved in without allocating
+    testing::internal::CaptureStderr();
+    testmemory::FailAllocationsFrom(0);
+    try {
+      kept.Run(std::move(pick));
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    testmemory::StopFailingAllocations();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (threw) {
+      ++notKept;
+      EXPECT_EQ(kept.Size(), 0u);
+      EXPECT_EQ(said, "");
+    } else {
+      EXPECT_EQ(kept.Size(), 1u);
+      EXPECT_EQ(said, keptLine);
+    }
+    shortOfMemory = false;
+    EXPECT_TRUE(kept.WriteKept());
+  }
+  EXPECT_EQ(written, 64 - notKept);
+  // A list whose blocks never fill would never need memory for a place.
+  EXPECT_GT(notKept, 0);
+}
+
+// With no memory even for what a failure sets off (every allocation of a
+// catch block refused too), a write short of memory is still kept and said
+// kept, and the end says it is lost.
+TEST(KeptWritesTest, AWriteShortOfMemoryIsKeptAndSaidWithNoMemoryForTheLine) {
+  CKeptWrites kept("the file", "written");
+  const std::string reason = std::string("cannot write the file: ") + std::strerror(ENOMEM);
+  testing::internal::CaptureStderr();
+  // Nothing that would allocate for a failure of its own runs while armed.
+  bool threw = false;
+  testmemory::FailAllocationsFrom(0, testmemory::WhileUnwinding::Refused);
+  for (int pick = 0; pick < 2; ++pick) {
+    try {
+      kept.Run([] { throw std::bad_alloc(); });
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+  }
+  testmemory::StopFailingAllocations();
+  EXPECT_FALSE(threw);
+  EXPECT_EQ(kept.Size(), 2u);
+  testmemory::FailAllocationsFrom(0, testmemory::WhileUnwinding::Refused);
+  kept.Forget();
+  testmemory::StopFailingAllocations();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: " + reason + "; picks are kept and tried again at the next pick\n" +
+                "tavrini: the file still cannot be written (" + reason + "): 2 picks kept for it are lost\n");
 }
 
 }  // namespace

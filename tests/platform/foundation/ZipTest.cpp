@@ -936,9 +936,10 @@ TEST_F(ZipTest, MemoryThatRunsOutIsNeverTakenForDamage) {
   const std::string archiveBytes = ReadFile(newer);
   int installed = 0;
   int short_ = 0;
-  // Fine steps where the installation runs short, then coarse ones up to
-  // what it surely fits in: how much it needs varies with the heap's layout.
-  for (size_t spare = 0; spare <= (2u << 20); spare += spare < (256u << 10) ? 4096 : (128u << 10)) {
+  // Fine steps from no room at all, then coarser ones, until one installs:
+  // how much it needs varies with the build and the heap's layout.
+  for (size_t spare = 0; installed == 0 && spare <= (32u << 20);
+       spare = spare < (256u << 10) ? spare + 4096 : 2 * spare) {
     SCOPED_TRACE(std::to_string(spare) + " bytes spare");
     fs::remove_all(Documents());
     ASSERT_TRUE(Installer(Archive(), Documents()).Run());
@@ -970,10 +971,7 @@ TEST_F(ZipTest, MemoryThatRunsOutIsNeverTakenForDamage) {
     EXPECT_FALSE(HasTemporaryFolder(Documents()));
   }
   EXPECT_GT(short_, 0);
-  // Every step ran short: the lines were checked, but the heap of this
-  // process (it differs with the working folder and the build) never left
-  // room at the top for a whole installation, so none was seen to succeed.
-  if (installed == 0) GTEST_SKIP() << "no step left room enough to install";
+  EXPECT_GT(installed, 0) << "no step left room enough to install";
 }
 
 // Where a trace of the installation's system calls is read.

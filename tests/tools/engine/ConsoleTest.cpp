@@ -2,6 +2,8 @@
 // real program.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 
 #include "engine/base/SolSingleton.h"
@@ -359,6 +361,52 @@ TEST_F(ConsoleTest, EveryConsoleLineOfTheReadmeRuns) {
     EXPECT_TRUE(run.output.starts_with("cands\t")) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("error\t"), std::string::npos) << line << "\n" << run.output;
   }
+}
+
+// A console whose start runs out of memory ends with one line and status 1,
+// never with "terminate called": under a limit on its address space just
+// above what loading its libraries takes, where there is no memory even for
+// the exception. That limit differs with the build, so it is found first.
+TEST(ConsoleStartTest, AStartShortOfMemoryEndsWithOneLine) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "the address sanitizer reserves address space of its own";
+#endif
+  const tavrini::test::TempDir dir;
+  const std::string folder = dir.path().string();
+  const auto run = [&](long kib) {
+    return RunShell("ulimit -v " + std::to_string(kib) + "; TAVRINI_HOME='" + folder +
+                    "/home' " TAVRINI_ENGINE_EXE " --dict '" + folder + "/dict' --user '" + folder +
+                    "/user' 'type ni' 2>&1");
+  };
+  // The loader says it could not map a library, or its thread's data, with
+  // status 127, or (lower still) dies by a signal before a word of its own;
+  // the lowest limit past that is found by bisection.
+  const auto notLoaded = [](const ShellResult& result) {
+    const bool said = result.output.find("tavrini") != std::string::npos ||
+                      result.output.find("terminate") != std::string::npos;
+    return result.status == 127 || (result.status > 128 && !said);
+  };
+  long enough = 4L << 20;
+  ASSERT_EQ(run(enough).status, 0) << run(enough).output;
+  long tooLittle = 1024;
+  ASSERT_TRUE(notLoaded(run(tooLittle))) << run(tooLittle).output;
+  while (enough - tooLittle > 1) {
+    const long middle = (enough + tooLittle) / 2;
+    (notLoaded(run(middle)) ? tooLittle : enough) = middle;
+  }
+  const long loaded = enough;
+  int shortStarts = 0;
+  for (long kib = loaded; kib < loaded + 1024; kib += 4) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(kib));
+    const ShellResult result = run(kib);
+    EXPECT_TRUE(result.status >= 0 && result.status < 128) << result.status << " " << result.output;
+    EXPECT_EQ(result.output.find("terminate called"), std::string::npos) << result.output;
+    if (result.output.find("tavrini-engine: cannot start: ") == std::string::npos) continue;
+    ++shortStarts;
+    EXPECT_EQ(result.output, "tavrini-engine: cannot start: " + std::string(std::strerror(ENOMEM)) + "\n");
+    EXPECT_EQ(result.status, 1);
+  }
+  EXPECT_GT(shortStarts, 0) << "no limit met the start";
 }
 
 }  // namespace
