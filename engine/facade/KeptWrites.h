@@ -50,7 +50,6 @@ class CKeptWrites {
 
  private:
   enum class Fate { Written, NothingToWrite, Kept, Lost };
-  // Runs `write` and says what there is to say of it.
   // Runs `write` and says what there is to say of it, but that it is kept:
   // TellKept says that once it is.
   Fate Attempt(const std::function<void()>& write);
