@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iterator>
 #include <string_view>
@@ -51,6 +52,24 @@ void RunSettings(sqlite3* handle, const char* const (&settings)[N]) {
   if (handle == nullptr) return;
   for (const char* setting : settings) sqlite3_exec(handle, setting, nullptr, nullptr, nullptr);
 }
+
+// Runs `undo` where the scope is left by an exception (memory that ran out
+// in the tables' making or a reopen): what the guard set for the work cut
+// short is put right.
+template <typename Undo>
+class UndoOnUnwind {
+ public:
+  explicit UndoOnUnwind(Undo undo) : m_undo(std::move(undo)), m_exceptions(std::uncaught_exceptions()) {}
+  ~UndoOnUnwind() {
+    if (std::uncaught_exceptions() > m_exceptions) m_undo();
+  }
+  UndoOnUnwind(const UndoOnUnwind&) = delete;
+  UndoOnUnwind& operator=(const UndoOnUnwind&) = delete;
+
+ private:
+  Undo m_undo;
+  int m_exceptions;
+};
 
 bool IsDamage(int result) {
   return (result & 0xff) == SQLITE_CORRUPT || (result & 0xff) == SQLITE_NOTADB;
@@ -439,6 +458,14 @@ DatabaseFileGuard::GiveWay DatabaseFileGuard::Reopen(GiveWayReason reason) {
   const State before = m_state == State::Damaged ? State::Ready : m_state;
   State after = before;
   m_state = State::GivingWay;
+  // Cut short by memory that ran out, the guard must not stay giving way:
+  // every later statement would run unguarded, a write on a file set aside
+  // or on tables never made. What is open then is checked before the next
+  // statement, and its tables are made before the next write.
+  const UndoOnUnwind unwound([this] {
+    m_state = m_handle != nullptr ? State::Unchecked : State::Ready;
+    m_bTablesMissing = true;
+  });
   GiveWay outcome;
   {
     const os::FileLock lock = LockFolder();
@@ -483,6 +510,13 @@ WriteProblem DatabaseFileGuard::MakeTables() {
   const State before = m_state;
   m_state = State::GivingWay;
   m_making.emplace();
+  // Cut short by memory that ran out, the tables are made before the next
+  // write, as after any making that failed.
+  const UndoOnUnwind unwound([this, before] {
+    m_state = before;
+    m_making.reset();
+    m_bTablesMissing = true;
+  });
   bool made = false;
   if (os::WriteOutcomes::Counting()) {
     const os::WriteOutcomes making;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <new>
 
 #include "engine/store/SQLite.h"
 #include "os/WriteOutcomes.h"
@@ -229,6 +230,38 @@ TEST_F(SqliteLayerTest, AWriteThatTheTablesRefuseWithoutAFailedWriteOfTheirOwnHa
   EXPECT_EQ(outcomes.Line(),
             "cannot write " + DbPath() + ": its tables cannot be made (no such table: Missing)");
   connection->SetOnFreshDatabase(nullptr);
+}
+
+TEST_F(SqliteLayerTest, TablesWhoseMakingRunsOutOfMemoryAreMadeBeforeTheNextWrite) {
+  // Memory that runs out while the tables are made unwinds to the engine's
+  // entry point, which answers with a line. The guard must not be left
+  // giving way, which would run the next write unguarded on tables never
+  // made: the write after it makes them and goes in.
+  struct Case {
+    const char* what;
+    bool opened;  // the database is opened by the write (its folder was missing)
+  };
+  for (const Case& c : {Case{"tables missing at a write", false}, Case{"a database opened at a write", true}}) {
+    SCOPED_TRACE(c.what);
+    SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
+    const std::string folder = dir_.path().string() + "/" + (c.opened ? "later" : "now") + "/";
+    if (!c.opened) std::filesystem::create_directories(folder);
+    db->Init(folder.c_str());
+    std::filesystem::create_directories(folder);
+    auto* connection = dynamic_cast<SQLiteConnection*>(GetStaticSQLiteConnection());
+    ASSERT_NE(connection, nullptr);
+    bool shortOfMemory = true;
+    connection->SetOnFreshDatabase([&] {
+      if (shortOfMemory) throw std::bad_alloc();
+      return Command()->ExecuteNonQuery("create table if not exists T(a)") == 1;
+    });
+    connection->Guard().NoteTablesMissing();
+    EXPECT_THROW(Command()->ExecuteNonQuery("insert into T values(1)"), std::bad_alloc);
+    shortOfMemory = false;
+    EXPECT_EQ(Command()->ExecuteNonQuery("insert into T values(2)"), 1);
+    EXPECT_EQ(Command()->ExecuteScalar("select sum(a) from T", -1), 2);
+    connection->SetOnFreshDatabase(nullptr);
+  }
 }
 
 TEST_F(SqliteLayerTest, ReleaseAndReopenHandOutFreshObjects) {
