@@ -27,6 +27,18 @@ bool HasTemporaryFolder(const fs::path& documents) {
   return false;
 }
 
+// Puts in place of `archive` a newer one of the dictionaries in `source`,
+// which also ships a blank user database.
+void ShipNewerArchive(const fs::path& source, const fs::path& archive) {
+  std::vector<platformtest::ZipEntry> entries = {{"assets/user/MB/UserData.db", ""}};
+  for (const fs::directory_entry& file : fs::directory_iterator(source)) {
+    entries.push_back(
+        {"assets/dict/" + file.path().filename().string(), tavrini::test::ReadFile(file.path())});
+  }
+  fs::remove(archive);
+  platformtest::MakeZip(archive, platformtest::WithList(entries));
+}
+
 // The number of rows of the tables whose name starts with `prefix` in a user
 // database, read with a connection of the test's own; -1 when it cannot be read.
 int DatabaseRows(const fs::path& database, const std::string& prefix = "") {
@@ -126,13 +138,7 @@ TEST_F(ModelTest, LearnedRowsSurviveAStartOverAnExistingUserFolder) {
   // A newer archive, which also ships a blank user database: the dictionary
   // folder goes, the user folder stays, and the next start installs the
   // archive around it.
-  std::vector<platformtest::ZipEntry> entries = {{"assets/user/MB/UserData.db", ""}};
-  for (const fs::directory_entry& file : fs::directory_iterator(dir_.path() / "source")) {
-    entries.push_back(
-        {"assets/dict/" + file.path().filename().string(), tavrini::test::ReadFile(file.path())});
-  }
-  fs::remove(Bundle() / "assets.zip");
-  platformtest::MakeZip(Bundle() / "assets.zip", platformtest::WithList(entries));
+  ShipNewerArchive(dir_.path() / "source", Bundle() / "assets.zip");
   fs::remove_all(DictFolder());
   EXPECT_EQ(TypeLetters("haoren").front(), "好人");
   EXPECT_TRUE(fs::exists(DictFolder() / "py.s.dat"));
@@ -206,15 +212,7 @@ TEST_F(ModelTest, AStartLeavesAUserFolderSetAsideMissingAndKeepsThePicksForIt) {
       const fs::path placed = Documents() / level;
       const fs::path aside = placed.string() + ".backup";
       fs::rename(placed, aside);
-      if (newer) {
-        std::vector<platformtest::ZipEntry> entries = {{"assets/user/MB/UserData.db", ""}};
-        for (const fs::directory_entry& file : fs::directory_iterator(dir_.path() / "source")) {
-          entries.push_back(
-              {"assets/dict/" + file.path().filename().string(), tavrini::test::ReadFile(file.path())});
-        }
-        fs::remove(Bundle() / "assets.zip");
-        platformtest::MakeZip(Bundle() / "assets.zip", platformtest::WithList(entries));
-      }
+      if (newer) ShipNewerArchive(dir_.path() / "source", Bundle() / "assets.zip");
       const std::string installed = tavrini::test::ReadFile(DictFolder() / ".installed");
 
       const std::string started = StartCapturingErrors();
