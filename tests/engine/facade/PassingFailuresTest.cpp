@@ -240,7 +240,10 @@ const Unwritable kUnwritable[] = {
     // SQLite writes only to descriptors it opened itself: one that takes no
     // writes is a file it could open for reading only (another user's
     // journal, removed again before the failure is judged), which passes.
-    {"BadDescriptorOfNoJournal", Unwritable::Start::Running, {}, EBADF,
+    {"BadDescriptorOfNoJournal",
+     Unwritable::Start::Running,
+     {},
+     EBADF,
      "a file SQLite could open for reading only takes no write (Bad file descriptor)"},
 };
 

@@ -241,7 +241,8 @@ TEST_F(SqliteLayerTest, TablesWhoseMakingRunsOutOfMemoryAreMadeBeforeTheNextWrit
     const char* what;
     bool opened;  // the database is opened by the write (its folder was missing)
   };
-  for (const Case& c : {Case{"tables missing at a write", false}, Case{"a database opened at a write", true}}) {
+  for (const Case& c :
+       {Case{"tables missing at a write", false}, Case{"a database opened at a write", true}}) {
     SCOPED_TRACE(c.what);
     SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
     const std::string folder = dir_.path().string() + "/" + (c.opened ? "later" : "now") + "/";
