@@ -509,7 +509,7 @@ WriteProblem DatabaseFileGuard::MakeTables() {
   if (!m_onFreshDatabase) return {};
   const State before = m_state;
   m_state = State::GivingWay;
-  m_making.emplace();
+  m_making = Making{};
   // Cut short by memory that ran out, the tables are made before the next
   // write, as after any making that failed.
   const UndoOnUnwind unwound([this, before] {
