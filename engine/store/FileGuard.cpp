@@ -325,7 +325,7 @@ DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lo
     ReportOnce("cannot open " + m_path + ": " + failure.reason +
                (failure.fate == WriteFate::Lost
                     ? "; nothing is learned"
-                    : "; it is opened again at the next write, until then nothing is learned"));
+                    : "; it is opened again at the next write, and picks are kept until then"));
     return State::Ready;
   }
   m_openProblem = {};

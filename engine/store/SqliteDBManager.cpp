@@ -125,13 +125,13 @@ SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
   if (!there) {
     fate = outcomes.Lost()
                ? "; nothing is learned"
-               : "; the tables are made where missing at the next write, until then nothing is learned";
+               : "; the tables are made where missing at the next write, and picks are kept until then";
   } else if (!oldTable.empty()) {
     fate = "; the upgrade of " + oldTable +
-           (passes ? " is finished at the next write, until then nothing is learned"
+           (passes ? " is finished at the next write, and picks are kept until then"
                    : " is tried again at the next start, until then what it holds is not listed");
   } else {
-    fate = passes ? "; the tables are made where missing at the next write, until then nothing is learned"
+    fate = passes ? "; the tables are made where missing at the next write, and picks are kept until then"
                   : "; what is missing of the tables is tried again at the next start";
   }
   connection->SayOnce(outcomes.Line() + fate);

@@ -149,7 +149,7 @@ TEST_F(LinkedHomeTest, APickMadeWhileALinkLeadsToAPathTooLongIsKeptUntilItIsPoin
                                    ": it was moved aside, and the path cannot be followed: cannot lock " +
                                    (link_ / "MB").string() + ": " + std::strerror(ENAMETOOLONG) + kKept
                              : "tavrini: cannot open " + Database() + ": " + TooLong() +
-                                   "; it is opened again at the next write, until then nothing is learned\n"
+                                   "; it is opened again at the next write, and picks are kept until then\n"
                                    "tavrini: cannot write " +
                                    Database() + ": it cannot be opened (" + TooLong() + ")" + kKept);
     EXPECT_EQ(back, "");
@@ -179,8 +179,8 @@ TEST_F(LinkedHomeTest, APickMadeWhileALinkLedToAPathTooLongFromTheStartIsKeptUnt
       "tavrini: cannot write " + Database() + ": it cannot be opened (" + TooLong() + ")";
   EXPECT_EQ(started,
             "tavrini: cannot open " + Database() + ": " + TooLong() +
-                "; it is opened again at the next write, until then nothing is learned\n" + cannotWrite +
-                "; the tables are made where missing at the next write, until then nothing is learned\n");
+                "; it is opened again at the next write, and picks are kept until then\n" + cannotWrite +
+                "; the tables are made where missing at the next write, and picks are kept until then\n");
   EXPECT_EQ(away, cannotWrite + kKept);
   EXPECT_EQ(back, "");
 }

@@ -165,8 +165,8 @@ constexpr const char* kFates[] = {
     "; picks are kept and tried again at the next pick",
     "; picks are kept and written once it is free",
     ": the pick is lost",
-    "; it is opened again at the next write, until then nothing is learned",
-    "; the tables are made where missing at the next write, until then nothing is learned",
+    "; it is opened again at the next write, and picks are kept until then",
+    "; the tables are made where missing at the next write, and picks are kept until then",
     "; nothing is learned",
     "; it is not written",
     ": it stays as it is and is checked again later",
@@ -418,9 +418,9 @@ std::set<std::string> SchemaObjects() {
 TEST_F(EngineTest, EveryLineOfAStartShortOfDescriptorsSaysWhatBecomesOfItsWrites) {
   const std::string database = UserFolder() + "MB/UserData.db";
   const std::string openedAtTheNextWrite =
-      "; it is opened again at the next write, until then nothing is learned";
+      "; it is opened again at the next write, and picks are kept until then";
   const std::string madeAtTheNextWrite =
-      "; the tables are made where missing at the next write, until then nothing is learned";
+      "; the tables are made where missing at the next write, and picks are kept until then";
   const std::string notWritten = "; it is not written";
   const std::string checkedLater = ": it stays as it is and is checked again later";
   int notOpened = 0;

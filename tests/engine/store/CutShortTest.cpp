@@ -70,9 +70,9 @@ class UpgradeCutShortTest : public SharedFileTest {
 bool SaysWhatFollows(const std::string& line, const std::string& path) {
   const std::string start = "tavrini: cannot write " + path + ": database or disk is full; ";
   const std::string fates[] = {
-      "the tables are made where missing at the next write, until then nothing is learned",
-      "the upgrade of PinYinUserPhraseV1 is finished at the next write, until then nothing is learned",
-      "the upgrade of PinYin9GUserPhraseV1 is finished at the next write, until then nothing is learned",
+      "the tables are made where missing at the next write, and picks are kept until then",
+      "the upgrade of PinYinUserPhraseV1 is finished at the next write, and picks are kept until then",
+      "the upgrade of PinYin9GUserPhraseV1 is finished at the next write, and picks are kept until then",
   };
   return std::any_of(std::begin(fates), std::end(fates),
                      [&](const std::string& fate) { return line == start + fate; });

@@ -820,9 +820,9 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
         throughLink
             ? (std::vector<std::string>{
                   "tavrini: cannot open " + path + ": " + reason +
-                      "; it is opened again at the next write, until then nothing is learned",
+                      "; it is opened again at the next write, and picks are kept until then",
                   "tavrini: " + cannotWrite +
-                      "; the tables are made where missing at the next write, until then nothing is learned",
+                      "; the tables are made where missing at the next write, and picks are kept until then",
                   "tavrini: " + cannotWrite + "; it is not written",
               })
             : (std::vector<std::string>{
