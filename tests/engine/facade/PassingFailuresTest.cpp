@@ -408,6 +408,16 @@ std::set<std::string> SchemaObjects() {
   return names;
 }
 
+// The limit of open files under which `spare` descriptors can still be
+// opened. A descriptor takes the lowest free number, and the limit bounds the
+// number, not the count: descriptors open above it (as a parent may leave
+// them) leave the numbers below it free.
+rlim_t LimitLeavingFree(int spare) {
+  for (int number = 0;; ++number) {
+    if (fcntl(number, F_GETFD) == -1 && errno == EBADF && spare-- == 0) return static_cast<rlim_t>(number);
+  }
+}
+
 // Starts short of descriptors, on a home that has its database and on a
 // first start. Each line about the user database ends with what then
 // happens, told by what the start left and what the next pick does once the
@@ -429,21 +439,20 @@ TEST_F(EngineTest, EveryLineOfAStartShortOfDescriptorsSaysWhatBecomesOfItsWrites
   for (const bool first : {false, true}) {
     for (int spare = 0; spare <= 13; ++spare) {
       SCOPED_TRACE((first ? "first start, " : "") + std::to_string(spare) + " descriptors");
+      // What the database holds before the start: one that cannot open it
+      // cannot count it.
+      int64_t stored = std::max<int64_t>(NewWordsStored(), 0);
       CLexiconWrapper::release();
       if (first) {
         std::filesystem::remove_all(UserFolder() + "MB");
         std::filesystem::create_directories(UserFolder() + "MB");
+        stored = 0;
       }
-      // The descriptors open now, the one that lists them included: the
-      // lowest limit leaves none.
-      const auto open = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                                      std::filesystem::directory_iterator()) -
-                        1;
       rlimit before{};
       getrlimit(RLIMIT_NOFILE, &before);
-      rlimit lowered = before;
-      lowered.rlim_cur = static_cast<rlim_t>(open + spare);
       testing::internal::CaptureStderr();
+      rlimit lowered = before;
+      lowered.rlim_cur = LimitLeavingFree(spare);
       setrlimit(RLIMIT_NOFILE, &lowered);
       CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
       setrlimit(RLIMIT_NOFILE, &before);
@@ -454,7 +463,6 @@ TEST_F(EngineTest, EveryLineOfAStartShortOfDescriptorsSaysWhatBecomesOfItsWrites
       auto* connection = dynamic_cast<SQLiteConnection*>(GetStaticSQLiteConnection());
       const bool checked = connection == nullptr || !connection->ChecksPending();
       const std::set<std::string> started = SchemaObjects();
-      const int64_t stored = std::max<int64_t>(NewWordsStored(), 0);
       testing::internal::CaptureStderr();
       EXPECT_TRUE(PickNewWord(picked));
       ++picked;
