@@ -610,14 +610,22 @@ WriteProblem DatabaseFileGuard::LockProblem(const os::FileLock& lock) const {
 }
 
 WriteProblem DatabaseFileGuard::JournalProblem(int result, int systemError) const {
-  const bool removal = result == SQLITE_IOERR_DELETE;
+  // A removal that finds nothing at the journal's path (SQLite's own code
+  // for it): the folder was moved away for a moment with the journal in it,
+  // which comes back with the folder and rolls the write back. It passes as
+  // any removal that failed does.
+  const bool removal = result == SQLITE_IOERR_DELETE || result == SQLITE_IOERR_DELETE_NOENT;
   const bool readOnly =
       (result & 0xff) == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 0;
   const bool badDescriptor = (result & 0xff) == SQLITE_IOERR && systemError == EBADF;
   if (m_path.empty() || (!removal && !readOnly && !badDescriptor)) return {};
   const std::string journal = m_path + "-journal";
-  // SQLite does not keep the system's reason of a removal that failed.
-  if (removal) return {WriteFate::Failed, "its journal " + journal + " cannot be removed"};
+  // SQLite does not keep the system's reason of a removal that failed, but
+  // for the one its code names.
+  if (removal)
+    return {WriteFate::Failed,
+            "its journal " + journal + " cannot be removed" +
+                (result == SQLITE_IOERR_DELETE_NOENT ? std::string(" (") + std::strerror(ENOENT) + ")" : "")};
   // The journal as it is now says whether to name it: one that may not be
   // written. One that is gone (SQLite removes an empty journal it could not
   // write) or may be written now leaves the failure as SQLite gave it, with

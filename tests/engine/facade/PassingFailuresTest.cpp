@@ -231,6 +231,14 @@ const Unwritable kUnwritable[] = {
      {.refused = "MB/UserData.db-journal", .error = EACCES, .removals = true},
      0,
      "its journal @-journal cannot be removed"},
+    // A journal whose removal finds nothing at its path: its folder was
+    // moved away for a moment and took it along. It comes back with the
+    // folder and rolls the write back, which is then written again.
+    {"JournalAwayWithItsFolder",
+     Unwritable::Start::Running,
+     {.refused = "MB/UserData.db-journal", .error = ENOENT, .removals = true},
+     0,
+     "its journal @-journal cannot be removed (No such file or directory)"},
     // SQLite says only "disk I/O error"; the system says why.
     {"QuotaLater", Unwritable::Start::Running, {}, EDQUOT, nullptr},
     // A device that fails may come back (a disk reconnected).
