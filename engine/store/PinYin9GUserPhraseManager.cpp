@@ -47,8 +47,10 @@ int CPinYin9GUserPhraseManager::Init() {
 bool CPinYin9GUserPhraseManager::MakeIfMissing() {
   // The rows live in the table of the letter keyboard's manager, which makes
   // it before this runs; only the old table is this manager's. Run at every
-  // start, so that an upgrade cut short is finished.
-  if (!OldTableLeft().empty()) UpgradeOldTable(m_strTableName);
+  // start, so that an upgrade cut short is finished. Where that table could
+  // not be made (a full disk), it is made again before the next write, and
+  // this runs again then.
+  if (!OldTableLeft().empty() && CountTableNum("PinYinUserPhraseV2") >= 1) UpgradeOldTable(m_strTableName);
   return true;
 }
 

@@ -60,6 +60,7 @@ int SqliteDBManager::Init(const char* folder) {
 
   // A statement left on the reader belongs to the database being replaced.
   m_pReader->Close();
+  m_toldMaking.clear();
   if (folder == nullptr) return 0;
   if (auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection)) {
     connection->SetSchema(&Schema());
@@ -90,6 +91,14 @@ void SqliteDBManager::RemoveTable(CBaseDBTable* table) {
 bool SqliteDBManager::CreateMissingTables() {
   bool made = true;
   for (CBaseDBTable* table : m_tables) made = MakeTable(*table).made && made;
+  // All made, where a start has added every table yet: one that has not
+  // made only those it knows.
+  const UserSchema& schema = Schema();
+  const bool all = std::all_of(schema.begin(), schema.end(), [&](const UserTableSchema& table) {
+    return std::any_of(m_tables.begin(), m_tables.end(),
+                       [&](const CBaseDBTable* added) { return added->TableName() == table.name; });
+  });
+  if (made && all) m_toldMaking.clear();
   return made;
 }
 
@@ -134,7 +143,11 @@ SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
     fate = passes ? "; the tables are made where missing at the next write, and picks are kept until then"
                   : "; what is missing of the tables is tried again at the next start";
   }
-  connection->SayOnce(outcomes.Line() + fate);
+  // Once until the tables are all made: the writes of the making that go
+  // in between (on a disk all but full, a table that fits) change nothing of
+  // what is left to do.
+  const std::string line = outcomes.Line() + fate;
+  if (m_toldMaking.insert(line).second) connection->SayOnce(line);
   return making;
 }
 

@@ -2,6 +2,8 @@
 // reader to every user table.
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/store/DamagedFile.h"
@@ -60,6 +62,9 @@ class SqliteDBManager {
   bool CreateMissingTables();
 
   std::vector<CBaseDBTable*> m_tables;
+  // The lines of makings cut short said since the database was opened or
+  // its tables were last all made.
+  std::set<std::string> m_toldMaking;
   ISqlConnection* m_pConnection = nullptr;
   ISqlCommand* m_pCommand = nullptr;
   ISqlDataReader* m_pReader = nullptr;

@@ -131,6 +131,53 @@ TEST_F(UpgradeCutShortTest, ThePhrasesOfTheOldTableAreListedWhereverTheDiskFills
   EXPECT_GT(failAt, 10);
 }
 
+// A start on a disk whose room comes and goes (some writes of the making go
+// in, others fail: each journal removed frees some room, the next needs
+// more) says each reason once, though writes went in between; the first
+// write once the disk has room makes what is missing, and what was learned
+// is listed.
+TEST_F(UpgradeCutShortTest, AStartOnADiskWhoseRoomComesAndGoesSaysEachReasonOnce) {
+  int cutShort = 0;
+  for (const bool old : {false, true}) {
+    for (int every = 2; every <= 6; ++every) {
+      for (int failAt = 1; failAt <= every; ++failAt) {
+        SCOPED_TRACE((old ? "an old database, " : "a first start, ") + std::string("writes fail from the ") +
+                     std::to_string(failAt) + "th, every " + std::to_string(every));
+        if (old) {
+          MakeOldDatabase();
+        } else {
+          fs::remove_all(Folder());
+          fs::create_directories(Folder());
+        }
+        std::vector<std::string> lines;
+        {
+          DiskFullAtWrite disk(Folder(), failAt, every);
+          testing::internal::CaptureStderr();
+          StartEngine();
+          lines = LinesOf(testing::internal::GetCapturedStderr());
+        }
+        std::vector<std::string> once = lines;
+        std::sort(once.begin(), once.end());
+        once.erase(std::unique(once.begin(), once.end()), once.end());
+        cutShort += !lines.empty();
+        EXPECT_EQ(lines.size(), once.size()) << testing::PrintToString(lines);
+        for (const std::string& line : lines) EXPECT_TRUE(SaysWhatFollows(line, DbPath())) << line;
+        testing::internal::CaptureStderr();
+        Pick("li'si", "李四");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(Unfinished(), std::vector<std::string>{});
+        EXPECT_EQ(Listed("l's"), std::vector<std::string>{"李四"});
+        if (old) {
+          EXPECT_EQ(Listed("z'g"), std::vector<std::string>{"中国"});
+          EXPECT_EQ(Listed("n'h"), std::vector<std::string>{"你好"});
+        }
+        ReleaseEngine();
+      }
+    }
+  }
+  EXPECT_GT(cutShort, 0);
+}
+
 // An upgrade that fails for a cause that lasts (a trigger of the user's that
 // refuses a phrase) does not hold the picks back; each start tries it again.
 TEST_F(UpgradeCutShortTest, AnUpgradeRefusedForGoodLeavesTheWritesGoing) {

@@ -282,8 +282,8 @@ int OpenOnFullDisk(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags
 
 }  // namespace
 
-DiskFullAtWrite::DiskFullAtWrite(std::string prefix, int failAt)
-    : m_prefix(std::move(prefix)), m_failAt(failAt) {
+DiskFullAtWrite::DiskFullAtWrite(std::string prefix, int failAt, int every)
+    : m_prefix(std::move(prefix)), m_failAt(failAt), m_every(every) {
   if (g_realFiles == nullptr) {
     g_realFiles = sqlite3_vfs_find(nullptr);
     g_fullDiskFiles = *g_realFiles;

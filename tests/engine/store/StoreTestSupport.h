@@ -112,11 +112,13 @@ class FolderLockHolder {
 // A disk that is full for one write: the `failAt`-th write (counted from 1)
 // to a file whose path begins with `prefix` fails as one to a full disk does
 // (SQLITE_FULL, as SQLite's own layer gives ENOSPC), and every other goes
-// through. It is the default file system layer while it lives, so only the
-// databases opened meanwhile go through it.
+// through; with `every`, so does each `every`-th write after it, as on a
+// disk all but full whose room comes and goes (a journal removed frees some).
+// It is the default file system layer while it lives, so only the databases
+// opened meanwhile go through it.
 class DiskFullAtWrite {
  public:
-  DiskFullAtWrite(std::string prefix, int failAt);
+  DiskFullAtWrite(std::string prefix, int failAt, int every = 0);
   ~DiskFullAtWrite();
   DiskFullAtWrite(const DiskFullAtWrite&) = delete;
   DiskFullAtWrite& operator=(const DiskFullAtWrite&) = delete;
@@ -124,13 +126,17 @@ class DiskFullAtWrite {
   // The writes to the files under `prefix` so far, the failed one included.
   int Writes() const { return m_writes; }
   bool Failed() const { return m_writes >= m_failAt; }
-  // The write counted now: false when it is the one that fails.
-  bool Count() { return ++m_writes != m_failAt; }
+  // The write counted now: false when it is one that fails.
+  bool Count() {
+    ++m_writes;
+    return m_writes < m_failAt || (m_every > 0 ? (m_writes - m_failAt) % m_every != 0 : m_writes != m_failAt);
+  }
   const std::string& Prefix() const { return m_prefix; }
 
  private:
   std::string m_prefix;
   int m_failAt;
+  int m_every;
   int m_writes = 0;
 };
 
