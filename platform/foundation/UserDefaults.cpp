@@ -1,8 +1,12 @@
 // User defaults over a property-list file.
 #include "platform/foundation/UserDefaults.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <system_error>
+#include <cstring>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/SharedInstance.h"
@@ -17,14 +21,52 @@ SharedInstance<UserDefaults>& Standard() {
   return instance;
 }
 
+// The bytes of `file`; nothing, with the system's reason in `error`, when
+// it cannot be read, and with an empty `error` when it does not exist.
+std::optional<std::string> ReadDefaults(const std::filesystem::path& file, std::string& error) {
+  error.clear();
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) {
+    // Nothing there: the path leads to no file.
+    if (errno != ENOENT && errno != ENOTDIR) error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got > 0) {
+      bytes.append(buffer, static_cast<size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = std::strerror(errno);
+      ::close(descriptor);
+      return std::nullopt;
+    }
+  }
+  ::close(descriptor);
+  return bytes;
+}
+
 }  // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file) : m_file(std::move(file)) {
   m_values.mutableDictionary();
-  std::error_code ec;
-  if (!std::filesystem::exists(m_file, ec)) return;
   std::string error;
-  std::optional<PlistValue> stored = ReadPropertyList(m_file, error);
+  const std::optional<std::string> bytes = ReadDefaults(m_file, error);
+  if (!bytes) {
+    if (error.empty()) return;
+    // What the user chose stays in the file, which no save replaces until
+    // it can be read (another user's, no descriptor left for now).
+    m_unread = error;
+    std::fprintf(stderr,
+                 "tavrini: cannot read user defaults %s: %s; the settings start from their defaults, and the "
+                 "file is not saved over until it can be read\n",
+                 m_file.c_str(), error.c_str());
+    return;
+  }
+  std::optional<PlistValue> stored = ParsePropertyList(*bytes);
   if (stored && stored->isDictionary()) {
     m_values = std::move(*stored);
   } else {
@@ -43,6 +85,7 @@ void UserDefaults::resetStandard() {
 
 void UserDefaults::setObject(const std::string& key, PlistValue value) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_unread) m_setUnread[key] = value;
   if (value.isNone()) {
     m_values.mutableDictionary().erase(key);
   } else {
@@ -78,6 +121,34 @@ bool UserDefaults::synchronize() {
   bool ok = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_unread) {
+      const std::optional<std::string> bytes = ReadDefaults(m_file, error);
+      if (!bytes && !error.empty()) {
+        if (!m_toldUnsaved) {
+          std::fprintf(stderr,
+                       "tavrini: cannot save user defaults: %s still cannot be read (%s), and a save would "
+                       "replace what it holds; the settings hold until the keyboard ends\n",
+                       m_file.c_str(), error.c_str());
+          m_toldUnsaved = true;
+        }
+        return false;
+      }
+      // Readable now (or gone): what it holds, with what was set since over it.
+      std::optional<PlistValue> stored = bytes ? ParsePropertyList(*bytes) : std::nullopt;
+      PlistValue values;
+      values.mutableDictionary();
+      if (stored && stored->isDictionary()) values = std::move(*stored);
+      for (auto& [key, value] : m_setUnread) {
+        if (value.isNone()) {
+          values.mutableDictionary().erase(key);
+        } else {
+          values.mutableDictionary()[key] = std::move(value);
+        }
+      }
+      m_values = std::move(values);
+      m_unread.reset();
+      m_setUnread.clear();
+    }
     ok = WritePropertyList(m_file, m_values, PlistFormat::Xml, error);
   }
   if (!ok) std::fprintf(stderr, "tavrini: cannot save user defaults: %s\n", error.c_str());

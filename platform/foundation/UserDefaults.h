@@ -1,11 +1,14 @@
 // User defaults: a dictionary of named values kept in memory and saved as a
 // property list. Reads of a missing key answer 0, false or nothing; a file
-// that cannot be read as a property list counts as empty and is replaced at
-// the next save.
+// that is not a property list counts as empty and is replaced at the next
+// save. A file that cannot be read (no access to it, no descriptor left) is
+// never saved over: the values set meanwhile are saved over what it holds
+// once it can be read.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,7 +42,8 @@ class UserDefaults {
   bool boolForKey(const std::string& key) const;
 
   // Writes every value to the file atomically. False, with a line on
-  // standard error, when the file cannot be written; the values stay in memory.
+  // standard error, when the file cannot be written, or could not be read
+  // and still cannot; the values stay in memory.
   bool synchronize();
 
   const std::filesystem::path& file() const { return m_file; }
@@ -48,6 +52,11 @@ class UserDefaults {
   std::filesystem::path m_file;
   mutable std::mutex m_mutex;
   PlistValue m_values;  // always a dictionary
+  // Why the file could not be read, while it has not been; the values set
+  // since (nothing for a key removed) go over what it holds once it is.
+  std::optional<std::string> m_unread;
+  std::map<std::string, PlistValue> m_setUnread;
+  bool m_toldUnsaved = false;
 };
 
 }  // namespace tavrini::platform

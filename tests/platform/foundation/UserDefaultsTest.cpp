@@ -1,8 +1,12 @@
 // User defaults on disk: absent keys, persistence across a new process,
 // damaged files, and where the standard defaults live.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/UserDefaults.h"
@@ -59,6 +63,69 @@ TEST(UserDefaultsTest, DamagedFileReadsEmptyAndIsReplacedAtTheNextSave) {
     ASSERT_TRUE(defaults.synchronize());
     EXPECT_EQ(UserDefaults(file).integerForKey("CharacterSet"), 2);
   }
+}
+
+// No descriptor can be opened while it lives.
+class NoDescriptorLeft {
+ public:
+  NoDescriptorLeft() {
+    getrlimit(RLIMIT_NOFILE, &m_before);
+    // A descriptor takes the lowest free number: none below it is free.
+    const int lowest = dup(STDIN_FILENO);
+    close(lowest);
+    rlimit none = m_before;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    setrlimit(RLIMIT_NOFILE, &none);
+  }
+  ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_before); }
+  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
+  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
+
+ private:
+  rlimit m_before{};
+};
+
+// A file that cannot be read (another user's, no descriptor left) is not
+// damaged: no save replaces what the user chose in it, and what is set
+// meanwhile goes over it once it can be read.
+TEST(UserDefaultsTest, AFileThatCannotBeReadIsNeverSavedOver) {
+  TempDir dir;
+  const fs::path file = dir.path() / "defaults.plist";
+  {
+    UserDefaults stored(file);
+    stored.setInteger("InputMode", 2);
+    stored.setInteger("CharacterSet", 1);
+    ASSERT_TRUE(stored.synchronize());
+  }
+  const std::string before = ReadFile(file);
+  std::unique_ptr<UserDefaults> defaults;
+  testing::internal::CaptureStderr();
+  {
+    const NoDescriptorLeft limit;
+    defaults = std::make_unique<UserDefaults>(file);
+  }
+  EXPECT_EQ(defaults->integerForKey("InputMode"), 0);
+  defaults->setInteger("KeyboardType", 1);
+  {
+    const NoDescriptorLeft limit;
+    EXPECT_FALSE(defaults->synchronize());
+    EXPECT_FALSE(defaults->synchronize());
+  }
+  EXPECT_EQ(ReadFile(file), before);
+  defaults->removeObject("CharacterSet");
+  EXPECT_TRUE(defaults->synchronize());
+  const std::string reason = std::strerror(EMFILE);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: cannot read user defaults " + file.string() + ": " + reason +
+                "; the settings start from their defaults, and the file is not saved over until it can be "
+                "read\n"
+                "tavrini: cannot save user defaults: " +
+                file.string() + " still cannot be read (" + reason +
+                "), and a save would replace what it holds; the settings hold until the keyboard ends\n");
+  UserDefaults again(file);
+  EXPECT_EQ(again.integerForKey("InputMode"), 2);
+  EXPECT_EQ(again.integerForKey("KeyboardType"), 1);
+  EXPECT_FALSE(again.objectForKey("CharacterSet"));
 }
 
 TEST(UserDefaultsTest, SaveFailureIsReportedAndValuesStayInMemory) {
