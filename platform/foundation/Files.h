@@ -11,6 +11,9 @@ namespace tavrini::platform {
 
 // The file's bytes, or nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The same, with the system's reason in `error` when it cannot be read
+// (ENOENT where there is no such file).
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, int& error);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and
 // renames it over `path`, so that a crash leaves either the old file or the

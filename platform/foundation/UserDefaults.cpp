@@ -1,13 +1,11 @@
 // User defaults over a property-list file.
 #include "platform/foundation/UserDefaults.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/SharedInstance.h"
 
@@ -21,31 +19,15 @@ SharedInstance<UserDefaults>& Standard() {
   return instance;
 }
 
-// The bytes of `file`; nothing, with the system's reason in `error`, when
-// it cannot be read, and with an empty `error` when it does not exist.
-std::optional<std::string> ReadDefaults(const std::filesystem::path& file, std::string& error) {
-  error.clear();
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
-    // Nothing there: the path leads to no file.
-    if (errno != ENOENT && errno != ENOTDIR) error = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-    if (got > 0) {
-      bytes.append(buffer, static_cast<size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      error = std::strerror(errno);
-      ::close(descriptor);
-      return std::nullopt;
-    }
-  }
-  ::close(descriptor);
+// The bytes of `file`; nothing when there is none, or when it cannot be
+// read, with the system's reason in `unread`.
+std::optional<std::string> ReadDefaults(const std::filesystem::path& file,
+                                        std::optional<std::string>& unread) {
+  unread.reset();
+  int error = 0;
+  std::optional<std::string> bytes = ReadWholeFile(file, error);
+  // ENOTDIR: a file in the place of a folder on the way, so none at the path.
+  if (!bytes && error != ENOENT && error != ENOTDIR) unread = std::strerror(error);
   return bytes;
 }
 
@@ -53,17 +35,15 @@ std::optional<std::string> ReadDefaults(const std::filesystem::path& file, std::
 
 UserDefaults::UserDefaults(std::filesystem::path file) : m_file(std::move(file)) {
   m_values.mutableDictionary();
-  std::string error;
-  const std::optional<std::string> bytes = ReadDefaults(m_file, error);
+  const std::optional<std::string> bytes = ReadDefaults(m_file, m_unread);
   if (!bytes) {
-    if (error.empty()) return;
+    if (!m_unread) return;
     // What the user chose stays in the file, which no save replaces until
     // it can be read (another user's, no descriptor left for now).
-    m_unread = error;
     std::fprintf(stderr,
                  "tavrini: cannot read user defaults %s: %s; the settings start from their defaults, and the "
                  "file is not saved over until it can be read\n",
-                 m_file.c_str(), error.c_str());
+                 m_file.c_str(), m_unread->c_str());
     return;
   }
   std::optional<PlistValue> stored = ParsePropertyList(*bytes);
@@ -122,13 +102,14 @@ bool UserDefaults::synchronize() {
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_unread) {
-      const std::optional<std::string> bytes = ReadDefaults(m_file, error);
-      if (!bytes && !error.empty()) {
+      std::optional<std::string> unread;
+      const std::optional<std::string> bytes = ReadDefaults(m_file, unread);
+      if (unread) {
         if (!m_toldUnsaved) {
           std::fprintf(stderr,
                        "tavrini: cannot save user defaults: %s still cannot be read (%s), and a save would "
                        "replace what it holds; the settings hold until the keyboard ends\n",
-                       m_file.c_str(), error.c_str());
+                       m_file.c_str(), unread->c_str());
           m_toldUnsaved = true;
         }
         return false;
