@@ -608,6 +608,10 @@ void IMEModel::getBackCand() {
   abcCode = codeLeft;
 }
 
+std::vector<std::string> IMEModel::doIMEByKeyLayout(KeyboardBase*, const std::string&, const std::string&) {
+  return {};
+}
+
 bool IMEModel::t9TypeDigit(const std::string& digit) {
   if (characterCount(t9Code) >= kMaxT9Code) return false;
   t9Code += digit;

@@ -19,6 +19,8 @@
 
 namespace tavrini::keyboard {
 
+class KeyboardBase;
+
 class IMEModel {
  public:
   // Where the engine starts.
@@ -138,6 +140,11 @@ class IMEModel {
   void t9BackCand();
   void abc26Back();
   void getBackCand();
+
+  // A query by key layout that the model does not answer: always empty, and
+  // nothing changes. Nothing in the keyboard calls it.
+  std::vector<std::string> doIMEByKeyLayout(KeyboardBase* layout, const std::string& code,
+                                            const std::string& select);
 
   // The controller's steps for the nine-key pad, here so that every driver of
   // the model takes them alike.

@@ -1,24 +1,29 @@
 // The two resets and the queries: which fields each one empties or writes,
 // the nine-key query with selected syllables and partial picks, the letter
-// keyboard in pinyin, and Wubi's fifth letter.
+// keyboard in pinyin, Wubi's fifth letter, and the query by key layout that
+// answers nothing.
 #include "tests/keyboard/model/ModelFixture.h"
 
 namespace {
 
 using namespace modeltest;
 
+std::vector<std::string*> StringFields(IMEModel& model) {
+  return {
+      &model.t9Select,          &model.t9Code,    &model.t9LeftCode, &model.t9CurCode,    &model.t9SelectedPY,
+      &model.t9AfterSelectCode, &model.candSplit, &model.inputShows, &model.codeLeft,     &model.abcCode,
+      &model.abcAfterSPCode,    &model.abcSP,     &model.abcCand,    &model.abcSelectedPY};
+}
+
+std::vector<Words*> ListFields(IMEModel& model) {
+  return {&model.t9SPSelected, &model.t9SPParsed,    &model.t9SPPY,  &model.t9tblCands, &model.words,
+          &model.inputStack,   &model.abcSPSelected, &model.abcSPPY, &model.abcSPCode};
+}
+
 // Every field of the model set to something, so that a reset shows what it empties.
 void FillEveryField(IMEModel& model) {
-  for (std::string* field :
-       {&model.t9Select, &model.t9Code, &model.t9LeftCode, &model.t9CurCode, &model.t9SelectedPY,
-        &model.t9AfterSelectCode, &model.candSplit, &model.inputShows, &model.codeLeft, &model.abcCode,
-        &model.abcAfterSPCode, &model.abcSP, &model.abcCand, &model.abcSelectedPY}) {
-    *field = "x";
-  }
-  for (Words* list : {&model.t9SPSelected, &model.t9SPParsed, &model.t9SPPY, &model.t9tblCands, &model.words,
-                      &model.inputStack, &model.abcSPSelected, &model.abcSPPY}) {
-    *list = {"x"};
-  }
+  for (std::string* field : StringFields(model)) *field = "x";
+  for (Words* list : ListFields(model)) *list = {"x"};
   model.abcThinkMode = true;
   model.inputState = tavrini::keyboard::InputState::Sp;
 }
@@ -148,6 +153,37 @@ TEST_F(ModelTest, WubiDropsAFullCodeAndKeepsAFullCodeWithoutWords) {
     EXPECT_EQ(model.inputStack.empty(), c.reset) << c.typed;
     EXPECT_EQ(model.abcCand.empty(), c.reset) << c.typed;
   }
+}
+
+TEST_F(ModelTest, TheQueryByKeyLayoutAnswersNothingAndChangesNothing) {
+  IMEModel& model = TypeDigits("6442662");
+  model.getT9Words();
+  model.getT9SpWord("你");
+  const Words words = model.getT9Words();
+  ASSERT_FALSE(model.t9SPSelected.empty());
+  model.abcCode = "hao";
+  model.abcThinkMode = true;
+  auto strings = [&] {
+    std::vector<std::string> values;
+    for (const std::string* field : StringFields(model)) values.push_back(*field);
+    return values;
+  };
+  auto lists = [&] {
+    std::vector<Words> values;
+    for (const Words* list : ListFields(model)) values.push_back(*list);
+    return values;
+  };
+  const auto stringsBefore = strings();
+  const auto listsBefore = lists();
+  const auto stateBefore = model.inputState;
+
+  EXPECT_TRUE(model.doIMEByKeyLayout(nullptr, model.t9Code, model.t9Select).empty());
+  EXPECT_TRUE(model.doIMEByKeyLayout(nullptr, "hao", "").empty());
+  EXPECT_EQ(strings(), stringsBefore);
+  EXPECT_EQ(lists(), listsBefore);
+  EXPECT_TRUE(model.abcThinkMode);
+  EXPECT_EQ(model.inputState, stateBefore);
+  EXPECT_EQ(model.getT9Words(), words);
 }
 
 TEST_F(ModelTest, AssociationWordsFollowACommittedText) {
