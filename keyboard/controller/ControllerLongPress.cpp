@@ -71,6 +71,10 @@ void KeyboardViewController::handleLongPressForGestureRecognizer(ui::GestureReco
   }
 }
 
+void KeyboardViewController::handleDeleteButtonTimerTick(Timer*) {
+  handleLongDelete();
+}
+
 void KeyboardViewController::handleLongDelete() {
   if (!curKeyLayout || !wordPicker) return;
   backspaceStep(false);

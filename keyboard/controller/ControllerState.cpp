@@ -1,5 +1,7 @@
 // The controller's fields that are made on first read, and its derived values.
 #include "keyboard/controller/KeyboardViewController.h"
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/UsageLog.h"
 
 namespace tavrini::keyboard {
 
@@ -14,6 +16,14 @@ const KeyboardViewController::Words& KeyboardViewController::punctuationWords() 
 }
 
 KeyboardViewController::KeyboardViewController() = default;
+
+std::filesystem::path KeyboardViewController::usageLogFile() {
+  return platform::DocumentsFolder() / "TavriniKeyboard" / "usage.log";
+}
+
+void KeyboardViewController::usageTracker() {
+  platform::RecordUsageStart(usageLogFile(), kUsageAppKey, kReportPolicy, kChannelId);
+}
 
 KeyboardViewController::~KeyboardViewController() {
   // The run loop keeps scheduled timers alive; their blocks point at us.

@@ -20,4 +20,6 @@ void KeyboardViewController::showSymbolsWithCategory(KeyboardType keyboardType, 
   panel->initLayout(category);
 }
 
+void KeyboardViewController::doMainLayoutClick() {}
+
 }  // namespace tavrini::keyboard

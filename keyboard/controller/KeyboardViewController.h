@@ -21,6 +21,8 @@
 // Everything runs on the main thread.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,6 +63,17 @@ class KeyboardViewController : public host::InputViewController,
 
   KeyboardViewController();
   ~KeyboardViewController() override;
+
+  // The keyboard's own identity at the usage reporter, apart from the
+  // container app's: the two programs share nothing.
+  static constexpr const char* kUsageAppKey = "5d2f71c09a4e38b6c1e0a7f3";
+  static constexpr std::int32_t kReportPolicy = 0;
+  static constexpr const char* kChannelId = "";
+  // The keyboard's usage log: "TavriniKeyboard/usage.log" in the Documents folder.
+  static std::filesystem::path usageLogFile();
+  // Starts the usage reporter. Nothing in the keyboard calls it: the
+  // keyboard reports no use of its own.
+  virtual void usageTracker();
 
   // Constants.
   const double dimissBtnWidth = 44;
@@ -148,6 +161,8 @@ class KeyboardViewController : public host::InputViewController,
 
   // Panels, popups, long presses, tips, contacts.
   virtual void showSymbolsWithCategory(KeyboardType keyboardType, const std::string& category);
+  // Does nothing; nothing in the keyboard calls it.
+  virtual void doMainLayoutClick();
   virtual void showAlertController();
   virtual void showSettingsView();
   // The popup button to mark for the layout in use (1 to 4), or -1.
@@ -157,6 +172,9 @@ class KeyboardViewController : public host::InputViewController,
   void OrvAlertViewThirdButtonClicked() override;
   void OrvAlertViewForthButtonClicked() override;
   void OrvAlertViewDidDisappear() override;
+  // One step of a held backspace, as handleLongDelete; the timer is not
+  // looked at. Nothing in the keyboard calls it.
+  virtual void handleDeleteButtonTimerTick(Timer* timer);
   virtual void handleLongDelete();
   virtual void keyLongPressed(KeyButtonBase* key, bool bLongPress, KeyboardType keyboardType);
   virtual void showMidTips();

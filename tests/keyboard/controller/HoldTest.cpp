@@ -1,7 +1,7 @@
 // Holds: backspace repeats on the clock (at 0, 0.15, 0.20, 0.25 s after the
-// hold is recognised) until released or the keyboard goes; digit and letter
-// keys type their long-press character; the key tip shows for 0.3 s after a
-// tap and for as long as a key is held.
+// hold is recognised) until released or the keyboard goes, and a timer tick
+// is one such step; digit and letter keys type their long-press character;
+// the key tip shows for 0.3 s after a tap and for as long as a key is held.
 #include "keyboard/model/Settings.h"
 #include "tests/keyboard/controller/ControllerFixture.h"
 
@@ -61,6 +61,18 @@ TEST_F(ControllerTest, HeldBackspaceTakesBackTheCompositionFirst) {
   Run({"hold ⌫ 0.72"});  // steps at 0.5, 0.65, 0.70
   EXPECT_EQ(Keyboard().ime().t9Code, "");
   EXPECT_EQ(Strip(), (Words{"⌨", "☸"}));
+  EXPECT_EQ(Text(), "a");
+}
+
+TEST_F(ControllerTest, ATimerTickIsOneStepOfAHeldBackspace) {
+  Start();
+  Host().setText("ab");
+  tavrini::keyboard::Timer unscheduled;
+  Keyboard().handleDeleteButtonTimerTick(&unscheduled);
+  EXPECT_EQ(Text(), "a");
+  Type("64");
+  Keyboard().handleDeleteButtonTimerTick(nullptr);
+  EXPECT_EQ(Keyboard().ime().t9Code, "6");
   EXPECT_EQ(Text(), "a");
 }
 

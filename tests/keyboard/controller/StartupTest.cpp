@@ -1,5 +1,8 @@
 // Start-up: which layout the stored settings bring up, the idle strip, the
-// height and frames for the orientation, and the stacking of the views.
+// height and frames for the orientation, and the stacking of the views; the
+// usage reporter, which a start leaves alone.
+#include <fstream>
+
 #include "keyboard/model/Settings.h"
 #include "platform/foundation/Folders.h"
 #include "platform/host/LayoutConstraint.h"
@@ -103,6 +106,25 @@ TEST_F(ControllerTest, DisappearAndAppearCyclesKeepTheKeyboardWhole) {
   Run({"touch 300 17"});  // the dismiss key opens the grid
   EXPECT_TRUE(Shown(*Keyboard().cands()));
   EXPECT_TRUE(Shown(*Keyboard().splitLbl()));
+}
+
+TEST_F(ControllerTest, TheUsageReporterStartsOnlyWhenAskedWithTheKeyboardsOwnKey) {
+  Start();
+  Type("64");
+  Host().disappear();
+  Host().appear();
+  const std::filesystem::path log = KeyboardViewController::usageLogFile();
+  EXPECT_FALSE(std::filesystem::exists(log)) << "nothing in the keyboard starts it";
+
+  Keyboard().usageTracker();
+  std::ifstream in(log);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string start =
+      std::string("\tstart\tkey=") + KeyboardViewController::kUsageAppKey + "\tpolicy=0\tchannel=";
+  ASSERT_GE(lines[0].size(), start.size());
+  EXPECT_EQ(lines[0].substr(lines[0].size() - start.size()), start) << "an empty channel ends the line";
 }
 
 }  // namespace

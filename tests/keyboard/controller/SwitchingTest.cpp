@@ -1,6 +1,7 @@
 // Switching: the four input methods of the popup, "英" and "中" with the
 // choice stored for the next start, the number pad and its way back, and
-// the symbol panel from "符" and "^_^".
+// the symbol panel from "符" and "^_^"; a main layout click, which does
+// nothing.
 #include "keyboard/model/Settings.h"
 #include "tests/keyboard/controller/ControllerFixture.h"
 
@@ -124,6 +125,16 @@ TEST_F(ControllerTest, SymbolPanelOpensOnItsCategoryAndGoesBackTwice) {
     EXPECT_EQ(keyboard.curKeyLayout, keyboard.t9Layout());
     EXPECT_TRUE(Shown(*keyboard.t9Layout()));
   }
+}
+
+TEST_F(ControllerTest, AMainLayoutClickChangesNothing) {
+  Start();
+  Host().setText("ab");
+  Type("64");
+  const std::string before = Run({"state"});
+  Keyboard().doMainLayoutClick();
+  tavrini::platform::RunLoop::main().advance(1);
+  EXPECT_EQ(Run({"state"}), before);
 }
 
 }  // namespace
