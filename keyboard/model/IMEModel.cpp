@@ -196,25 +196,22 @@ bool Stands(const fs::path& path) {
 
 // The user folder and its "MB" where the engine keeps its database: a file
 // in the place of either would leave nothing learned at every start, and is
-// set aside. Where nothing stands at a level of them, a start does not make
-// it again over what a user or a backup or sync tool moved away for a while:
-// the folder put back would no longer fit in its place, and what was learned
-// would stay apart from what is learned next. Dictionaries whose
-// installation finished show that an earlier start made the user folder
-// (each makes it before it installs them), so the folder is left missing
-// and the engine keeps its picks until it is back; a home where nothing of
-// ours stands is new (a first start, a Documents folder wiped); where some
-// level stood, but no installation, the folder is made anew and one line
-// says that what was learned is not in it. Returns the level left missing,
-// relative to the Documents folder, for the installation to leave out too;
-// empty where the folder was there or is made.
-fs::path MakeUserFolder(const IMEModel::Startup& startup) {
-  if (startup.userFolder.empty()) return {};
+// set aside; a level that is missing is made, so that what is picked from
+// this start on is learned. Deleting the folder is how a user forgets what
+// was learned, and the folder made in its place starts afresh. A backup or
+// sync tool may also have moved it away for a while: where the installed
+// dictionaries show that an earlier start made it (each makes it before it
+// installs them), one line says that a new folder was made and how to put
+// back one set aside; a first start, a wiped home or one where an
+// installation never finished learned nothing that could be missed, and is
+// told nothing.
+void MakeUserFolder(const IMEModel::Startup& startup) {
+  if (startup.userFolder.empty()) return;
   const fs::path user = fs::path(startup.userFolder).lexically_normal();
   const fs::path inside = user.lexically_relative(startup.documents);
   const bool underDocuments = !startup.documents.empty() && !inside.empty() && *inside.begin() != "..";
+  // The first level of the folder that is missing, found before it is made.
   fs::path missing;
-  bool stood = false;
   if (underDocuments) {
     fs::path level;
     for (const fs::path& part : inside / "MB") {
@@ -224,29 +221,23 @@ fs::path MakeUserFolder(const IMEModel::Startup& startup) {
         missing = level;
         break;
       }
-      stood = true;
       // Something else in the place of a folder is set aside below.
       std::error_code ec;
       if (!fs::is_directory(startup.documents / level, ec)) break;
     }
-  }
-  if (!missing.empty() && platform::WasInstalled(startup.documents / kInstalledFolder)) {
-    Report((startup.documents / missing).string() +
-           " is missing, though an earlier start made it (the dictionaries are installed beside it): it is "
-           "not made again, so that a folder set aside can be put back; picks are kept and written once it "
-           "is back (make the folder to start learning afresh)");
-    return missing;
   }
   std::string line;
   platform::MakeFolderSettingAside(underDocuments ? startup.documents : user,
                                    underDocuments ? inside / "MB" : fs::path("MB"), line);
   if (!line.empty()) Report(line);
   std::error_code ec;
-  if (!missing.empty() && stood && fs::is_directory(user / "MB", ec)) {
-    Report("no user folder stood at " + (startup.documents / missing).string() +
-           ": a new one was made, and what was learned before is not in it");
+  if (!missing.empty() && fs::is_directory(user / "MB", ec) &&
+      platform::WasInstalled(startup.documents / kInstalledFolder)) {
+    Report((startup.documents / missing).string() +
+           " was missing, though an earlier start made it: a new user folder was made there, and what was "
+           "learned before is not in it (to put back a folder set aside, stop the keyboard, move the new one "
+           "away and put the old one in its place)");
   }
-  return {};
 }
 
 }  // namespace
@@ -281,11 +272,10 @@ void IMEModel::start(const Startup& startup) {
           Report(held.Problem() + fate);
         });
   }
-  const fs::path setAside = MakeUserFolder(startup);
+  MakeUserFolder(startup);
   CLexiconWrapper::Installation installation;
   if (installing) {
-    platform::ArchiveInstall request = InstallRequest(startup);
-    if (!setAside.empty()) request.leaveOut.push_back(setAside);
+    const platform::ArchiveInstall request = InstallRequest(startup);
     platform::InstallFailure failure;
     const bool installed = !lock.Held() || platform::InstallArchiveLocked(request, failure);
     if (!installed) Report(InstallFailed(startup, failure));
@@ -294,8 +284,6 @@ void IMEModel::start(const Startup& startup) {
     // user database would fail to write there too.
     installation.homeReported = !installed && failure.home;
   }
-  // Said already: the store's own making of its tables would only repeat it.
-  if (!setAside.empty()) installation.homeReported = true;
   CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder, installation);
   m_engineStarted = true;
 

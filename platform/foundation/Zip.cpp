@@ -926,12 +926,6 @@ bool InstallWhole(const ArchiveInstall& request, const Site& site, unzFile zip, 
     error = HomeFault("cannot move " + fresh.string() + ": " + ec.message());
     return false;
   }
-  for (const fs::path& place : request.leaveOut) {
-    if (!RemoveTree(temporary / place, ec)) {
-      error = HomeFault("cannot remove " + (temporary / place).string() + ": " + ec.message());
-      return false;
-    }
-  }
   // Every folder of the extraction, before anything of it moves out.
   if (!SyncFolderTree(temporary, error)) return false;
   const std::vector<fs::directory_entry> entries = FolderEntries(temporary, ec);

@@ -82,11 +82,6 @@ struct ArchiveInstall {
   std::filesystem::path folder;
   // Files the archive must list, relative to `destination`.
   std::vector<std::string> required;
-  // Places outside `folder`, relative to `destination`, where nothing of the
-  // archive is added though nothing stands there: a folder of the user's set
-  // aside for a while, which a folder made in its place would keep from being
-  // put back.
-  std::vector<std::filesystem::path> leaveOut;
   // Called, when a different archive is about to replace `folder`, with the
   // installed folder and the new one (not yet in place, used by no one), to
   // carry what was learned in the installed files into the new ones, written

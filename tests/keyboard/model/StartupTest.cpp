@@ -179,24 +179,18 @@ TEST_F(ModelTest, SomethingInThePlaceOfTheUserFolderIsSetAsideAndLearningGoesOn)
   }
 }
 
-// Whether anything, a dangling link included, stands at `path`.
-bool Stands(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
-
 // The English words of facadetest::NewWord that the user database holds.
 int NewWordsStored(const fs::path& database) {
   return DatabaseRows(database, "EnglishUser");
 }
 
-// The user folder set aside while no keyboard runs (a backup or sync tool
-// moving it away, a user restoring one), whole or its "MB" alone: a start,
-// plain or one that installs a newer archive (which also ships an "MB"),
-// makes nothing in its place, so the folder can be put back; the picks made
-// meanwhile are kept and written once it is, and said lost at the end
-// where it is not.
-TEST_F(ModelTest, AStartLeavesAUserFolderSetAsideMissingAndKeepsThePicksForIt) {
+// The user folder gone while no keyboard runs (deleted to forget what was
+// learned, or moved away by a backup or sync tool), whole or its "MB" alone:
+// a start, plain or one that installs a newer archive (which also ships an
+// "MB"), makes a new one and learns into it, with one line saying so and how
+// to put back a folder set aside; done that way, the old folder comes back
+// with what it held.
+TEST_F(ModelTest, AStartMakesAUserFolderThatWentMissingAfreshAndLearnsIntoIt) {
   const fs::path firstArchive = dir_.path() / "first.zip";
   fs::copy_file(Bundle() / "assets.zip", firstArchive);
   for (const char* level : {"assets/user/MB", "assets/user"}) {
@@ -204,83 +198,65 @@ TEST_F(ModelTest, AStartLeavesAUserFolderSetAsideMissingAndKeepsThePicksForIt) {
       SCOPED_TRACE(std::string(level) + (newer ? ", a newer archive" : ", a plain start"));
       Restart(false);
       fs::remove_all(Documents());
+      fs::remove_all(dir_.path() / "aside");
       fs::copy_file(firstArchive, Bundle() / "assets.zip", fs::copy_options::overwrite_existing);
       Model();
       EXPECT_TRUE(facadetest::PickNewWord(0));
       Restart(false);
       ASSERT_EQ(NewWordsStored(UserDatabase()), 1);
       const fs::path placed = Documents() / level;
-      const fs::path aside = placed.string() + ".backup";
+      const fs::path aside = dir_.path() / "aside" / "old";
+      fs::create_directories(aside.parent_path());
       fs::rename(placed, aside);
       if (newer) ShipNewerArchive(dir_.path() / "source", Bundle() / "assets.zip");
       const std::string installed = tavrini::test::ReadFile(DictFolder() / ".installed");
 
       const std::string started = StartCapturingErrors();
-      EXPECT_FALSE(Stands(placed));
-      EXPECT_NE(started.find("tavrini: " + placed.string() +
-                             " is missing, though an earlier start made it (the dictionaries are installed "
-                             "beside it): it is not made again, so that a folder set aside can be put back; "
-                             "picks are kept and written once it is back"),
-                std::string::npos)
-          << started;
+      EXPECT_EQ(started, "tavrini: " + placed.string() +
+                             " was missing, though an earlier start made it: a new user folder was made "
+                             "there, and what was learned before is not in it (to put back a folder set "
+                             "aside, stop the keyboard, move the new one away and put the old one in its "
+                             "place)\n");
       // The newer dictionaries are installed all the same.
       EXPECT_EQ(tavrini::test::ReadFile(DictFolder() / ".installed") != installed, newer);
       EXPECT_EQ(TypeLetters("nihao").front(), "你好");
       testing::internal::CaptureStderr();
       for (int n = 1; n <= 3; ++n) EXPECT_TRUE(facadetest::PickNewWord(n)) << n;
-      const std::string away = testing::internal::GetCapturedStderr();
-      EXPECT_NE(away.find("; picks are kept and tried again at the next pick\n"), std::string::npos) << away;
-      EXPECT_FALSE(Stands(placed));
-
-      // Put back in its place, it gets every pick made meanwhile.
-      fs::rename(aside, placed);
-      testing::internal::CaptureStderr();
-      for (int n = 4; n <= 6; ++n) EXPECT_TRUE(facadetest::PickNewWord(n)) << n;
       Restart(false);
       EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-      EXPECT_EQ(NewWordsStored(UserDatabase()), 7);
+      EXPECT_EQ(NewWordsStored(UserDatabase()), 3);
+
+      // Put back as the line says, the old folder has what it held.
+      fs::rename(placed, dir_.path() / "aside" / "new");
+      fs::rename(aside, placed);
+      EXPECT_EQ(StartCapturingErrors(), "");
+      EXPECT_TRUE(facadetest::PickNewWord(4));
+      Restart(false);
+      EXPECT_EQ(NewWordsStored(UserDatabase()), 2);
     }
   }
-
-  // Never put back: what was kept is said lost at the end.
-  fs::rename(Documents() / "assets/user", Documents() / "assets/user.backup");
-  StartCapturingErrors();
-  EXPECT_TRUE(facadetest::PickNewWord(7));
-  EXPECT_TRUE(facadetest::PickNewWord(8));
-  testing::internal::CaptureStderr();
-  Restart(false);
-  const std::string ended = testing::internal::GetCapturedStderr();
-  EXPECT_NE(ended.find("the user database still cannot be written (cannot write " + UserDatabase().string()),
-            std::string::npos)
-      << ended;
-  EXPECT_NE(ended.find("): 2 picks kept for it are lost\n"), std::string::npos) << ended;
-  EXPECT_FALSE(Stands(Documents() / "assets/user"));
 }
 
-// Where nothing shows that an earlier start made the user folder, a start
-// makes it: silently in a home where nothing of ours stands (a first start,
-// a Documents folder wiped), with one line where part of its path stood,
-// since what was learned may have been in a folder moved away.
-TEST_F(ModelTest, AStartMakesAUserFolderWhereNothingShowsOneWasThere) {
+// Where no installation finished, nothing could have been learned that the
+// new user folder lacks: a start makes it without a word, whatever of the
+// home stands.
+TEST_F(ModelTest, AStartMakesAUserFolderSilentlyWhereNothingWasInstalled) {
   const struct {
     const char* what;
     const char* standing;  // a folder that stands in the home before the start
-    bool said;
   } cases[] = {
-      {"first start", nullptr, false},
-      {"an empty home", ".", false},
-      {"the folder above it alone", "assets/user", true},
+      {"first start", nullptr},
+      {"an empty home", "."},
+      {"the folder above it alone", "assets/user"},
+      {"an unrelated assets folder", "assets/photos"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Restart(false);
     fs::remove_all(Documents());
     if (c.standing != nullptr) fs::create_directories(Documents() / c.standing);
-    const std::string errors = StartCapturingErrors();
+    EXPECT_EQ(StartCapturingErrors(), "");
     EXPECT_TRUE(fs::is_directory(UserDatabase().parent_path()));
-    EXPECT_EQ(errors, c.said ? "tavrini: no user folder stood at " + UserDatabase().parent_path().string() +
-                                   ": a new one was made, and what was learned before is not in it\n"
-                             : "");
     EXPECT_TRUE(facadetest::PickNewWord(0));
     EXPECT_EQ(NewWordsStored(UserDatabase()), 1);
   }
