@@ -17,12 +17,17 @@ const KeyboardViewController::Words& KeyboardViewController::punctuationWords() 
 
 KeyboardViewController::KeyboardViewController() = default;
 
+std::filesystem::path KeyboardViewController::dataFolder() {
+  return platform::DocumentsFolder() / "TavriniKeyboard";
+}
+
 std::filesystem::path KeyboardViewController::usageLogFile() {
-  return platform::DocumentsFolder() / "TavriniKeyboard" / "usage.log";
+  return dataFolder() / "usage.log";
 }
 
 void KeyboardViewController::usageTracker() {
-  platform::RecordUsageStart(usageLogFile(), kUsageAppKey, kReportPolicy, kChannelId);
+  platform::RecordUsageStart(usageLogFile(), platform::UsageReporterAppKey(dataFolder(), "TavriniKeyboard"),
+                             kReportPolicy, kChannelId);
 }
 
 KeyboardViewController::~KeyboardViewController() {

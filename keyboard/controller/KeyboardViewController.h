@@ -66,13 +66,16 @@ class KeyboardViewController : public host::InputViewController,
 
   // The keyboard's own identity at the usage reporter, apart from the
   // container app's: the two programs share nothing.
-  static constexpr const char* kUsageAppKey = "5d2f71c09a4e38b6c1e0a7f3";
   static constexpr std::int32_t kReportPolicy = 0;
   static constexpr const char* kChannelId = "";
-  // The keyboard's usage log: "TavriniKeyboard/usage.log" in the Documents folder.
+  // The keyboard's data folder, "TavriniKeyboard" in the Documents folder:
+  // its usage log, and a "Settings.plist" a person may put there to override
+  // the bundle's "TavriniKeyboard.plist".
+  static std::filesystem::path dataFolder();
+  // The keyboard's usage log: "usage.log" in its data folder.
   static std::filesystem::path usageLogFile();
-  // Starts the usage reporter. Nothing in the keyboard calls it: the
-  // keyboard reports no use of its own.
+  // Starts the usage reporter with the key from the keyboard's settings.
+  // Nothing in the keyboard calls it: the keyboard reports no use of its own.
   virtual void usageTracker();
 
   // Constants.

@@ -25,9 +25,11 @@ class ControllerTest : public modeltest::ModelTest {
   void SetUp() override {
     tavrini::platform::RunLoop::main().reset();
     ModelTest::SetUp();
-    // The symbol panel's lists ship in the bundle beside the dictionaries.
-    std::filesystem::copy_file(std::filesystem::path(TAVRINI_BUILD_BUNDLE) / "EmojisList.plist",
-                               Bundle() / "EmojisList.plist");
+    // The symbol panel's lists and the keyboard's settings ship in the
+    // bundle beside the dictionaries.
+    for (const char* shipped : {"EmojisList.plist", "TavriniKeyboard.plist"}) {
+      std::filesystem::copy_file(std::filesystem::path(TAVRINI_BUILD_BUNDLE) / shipped, Bundle() / shipped);
+    }
   }
 
   void TearDown() override {

@@ -1,10 +1,11 @@
 // Start-up: which layout the stored settings bring up, the idle strip, the
 // height and frames for the orientation, and the stacking of the views; the
-// usage reporter, which a start leaves alone.
+// usage reporter, which a start leaves alone, and the key it is started with.
 #include <fstream>
 
 #include "keyboard/model/Settings.h"
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/host/LayoutConstraint.h"
 #include "tests/keyboard/controller/ControllerFixture.h"
 
@@ -116,15 +117,37 @@ TEST_F(ControllerTest, TheUsageReporterStartsOnlyWhenAskedWithTheKeyboardsOwnKey
   const std::filesystem::path log = KeyboardViewController::usageLogFile();
   EXPECT_FALSE(std::filesystem::exists(log)) << "nothing in the keyboard starts it";
 
-  Keyboard().usageTracker();
-  std::ifstream in(log);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 1u);
-  const std::string start =
-      std::string("\tstart\tkey=") + KeyboardViewController::kUsageAppKey + "\tpolicy=0\tchannel=";
-  ASSERT_GE(lines[0].size(), start.size());
-  EXPECT_EQ(lines[0].substr(lines[0].size() - start.size()), start) << "an empty channel ends the line";
+  // The app's data folder is not the keyboard's: a key put there is not taken.
+  const struct {
+    const char* what;
+    std::filesystem::path settings;  // where a Settings.plist with an own key is put, if anywhere
+    const char* expected;
+  } cases[] = {
+      {"the key the keyboard ships with", {}, "5d2f71c09a4e38b6c1e0a7f3"},
+      {"the app's own key is not the keyboard's", Documents() / "TavriniIME", "5d2f71c09a4e38b6c1e0a7f3"},
+      {"the keyboard's own key wins", KeyboardViewController::dataFolder(), "0123456789abcdef01234567"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(log);
+    if (!c.settings.empty()) {
+      std::filesystem::create_directories(c.settings);
+      std::string error;
+      const tavrini::platform::PlistValue settings(
+          tavrini::platform::PlistValue::Dictionary{{"UsageReporterAppKey", "0123456789abcdef01234567"}});
+      ASSERT_TRUE(tavrini::platform::WritePropertyList(c.settings / "Settings.plist", settings,
+                                                       tavrini::platform::PlistFormat::Xml, error))
+          << error;
+    }
+    Keyboard().usageTracker();
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string start = std::string("\tstart\tkey=") + c.expected + "\tpolicy=0\tchannel=";
+    ASSERT_GE(lines[0].size(), start.size());
+    EXPECT_EQ(lines[0].substr(lines[0].size() - start.size()), start) << "an empty channel ends the line";
+  }
 }
 
 }  // namespace
