@@ -314,59 +314,77 @@ TEST_F(UpgradeCutShortTest, AnUpgradeThatDoesNotFitHoldsBackNoPick) {
   EXPECT_EQ(Listed("l's"), std::vector<std::string>{"李四"});
 }
 
-// Another process that moves the old table's rows itself the moment this one
-// asks for the write lock to move them, as one starting at the same time
-// does. It acts on the databases opened while it lives.
-class MovesFirstWhenTheLockIsAskedFor {
+// Another process that starts on the same old file at the same time, acting
+// the moment this one starts the statement that `when` picks out. It acts
+// on the databases opened while it lives.
+class AnotherProcessAtOnce {
  public:
-  explicit MovesFirstWhenTheLockIsAskedFor(std::function<void()> move) {
-    s_move = std::move(move);
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Watch));
-  }
-  ~MovesFirstWhenTheLockIsAskedFor() {
-    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Watch));
-    s_move = nullptr;
-  }
-  MovesFirstWhenTheLockIsAskedFor(const MovesFirstWhenTheLockIsAskedFor&) = delete;
-  MovesFirstWhenTheLockIsAskedFor& operator=(const MovesFirstWhenTheLockIsAskedFor&) = delete;
+  AnotherProcessAtOnce(std::function<bool(std::string_view)> when, std::function<void()> act)
+      : m_watch("", [this, when = std::move(when), act = std::move(act)](std::string_view sql) {
+          // Once: the other process's own statements come through here too.
+          if (m_acted || !when(sql)) return;
+          m_acted = true;
+          act();
+        }) {}
+  bool Acted() const { return m_acted; }
 
  private:
-  static int Watch(sqlite3* database, char**, const sqlite3_api_routines*) {
-    sqlite3_trace_v2(database, SQLITE_TRACE_STMT, &Trace, nullptr);
-    return SQLITE_OK;
-  }
-  static int Trace(unsigned, void*, void* statement, void*) {
-    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-    if (s_move && sql != nullptr && std::string_view(sql) == "BEGIN IMMEDIATE") {
-      // Once: the other process's own statements come through here too.
-      const std::function<void()> move = std::move(s_move);
-      s_move = nullptr;
-      move();
-    }
-    return 0;
-  }
-  static inline std::function<void()> s_move;
+  bool m_acted = false;
+  WatchedDatabases m_watch;
 };
 
+// It moves the old rows itself when this one asks for the write lock to
+// move them: this one finds them moved, and moves nothing again.
 TEST_F(UpgradeCutShortTest, RowsThatAnotherProcessMovedFirstAreNotMovedAgain) {
   MakeOldDatabase();
   std::string errors;
   {
-    MovesFirstWhenTheLockIsAskedFor other([&] {
-      Sql("begin immediate;"
-          "insert into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,GSplitCode,GJPCode,Word,Freq) "
-          "select Code, SMCode, HSMCode, '94664486', '94664486', Code, '94', Word, Freq from "
-          "PinYinUserPhraseV1;"
-          "drop table PinYinUserPhraseV1; commit;");
-    });
+    AnotherProcessAtOnce other(
+        [](std::string_view sql) { return sql == "BEGIN IMMEDIATE"; },
+        [&] {
+          Sql("begin immediate;"
+              "insert into PinYinUserPhraseV2(Code,SMCode,HSMCode,GCurCode,GCode,"
+              "GSplitCode,GJPCode,Word,Freq) "
+              "select Code, SMCode, HSMCode, '94664486', '94664486', Code, '94', Word, "
+              "Freq from PinYinUserPhraseV1;"
+              "drop table PinYinUserPhraseV1; commit;");
+        });
     testing::internal::CaptureStderr();
     StartEngine();
     errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(other.Acted());
   }
   EXPECT_EQ(errors, "");
   EXPECT_EQ(Unfinished(), std::vector<std::string>{});
   EXPECT_EQ(Rows("select Word from PinYinUserPhraseV2 order by ID"),
             (std::vector<std::vector<std::string>>{{"中国"}, {"你好"}}));
+}
+
+// While this one reads the old rows to move them, it holds the write lock:
+// the other process, asking for it then, is refused it, and cannot move
+// them, nor write anything that the move would undo.
+TEST_F(UpgradeCutShortTest, TheOldRowsAreReadUnderTheWriteLock) {
+  MakeOldDatabase();
+  int refused = 0;
+  int granted = 0;
+  {
+    AnotherProcessAtOnce other([](std::string_view sql) { return sql.starts_with("select * from PinYin"); },
+                               [&] {
+                                 sqlite3* db = nullptr;
+                                 ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+                                 const int begin =
+                                     sqlite3_exec(db, "begin immediate", nullptr, nullptr, nullptr);
+                                 refused += begin == SQLITE_BUSY;
+                                 granted += begin == SQLITE_OK;
+                                 sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+                                 sqlite3_close(db);
+                               });
+    StartEngine();
+    EXPECT_TRUE(other.Acted());
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(granted, 0);
+  EXPECT_EQ(Unfinished(), std::vector<std::string>{});
 }
 
 class ImportCutShortTest : public StoreTest {
@@ -441,17 +459,25 @@ TEST_F(ImportCutShortTest, AClearWhoseDeleteFailsIsAppliedLater) {
     phoneBook_.DeleteAll();
     bool applied = false;
     bool failed = false;
+    std::string errors;
     {
       DiskFullAtWrite disk(Folder(), failAt);
       OpenDatabase();
       testing::internal::CaptureStderr();
       applied = phoneBook_.ApplyPendingClear();
-      testing::internal::GetCapturedStderr();
+      errors = testing::internal::GetCapturedStderr();
       failed = disk.Failed();
     }
     EXPECT_EQ(applied, !failed);
+    // Its caller hears that it failed; the line says that this try is not
+    // written, not that anything is kept.
+    EXPECT_EQ(errors,
+              failed ? "tavrini: cannot write " + DbPath() + ": database or disk is full; it is not written\n"
+                     : "");
     EXPECT_EQ(Found("zhang'san"), std::vector<std::string>{});
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(phoneBook_.ApplyPendingClear());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(Scalar("select count(*) from PhoneBookV1"), "0");
     if (!failed) break;
   }
