@@ -130,8 +130,8 @@ TEST_F(UpgradeCutShortTest, ThePhrasesOfTheOldTableAreListedWhereverTheDiskFills
   for (;; ++failAt) {
     SCOPED_TRACE("the write that fails: " + std::to_string(failAt));
     bool failed = false;
-    // What the line promises is done at the next write in the session, or
-    // at the next start.
+    // What the line promises is done when it says: at the next write in the
+    // session, or at the next start.
     for (const bool pickInSession : {false, true}) {
       SCOPED_TRACE(pickInSession ? "a pick in the session" : "no pick in the session");
       MakeOldDatabase();
