@@ -77,7 +77,7 @@ bool StartsWholeSyllable(const char* initial) {
 }  // namespace
 
 int CBaseDBTable::ConvertTable(int32_t) {
-  return 0;
+  return 1;
 }
 
 int CBaseDBTable::DoInsertData(std::vector<std::string>*) {
@@ -94,6 +94,7 @@ void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataRead
   m_strTableName = tableName ? tableName : "";
   m_pCommand = command;
   m_pReader = reader;
+  m_bFinishTried = false;
   if (exists) return;
   SqliteDBManager* db = SolSingleton<SqliteDBManager>::Peek();
   const bool shared = db != nullptr && command != nullptr && db->GetSqliteCommand() == command;
@@ -101,7 +102,7 @@ void CBaseDBTable::Init(const char* baseName, ISqlCommand* command, ISqlDataRead
   // Every look would find nothing and every making fail: it is done later.
   if (shared && !db->IsReady()) return;
   if (!shared) {
-    exists = MakeIfMissing();
+    exists = MakeIfMissing().existed;
     return;
   }
   const SqliteDBManager::Making making = db->MakeTable(*this);
@@ -125,24 +126,36 @@ int CBaseDBTable::CreateTable() {
   return result;
 }
 
-bool CBaseDBTable::MakeIfMissing() {
+TableMaking CBaseDBTable::MakeIfMissing() {
+  TableMaking making;
+  making.existed = CountTableNum(m_strTableName) >= 1;
+  if (making.existed) {
+    making.there = true;
+    if (m_bFinishTried) return making;
+    // What a start cut short (a full disk, another process's lock) left
+    // undone: an index not made, and the rows of an older version not moved
+    // in, which no list shows until they are.
+    if (!IndexesMade()) making.indexesMissing = DoCreateTable() == 0;
+  } else {
+    const bool created = DoCreateTable() != 0;
+    making.there = CountTableNum(m_strTableName) >= 1;
+    // Rows moved into a table that could not be made would fail for good.
+    if (!making.there) return making;
+    making.indexesMissing = !created;
+  }
+  m_bFinishTried = true;
   const char last = m_strTableName.empty() ? '\0' : m_strTableName.back();
   const int version = last >= '0' && last <= '9' ? last - '0' : 0;
-  if (CountTableNum(m_strTableName) >= 1) {
-    // What a start cut short (a full disk, another process's lock) left
-    // undone is done now: an index not made, and the rows of an older
-    // version not moved in, which no list shows until they are.
-    if (!IndexesMade()) DoCreateTable();
-    if (version > MIN_VERSION && !OldTableLeft().empty()) ConvertTable(version);
-    return true;
-  }
-  DoCreateTable();
-  // Rows moved into a table that could not be made would fail for good.
-  if (version > MIN_VERSION && CountTableNum(m_strTableName) >= 1) ConvertTable(version);
-  return false;
+  // A table that was there converts only what an older table still holds.
+  bool counted = false;
+  const std::string oldTable = OldTableName();
+  const bool oldRowsLeft = !oldTable.empty() && (CountTableNum(oldTable, &counted) >= 1 || !counted);
+  if (version > MIN_VERSION && (!making.existed || oldRowsLeft) && ConvertTable(version) == 0)
+    making.oldTableLeft = oldTable;
+  return making;
 }
 
-std::string CBaseDBTable::OldTableLeft() {
+std::string CBaseDBTable::OldTableName() const {
   return {};
 }
 
@@ -179,8 +192,11 @@ int32_t CBaseDBTable::QueryInt(const std::string& sql, const SqlParams& params, 
   return value;
 }
 
-int CBaseDBTable::CountTableNum(const std::string& name) {
-  return QueryInt(lpszCheckTableIsExistV1, {SqlValue(name)}, 0);
+int CBaseDBTable::CountTableNum(const std::string& name, bool* counted) {
+  // count(*) gives a row whenever the query runs: none tells that it did not.
+  const int32_t count = QueryInt(lpszCheckTableIsExistV1, {SqlValue(name)}, -1);
+  if (counted != nullptr) *counted = count >= 0;
+  return count >= 0 ? count : 0;
 }
 
 int CBaseDBTable::DoDeleteAll() {

@@ -64,6 +64,21 @@ std::string NineKeyDigits(const std::string& text);
 bool LearnInOneRow(ISqlCommand* command, const char* insertWhereMissing, const SqlParams& row,
                    const char* raiseFirst, const SqlParams& raise);
 
+// What a making of a table came to (CBaseDBTable::MakeIfMissing).
+struct TableMaking {
+  // The table was there before.
+  bool existed = false;
+  // It is there now, as far as a count of it tells (not when it cannot be
+  // counted): the writes wait for a table that is not.
+  bool there = false;
+  // Left undone in a table that is there, and tried again at the next
+  // start: an index that could not be made, and an older version's table
+  // whose rows were not moved in (its name), which no list shows until they
+  // are.
+  bool indexesMissing = false;
+  std::string oldTableLeft;
+};
+
 class CBaseDBTable {
  public:
   CBaseDBTable() = default;
@@ -71,6 +86,9 @@ class CBaseDBTable {
   CBaseDBTable(const CBaseDBTable&) = delete;
   CBaseDBTable& operator=(const CBaseDBTable&) = delete;
 
+  // Moves the rows of an older version's table into this one; 1 when none
+  // are left to move (moved now, or there were none), 0 when some are (a
+  // move that failed, or one that could not tell).
   virtual int ConvertTable(int32_t version);
   virtual int DoCreateTable() = 0;
   virtual int DoUpdate(CCandNode* candidate) = 0;
@@ -89,17 +107,19 @@ class CBaseDBTable {
   void InitShared(const char* baseName, int32_t version, bool& exists);
 
   // Creates the table when the database lacks it, and converts an older
-  // version's rows into it for a version above 1 once it is made; true when
-  // it was there. On a table that was there, makes the indexes that are
-  // missing and converts the rows of an older version that are left (a
-  // start that made the table and could not convert them). Run at the
-  // start, and again on a database that was not ready then (a fresh one that
-  // took the place of a damaged one, or one another process held) and
-  // before a write when a making failed (see SqliteDBManager::MakeTable).
-  virtual bool MakeIfMissing();
-  // The name of an older version's table whose rows wait to be converted
-  // into this one; empty when there is none (or it cannot be told).
-  virtual std::string OldTableLeft();
+  // version's rows into it for a version above 1 once it is made. On a table
+  // that was there, makes the indexes that are missing and converts the rows
+  // of an older version that are left (a start that made the table and could
+  // not convert them), once a start: a making before a write (see
+  // SqliteDBManager::MakeTable) does not try them again, so that a disk
+  // with room for a pick but not for the move runs the move at no pick. Run
+  // at the start, and again on a database that was not ready then (a fresh
+  // one that took the place of a damaged one, or one another process held)
+  // and before a write while a table is not there.
+  virtual TableMaking MakeIfMissing();
+  // The name of the older version's table whose rows ConvertTable moves in;
+  // empty when there is none.
+  virtual std::string OldTableName() const;
   // Runs the statements that make the table and its indexes where they are
   // missing (SqliteDBManager::Schema); 1 when all succeeded.
   int CreateTable();
@@ -108,8 +128,9 @@ class CBaseDBTable {
   bool IndexesMade();
 
   const std::string& TableName() const { return m_strTableName; }
-  // Number of tables called `name` (0 or 1); 0 when the query cannot run.
-  int CountTableNum(const std::string& name);
+  // Number of tables called `name` (0 or 1); 0 when the query cannot run,
+  // which `counted`, when given, tells apart: it is false then.
+  int CountTableNum(const std::string& name, bool* counted = nullptr);
   // Deletes every row of the table; 1 on success.
   int DoDeleteAll();
   // "BEGIN" and "COMMIT"; 1 on success. A TransactionScope takes back what
@@ -181,6 +202,9 @@ class CBaseDBTable {
   // Integer of the first column of the first row; `defaultValue` without one.
   int32_t QueryInt(const std::string& sql, const SqlParams& params, int32_t defaultValue);
 
+  // What a start left undone in the table (see MakeIfMissing) was tried
+  // since Init.
+  bool m_bFinishTried = false;
   std::string m_strBaseName;
   std::string m_strTableName;
   ISqlCommand* m_pCommand = nullptr;

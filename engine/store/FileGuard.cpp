@@ -517,23 +517,21 @@ WriteProblem DatabaseFileGuard::MakeTables() {
     m_making.reset();
     m_bTablesMissing = true;
   });
-  bool made = false;
+  WriteProblem refusal;
   if (os::WriteOutcomes::Counting()) {
     const os::WriteOutcomes making;
-    made = m_onFreshDatabase();
-    if (!made) making.HandOnFailures();
+    refusal = m_onFreshDatabase();
+    if (refusal) making.HandOnFailures();
   } else {
-    made = m_onFreshDatabase();
+    refusal = m_onFreshDatabase();
   }
   m_state = before;
   const Making making = *std::exchange(m_making, std::nullopt);
-  if (made) return {};
-  // A write of the making that failed noted its fate and said why; that is
-  // what becomes of the write being tried. A making that failed without one
-  // (a read of what it made failed) leaves them to the refusal.
-  if (making.writeFailed) return {WriteFate::Told, ""};
-  return {WriteFate::Failed, "its tables cannot be made" +
-                                 (making.readFailure ? " (" + *making.readFailure + ")" : std::string())};
+  // Told only as the making says: a write of it that failed may have noted
+  // its fate for a table that is made, which is none of the refused write's.
+  if (refusal && refusal.fate != WriteFate::Told && making.readFailure)
+    refusal.reason += " (" + *making.readFailure + ")";
+  return refusal;
 }
 
 DatabaseFileGuard::Admission DatabaseFileGuard::BeforeStatement(bool write) {

@@ -78,8 +78,12 @@ class DatabaseFileGuard {
   // a fresh one in place of a damaged one, the one another process put at the
   // path, one opened again after no database could be, or the one the open
   // found locked, once it was checked. The tables are made in it where
-  // missing; it returns true when they are all there.
-  void SetOnFreshDatabase(std::function<bool()> callback) { m_onFreshDatabase = std::move(callback); }
+  // missing; it returns none when they are all there, else the refusal of
+  // the write that waits for them: Told when a write of the making noted
+  // its fate and told its line (handed on to that write, if any), else a
+  // problem of its own, to whose reason the guard adds why a read of the
+  // making failed.
+  void SetOnFreshDatabase(std::function<WriteProblem()> callback) { m_onFreshDatabase = std::move(callback); }
   // The tables could not all be made (a full disk, no descriptor left): they
   // are made before the next write, which is not run while they cannot be;
   // what kept them from being made is what becomes of that write.
@@ -124,11 +128,6 @@ class DatabaseFileGuard {
   // could take the journal of the new file's writer for its own (see
   // BeforeStatement), a write would be lost.
   Admission BeforeStatement(bool write);
-  // A write failed; its fate and line are noted. One of the tables' making
-  // is what becomes of the write that the making refuses (see MakeTables).
-  void NoteWriteFailed() {
-    if (m_making) m_making->writeFailed = true;
-  }
   // A read failed for `reason`: one of the tables' making is said in the
   // line of the write that the making refuses.
   void NoteReadFailure(const std::string& reason) {
@@ -213,10 +212,9 @@ class DatabaseFileGuard {
   GiveWay Reopen(GiveWayReason reason);
   void CloseHandle();
   // Runs m_onFreshDatabase on the database open now; none when every table
-  // is there, else the refusal of the write being tried: Told when a write
-  // of the making failed (it noted its fate and told its line, handed on to
-  // the write being tried, if any), else Failed, with the reason of a read
-  // of what it made that failed. What the making wrote is not that write's.
+  // is there, else the refusal of the write being tried, as the making gives
+  // it, with the reason of a read of what it made that failed. What the
+  // making wrote is not that write's.
   WriteProblem MakeTables();
   // The handle of a file just set aside is kept with its write lock until the
   // guard closes (without one it is only closed); see BeforeStatement.
@@ -234,7 +232,7 @@ class DatabaseFileGuard {
   tavrini::os::FileIdentity m_openFile;
   std::vector<sqlite3*> m_retiredHandles;
   const UserSchema* m_pSchema = nullptr;
-  std::function<bool()> m_onFreshDatabase;
+  std::function<WriteProblem()> m_onFreshDatabase;
   bool m_bTablesMissing = false;
   WriteProblem m_openProblem{WriteFate::Failed, "it is not open"};
   int m_nBusyTimeoutMs = kBusyTimeoutMs;
@@ -251,10 +249,9 @@ class DatabaseFileGuard {
   std::string m_strDamage;
   // Damaged databases this process tried to set aside.
   int m_nSetAsides = 0;
-  // What the statements of the tables' making met, while it runs: a write
-  // that failed, and why the last read failed (it reads what it made).
+  // What the statements of the tables' making met, while it runs: why the
+  // last read failed (it reads what it made).
   struct Making {
-    bool writeFailed = false;
     std::optional<std::string> readFailure;
   };
   std::optional<Making> m_making;

@@ -44,22 +44,30 @@ int CPinYin9GUserPhraseManager::Init() {
   return 1;
 }
 
-bool CPinYin9GUserPhraseManager::MakeIfMissing() {
+TableMaking CPinYin9GUserPhraseManager::MakeIfMissing() {
   // The rows live in the table of the letter keyboard's manager, which makes
-  // it before this runs; only the old table is this manager's. Run at every
-  // start, so that an upgrade cut short is finished. Where that table could
-  // not be made (a full disk), it is made again before the next write, and
-  // this runs again then.
-  if (!OldTableLeft().empty() && CountTableNum("PinYinUserPhraseV2") >= 1) UpgradeOldTable(m_strTableName);
-  return true;
+  // it before this runs; only the old table is this manager's, and its
+  // upgrade is tried once a start, as any table's unfinished making is.
+  TableMaking making;
+  making.existed = true;
+  making.there = true;
+  if (m_bFinishTried) return making;
+  bool counted = false;
+  if (CountTableNum(m_strTableName, &counted) < 1 && counted) {
+    m_bFinishTried = true;
+    return making;
+  }
+  making.oldTableLeft = m_strTableName;
+  // Where the table it moves into could not be made (a full disk), it is
+  // made again before the next write, and this is tried then.
+  if (CountTableNum("PinYinUserPhraseV2") < 1) return making;
+  m_bFinishTried = true;
+  if (UpgradeOldTable(m_strTableName)) making.oldTableLeft.clear();
+  return making;
 }
 
-std::string CPinYin9GUserPhraseManager::OldTableLeft() {
-  return CountTableNum(m_strTableName) >= 1 ? m_strTableName : "";
-}
-
-void CPinYin9GUserPhraseManager::UpgradeOldTable(const std::string& oldTable) {
-  MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, [&](std::vector<_userStruct>& records) {
+bool CPinYin9GUserPhraseManager::UpgradeOldTable(const std::string& oldTable) {
+  return MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, [&](std::vector<_userStruct>& records) {
     const bool read =
         ReadRows(FillTableName(lpszQueryAllDataByTableNameV1, oldTable), {}, [&](ISqlDataReader& row) {
           _userStruct r;

@@ -25,11 +25,11 @@ class CPinYin9GUserPhraseManager : public CBaseDBTable {
   using CBaseDBTable::DoInsertData;
   int SelectData(CCandNode* candidate, const std::string& split);
   int DoCreateTable() override { return 0; }
-  bool MakeIfMissing() override;
-  std::string OldTableLeft() override;
+  TableMaking MakeIfMissing() override;
   int DoUpdate(CCandNode* candidate) override;
 
  private:
-  // Moves the old nine-key table's rows; the old table stays when anything fails.
-  void UpgradeOldTable(const std::string& oldTable);
+  // Moves the old nine-key table's rows; the old table stays when anything
+  // fails. True when it is gone.
+  bool UpgradeOldTable(const std::string& oldTable);
 };

@@ -100,13 +100,16 @@ int CPinYinUserPhraseManager::ConvertTable(int32_t version) {
   return 0;
 }
 
-std::string CPinYinUserPhraseManager::OldTableLeft() {
-  return CountTableNum(kOldPinYinUserPhraseTable) >= 1 ? kOldPinYinUserPhraseTable : "";
+std::string CPinYinUserPhraseManager::OldTableName() const {
+  return kOldPinYinUserPhraseTable;
 }
 
 int CPinYinUserPhraseManager::ConvertTable1To2() {
   const std::string oldTable = kOldPinYinUserPhraseTable;
-  if (CountTableNum(oldTable) < 1) return 0;
+  // A count that cannot be had tells nothing: the move looks again under
+  // its lock.
+  bool counted = false;
+  if (CountTableNum(oldTable, &counted) < 1 && counted) return 1;
   const bool moved =
       MoveRowsIntoPinYinUserPhraseV2(m_pCommand, oldTable, [&](std::vector<_userStruct>& records) {
         const bool read =

@@ -57,7 +57,7 @@ class CPinYinUserPhraseManager : public CBaseDBTable {
   int Init(const char* folder);
   int ConvertTable(int32_t version) override;
   int ConvertTable1To2();
-  std::string OldTableLeft() override;
+  std::string OldTableName() const override;
   void ConvertData(std::vector<_userStruct>* records);
   int QueryData(const char* code, CandList* list);
   void DoQueryDataByCodeForPinYin(const char* code, CandList* list);

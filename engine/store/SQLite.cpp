@@ -188,7 +188,6 @@ void SQLiteConnection::FailWrite(const WriteProblem& problem) {
       tavrini::os::WriteOutcomes::NoteLost();
       break;
   }
-  m_guard.NoteWriteFailed();
   if (g_bWriteReportsMuted) return;
   const std::string message = "cannot write " + GetPath() + ": " + problem.reason;
   // Whoever keeps the write says it, with what becomes of it, and needs the

@@ -44,7 +44,9 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   // a WaitBudget alive, what is left of that).
   void SetBusyTimeout(int milliseconds) { m_guard.SetBusyTimeout(milliseconds); }
   void SetSchema(const UserSchema* schema) { m_guard.SetSchema(schema); }
-  void SetOnFreshDatabase(std::function<bool()> callback) { m_guard.SetOnFreshDatabase(std::move(callback)); }
+  void SetOnFreshDatabase(std::function<WriteProblem()> callback) {
+    m_guard.SetOnFreshDatabase(std::move(callback));
+  }
 
   // A write that did not reach the file: its fate noted in the thread's
   // tavrini::os::WriteOutcomes, and one line naming the file and the

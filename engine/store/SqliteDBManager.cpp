@@ -88,9 +88,14 @@ void SqliteDBManager::RemoveTable(CBaseDBTable* table) {
   m_tables.erase(std::remove(m_tables.begin(), m_tables.end(), table), m_tables.end());
 }
 
-bool SqliteDBManager::CreateMissingTables() {
+WriteProblem SqliteDBManager::CreateMissingTables() {
   bool made = true;
-  for (CBaseDBTable* table : m_tables) made = MakeTable(*table).made && made;
+  bool told = false;
+  for (CBaseDBTable* table : m_tables) {
+    const Making making = MakeTable(*table);
+    made = made && making.made;
+    told = told || (!making.made && making.told);
+  }
   // All made, where a start has added every table yet: one that has not
   // made only those it knows.
   const UserSchema& schema = Schema();
@@ -99,7 +104,11 @@ bool SqliteDBManager::CreateMissingTables() {
                        [&](const CBaseDBTable* added) { return added->TableName() == table.name; });
   });
   if (made && all) m_toldMaking.clear();
-  return made;
+  if (made) return {};
+  // A table whose making noted no fate (a count of it that could not be
+  // had) leaves the write to be refused with one of its own.
+  if (told) return {WriteFate::Told, ""};
+  return {WriteFate::Failed, "its tables cannot be made"};
 }
 
 SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
@@ -108,40 +117,41 @@ SqliteDBManager::Making SqliteDBManager::MakeTable(CBaseDBTable& table) {
   // it; any other (the start's) says it here.
   const bool forWrite = tavrini::os::WriteOutcomes::Counting();
   const tavrini::os::WriteOutcomes outcomes;
-  Making making;
-  making.existed = table.MakeIfMissing();
+  const TableMaking done = table.MakeIfMissing();
   // A table of another name (an old one, upgraded where found) is no table
   // the writes need.
   const UserSchema& schema = Schema();
   const bool ours = std::any_of(schema.begin(), schema.end(), [&](const UserTableSchema& known) {
     return known.name == table.TableName();
   });
-  const bool there = !ours || making.existed || table.CountTableNum(table.TableName()) >= 1;
-  // What a cause that passes (a full disk, another process's lock) left
-  // undone, an index or the rows of an older table, is done before the next
-  // write, as a table not made is; one that lasts does not hold the writes
-  // back, and is tried again at the next start.
-  const bool passes = outcomes.HeldBack() || outcomes.Failed();
-  making.made = there && !passes;
+  Making making;
+  making.existed = done.existed;
+  // Only a table that is not there holds the writes back. What is left
+  // undone in one that is waits for the next start whatever kept it: held
+  // back until it is done, a disk with room for a pick but not for the
+  // move of an old table would keep every pick and lose them at the end.
+  making.made = !ours || done.there;
+  making.told = outcomes.HeldBack() || outcomes.Failed() || outcomes.Lost();
   if (forWrite && !making.made) {
     outcomes.HandOnFailures();
     return making;
   }
   auto* connection = dynamic_cast<SQLiteConnection*>(m_pConnection);
   if (outcomes.Line().empty() || connection == nullptr) return making;
-  const std::string oldTable = table.OldTableLeft();
   std::string fate;
-  if (!there) {
+  if (!making.made) {
     fate = outcomes.Lost()
                ? "; nothing is learned"
                : "; the tables are made where missing at the next write, and picks are kept until then";
-  } else if (!oldTable.empty()) {
-    fate = "; the upgrade of " + oldTable +
-           (passes ? " is finished at the next write, and picks are kept until then"
-                   : " is tried again at the next start, until then what it holds is not listed");
+  } else if (!done.oldTableLeft.empty()) {
+    fate = "; the upgrade of " + done.oldTableLeft +
+           " is tried again at the next start, until then what it holds is not listed";
+  } else if (done.indexesMissing) {
+    fate = "; what is missing of the tables is tried again at the next start";
   } else {
-    fate = passes ? "; the tables are made where missing at the next write, and picks are kept until then"
-                  : "; what is missing of the tables is tried again at the next start";
+    // What the write that failed was for was done after all (another try
+    // went in): nothing is left to say.
+    return making;
   }
   // Once until the tables are all made: the writes of the making that go
   // in between (on a disk all but full, a table that fits) change nothing of

@@ -8,6 +8,7 @@
 
 #include "engine/store/DamagedFile.h"
 #include "engine/store/SqlInterfaces.h"
+#include "engine/store/SqlResults.h"
 
 class CBaseDBTable;
 
@@ -43,23 +44,29 @@ class SqliteDBManager {
 
   struct Making {
     bool existed = false;  // the table was there before
-    // It is there now, and no write of its making (an index, the upgrade of
-    // an older table) failed for a cause that passes: what such a write left
-    // undone is done before the next write, as a table not made is.
+    // It is there now (or is no table the writes need): the writes wait for
+    // one that is not. What is left undone in it (an index, the upgrade of
+    // an older table) holds back no write, and is tried again at the next
+    // start.
     bool made = false;
+    // A write of the making failed and noted its fate: handed on to the
+    // write that waits for it, if any, when the table is not made.
+    bool told = false;
   };
   // Makes `table` where it is missing (CBaseDBTable::MakeIfMissing). What
   // kept a write of the making from going in is handed on to the write
   // that waits for it, if any and the table is not made; else it is said in
-  // one line with what then becomes of it.
+  // one line with what then becomes of it, if anything is left undone.
   Making MakeTable(CBaseDBTable& table);
   // A table could not be made (a full disk, no database open): the tables
   // are made again before the next write.
   void NoteTablesMissing();
 
  private:
-  // Makes every table added where it is missing; true when all are there.
-  bool CreateMissingTables();
+  // Makes every table added where it is missing; none when all are there,
+  // else the refusal of the write that waits for them (see
+  // DatabaseFileGuard::SetOnFreshDatabase).
+  WriteProblem CreateMissingTables();
 
   std::vector<CBaseDBTable*> m_tables;
   // The lines of makings cut short said since the database was opened or

@@ -353,6 +353,45 @@ TEST(KeptWritesTest, APickIsSaidKeptOnlyOnceItIsKept) {
   EXPECT_GT(notKept, 0);
 }
 
+// At the bound, a pick with no memory for its place in the list drops none
+// of those kept: it is not taken (its caller hears so), and the oldest stays
+// to be written; only a pick that is kept makes room, and is counted.
+TEST(KeptWritesTest, APickWithNoRoomForItsPlaceAtTheBoundDropsNothing) {
+  File file;
+  CKeptWrites kept("the file", "written");
+  file.state = File::State::Held;
+  testing::internal::CaptureStderr();
+  const int bound = static_cast<int>(CKeptWrites::kMaxKept);
+  for (int k = 0; k < bound; ++k) kept.Run(file.Write(k));
+  int notTaken = 0;
+  int dropped = 0;
+  // Enough picks that a place comes at every slot of the list's blocks.
+  for (int k = bound; k < bound + 64; ++k) {
+    SCOPED_TRACE("pick " + std::to_string(k));
+    std::function<void()> pick = file.Write(k);  // moved in without allocating
+    testmemory::FailAllocationsFrom(0);
+    try {
+      kept.Run(std::move(pick));
+      ++dropped;
+    } catch (const std::bad_alloc&) {
+      ++notTaken;
+    }
+    testmemory::StopFailingAllocations();
+    ASSERT_EQ(kept.Size(), CKeptWrites::kMaxKept);
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_GT(notTaken, 0);
+  file.state = File::State::Free;
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(kept.WriteKept());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "tavrini: " + std::to_string(dropped) +
+                " picks kept for the file were dropped in all (at most 1000 are kept)\n");
+  ASSERT_EQ(file.written.size(), CKeptWrites::kMaxKept);
+  // The oldest written are the oldest not dropped: nothing went unaccounted.
+  EXPECT_EQ(file.written.front(), dropped);
+}
+
 // With no memory even for what a failure sets off (every allocation of a
 // catch block refused too), a write short of memory is still kept and said
 // kept, and the end says it is lost.

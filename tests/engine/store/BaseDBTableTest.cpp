@@ -1,6 +1,7 @@
 // The user-table base: creation and upgrade at start-up, and the conversions
 // of index codes into stored codes and query patterns.
 #include "engine/store/BaseDBTable.h"
+#include "os/WriteOutcomes.h"
 #include "tests/engine/store/StoreTestSupport.h"
 
 namespace tavrini::test {
@@ -77,6 +78,44 @@ TEST_F(BaseDBTableTest, WithoutDatabaseInitCreatesNothingAndFailsQuietly) {
   EXPECT_FALSE(exists);
   EXPECT_EQ(table.CountTableNum("SomeTableV2"), 0);
   EXPECT_EQ(table.DoDeleteAll(), 0);
+}
+
+// Tables for a making that fails in two ways at once: one whose making
+// writes and fails (a table no write needs), and one that a write needs,
+// which is never there though its making writes nothing that fails.
+class FailingWriteTable : public CBaseDBTable {
+ public:
+  int DoCreateTable() override { return m_pCommand->ExecuteNonQuery("insert into Nowhere values(1)"); }
+  int DoUpdate(CCandNode*) override { return 0; }
+};
+
+class NeverThereTable : public CBaseDBTable {
+ public:
+  int DoCreateTable() override { return 1; }
+  int DoUpdate(CCandNode*) override { return 0; }
+};
+
+// The write that the missing table refuses carries a fate and a line of its
+// own, whatever the other table's failed write noted in its own making: one
+// with none would be taken for a pick with nothing to write, and dropped.
+TEST_F(BaseDBTableTest, AWriteRefusedForATableNotThereHasAFateThoughAnotherTableFailedAWrite) {
+  SqliteDBManager* db = SolSingleton<SqliteDBManager>::Singleton();
+  FailingWriteTable failing;
+  NeverThereTable missing;
+  bool exists = false;
+  testing::internal::CaptureStderr();
+  failing.Init("Probe", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists, "ProbeV1");
+  exists = false;
+  missing.Init("EnglishUser", db->GetSqliteCommand(), db->GetSqliteDataReader(), exists, "EnglishUserV1");
+  testing::internal::GetCapturedStderr();
+
+  testing::internal::CaptureStderr();
+  const tavrini::os::WriteOutcomes outcomes;
+  EXPECT_EQ(db->GetSqliteCommand()->ExecuteNonQuery("create table T(a)"), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(outcomes.Failed());
+  EXPECT_FALSE(outcomes.Lost());
+  EXPECT_EQ(outcomes.Line(), "cannot write " + DbPath() + ": its tables cannot be made");
 }
 
 std::string Bytes(std::initializer_list<int> values) {

@@ -220,8 +220,11 @@ TEST_F(SqliteLayerTest, AWriteThatTheTablesRefuseWithoutAFailedWriteOfTheirOwnHa
   // and said all the same, not taken for one with nothing to write.
   auto* connection = dynamic_cast<SQLiteConnection*>(GetStaticSQLiteConnection());
   ASSERT_NE(connection, nullptr);
-  connection->SetOnFreshDatabase(
-      [&] { return Command()->ExecuteScalar("select count(*) from Missing", -1) > 0; });
+  connection->SetOnFreshDatabase([&] {
+    return Command()->ExecuteScalar("select count(*) from Missing", -1) > 0
+               ? WriteProblem{}
+               : WriteProblem{WriteFate::Failed, "its tables cannot be made"};
+  });
   connection->Guard().NoteTablesMissing();
   const tavrini::os::WriteOutcomes outcomes;
   EXPECT_EQ(Command()->ExecuteNonQuery("create table T(a)"), 0);
@@ -254,7 +257,9 @@ TEST_F(SqliteLayerTest, TablesWhoseMakingRunsOutOfMemoryAreMadeBeforeTheNextWrit
     bool shortOfMemory = true;
     connection->SetOnFreshDatabase([&] {
       if (shortOfMemory) throw std::bad_alloc();
-      return Command()->ExecuteNonQuery("create table if not exists T(a)") == 1;
+      return Command()->ExecuteNonQuery("create table if not exists T(a)") == 1
+                 ? WriteProblem{}
+                 : WriteProblem{WriteFate::Told, ""};
     });
     connection->Guard().NoteTablesMissing();
     EXPECT_THROW(Command()->ExecuteNonQuery("insert into T values(1)"), std::bad_alloc);

@@ -299,6 +299,37 @@ DiskFullAtWrite::~DiskFullAtWrite() {
   g_fullDisk = nullptr;
 }
 
+namespace {
+
+std::string g_onOpen;
+std::function<void(std::string_view)> g_onStatement;
+
+int TraceStatement(unsigned, void*, void* statement, void*) {
+  const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+  if (g_onStatement && sql != nullptr) g_onStatement(sql);
+  return 0;
+}
+
+int WatchDatabase(sqlite3* database, char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(database, SQLITE_TRACE_STMT, &TraceStatement, nullptr);
+  if (!g_onOpen.empty()) sqlite3_exec(database, g_onOpen.c_str(), nullptr, nullptr, nullptr);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+WatchedDatabases::WatchedDatabases(std::string onOpen, std::function<void(std::string_view)> onStatement) {
+  g_onOpen = std::move(onOpen);
+  g_onStatement = std::move(onStatement);
+  sqlite3_auto_extension(reinterpret_cast<void (*)()>(&WatchDatabase));
+}
+
+WatchedDatabases::~WatchedDatabases() {
+  sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&WatchDatabase));
+  g_onStatement = nullptr;
+  g_onOpen.clear();
+}
+
 FolderLockHolder::FolderLockHolder(const std::string& folder)
     : m_process([folder, lock = std::make_shared<os::FileLock>()](const std::string& request) {
         if (request == "hold") {

@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/CandNode.h"
@@ -138,6 +140,18 @@ class DiskFullAtWrite {
   int m_failAt;
   int m_every;
   int m_writes = 0;
+};
+
+// While it lives, every database opened (by any connection) first runs
+// `onOpen` (SQL, such as a PRAGMA that limits its size; nothing when empty),
+// and `onStatement` hears the text of each statement it starts. One lives
+// at a time.
+class WatchedDatabases {
+ public:
+  WatchedDatabases(std::string onOpen, std::function<void(std::string_view)> onStatement);
+  ~WatchedDatabases();
+  WatchedDatabases(const WatchedDatabases&) = delete;
+  WatchedDatabases& operator=(const WatchedDatabases&) = delete;
 };
 
 // Deletes the candidates of a list on scope exit.
