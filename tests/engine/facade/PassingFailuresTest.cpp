@@ -33,6 +33,7 @@ using facadetest::Lines;
 using facadetest::NewWord;
 using facadetest::NoDescriptorLeft;
 using facadetest::PickNewWord;
+using tavrini::test::LimitLeavingFree;
 
 // The engine's own connection to the user database, for the settings that
 // make it fail as a full disk or a database that may not be written does.
@@ -414,16 +415,6 @@ std::set<std::string> SchemaObjects() {
   }
   sqlite3_finalize(statement);
   return names;
-}
-
-// The limit of open files under which `spare` descriptors can still be
-// opened. A descriptor takes the lowest free number, and the limit bounds the
-// number, not the count: descriptors open above it (as a parent may leave
-// them) leave the numbers below it free.
-rlim_t LimitLeavingFree(int spare) {
-  for (int number = 0;; ++number) {
-    if (fcntl(number, F_GETFD) == -1 && errno == EBADF && spare-- == 0) return static_cast<rlim_t>(number);
-  }
 }
 
 // Starts short of descriptors, on a home that has its database and on a
