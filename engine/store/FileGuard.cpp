@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -134,7 +135,9 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
 // the file system layer too. SQLite opens the path made whole and with every
 // link on the way followed, so a short path may lead to one too long: that
 // passes (the link may be pointed elsewhere), a path too long as given is
-// lost. None when the path is short enough.
+// lost. A relative path is given against the working directory, which stays
+// for the process's life: it is as long as it is made whole. None when the
+// path is short enough.
 WriteProblem PathLimitProblem(const std::string& path) {
   sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
   if (files == nullptr) return {};
@@ -149,7 +152,11 @@ WriteProblem PathLimitProblem(const std::string& path) {
     opened = path;
   }
   if (opened.size() <= longest) return {};
-  const bool followed = opened != path && path.size() <= longest;
+  // Made whole as SQLite makes it, but with no link followed.
+  std::error_code noWorkingFolder;
+  std::string given = std::filesystem::absolute(path, noWorkingFolder).lexically_normal().string();
+  if (noWorkingFolder) given = path;
+  const bool followed = given.size() <= longest;
   return {followed ? WriteFate::Failed : WriteFate::Lost,
           std::string(followed ? "the path it leads to" : "the path") + " has " +
               std::to_string(opened.size()) + " characters, SQLite takes at most " + std::to_string(longest)};
