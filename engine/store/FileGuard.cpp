@@ -649,9 +649,15 @@ WriteProblem DatabaseFileGuard::ProblemOf(int result, const std::string& message
   if (WriteProblem journal = JournalProblem(result, (result & 0xff) == SQLITE_IOERR ? error : 0))
     return journal;
   // SQLite opens a database file that it may not write for reading only,
-  // and says of it only that the database is read-only.
-  if (result == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 1)
-    return {WriteFate::Failed, "the file itself is read-only"};
+  // and says of it only that the database is read-only. Whether the file
+  // system takes no writes is asked as ReadOnlyFileTakesWrites asks, without
+  // opening the file: there a change of its mode, which the reason would
+  // send the user to, is in vain.
+  if (result == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 1) {
+    const bool mountReadOnly = faccessat(AT_FDCWD, m_path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS;
+    return {WriteFate::Failed,
+            mountReadOnly ? "the file system it is on is read-only" : "the file itself is read-only"};
+  }
   return {FateOfResult(result, error), ReasonOfResult(result, error, message)};
 }
 
