@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -134,7 +135,9 @@ int QuickCheck(sqlite3* handle, std::string& problem) {
 // the file system layer too. SQLite opens the path made whole and with every
 // link on the way followed, so a short path may lead to one too long: that
 // passes (the link may be pointed elsewhere), a path too long as given is
-// lost. None when the path is short enough.
+// lost. A relative path is given against the working directory, which stays
+// for the process's life: it is as long as it is made whole. None when the
+// path is short enough.
 WriteProblem PathLimitProblem(const std::string& path) {
   sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
   if (files == nullptr) return {};
@@ -149,7 +152,11 @@ WriteProblem PathLimitProblem(const std::string& path) {
     opened = path;
   }
   if (opened.size() <= longest) return {};
-  const bool followed = opened != path && path.size() <= longest;
+  // Made whole as SQLite makes it, but with no link followed.
+  std::error_code noWorkingFolder;
+  std::string given = std::filesystem::absolute(path, noWorkingFolder).lexically_normal().string();
+  if (noWorkingFolder) given = path;
+  const bool followed = given.size() <= longest;
   return {followed ? WriteFate::Failed : WriteFate::Lost,
           std::string(followed ? "the path it leads to" : "the path") + " has " +
               std::to_string(opened.size()) + " characters, SQLite takes at most " + std::to_string(longest)};
@@ -640,9 +647,15 @@ WriteProblem DatabaseFileGuard::ProblemOf(int result, const std::string& message
   if (WriteProblem journal = JournalProblem(result, (result & 0xff) == SQLITE_IOERR ? error : 0))
     return journal;
   // SQLite opens a database file that it may not write for reading only,
-  // and says of it only that the database is read-only.
-  if (result == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 1)
-    return {WriteFate::Failed, "the file itself is read-only"};
+  // and says of it only that the database is read-only. Whether the file
+  // system takes no writes is asked as ReadOnlyFileTakesWrites asks, without
+  // opening the file: there a change of its mode, which the reason would
+  // send the user to, is in vain.
+  if (result == SQLITE_READONLY && m_handle != nullptr && sqlite3_db_readonly(m_handle, "main") == 1) {
+    const bool mountReadOnly = faccessat(AT_FDCWD, m_path.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS;
+    return {WriteFate::Failed,
+            mountReadOnly ? "the file system it is on is read-only" : "the file itself is read-only"};
+  }
   return {FateOfResult(result, error), ReasonOfResult(result, error, message)};
 }
 

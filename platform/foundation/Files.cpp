@@ -23,27 +23,31 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 
 std::optional<std::string> ReadWholeFile(const fs::path& path, int& error) {
   error = 0;
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) {
+  // Closed however the read ends, memory that runs out while the bytes grow
+  // included.
+  struct Descriptor {
+    int number;
+    ~Descriptor() {
+      if (number >= 0) ::close(number);
+    }
+  } const file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.number < 0) {
     error = errno;
     return std::nullopt;
   }
   std::string bytes;
   char buffer[4096];
   for (;;) {
-    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    const ssize_t got = ::read(file.number, buffer, sizeof buffer);
     if (got > 0) {
       bytes.append(buffer, static_cast<size_t>(got));
     } else if (got == 0) {
-      break;
+      return bytes;
     } else if (errno != EINTR) {
       error = errno;
-      ::close(descriptor);
       return std::nullopt;
     }
   }
-  ::close(descriptor);
-  return bytes;
 }
 
 std::vector<fs::directory_entry> FolderEntries(const fs::path& folder, std::error_code& ec) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "engine/facade/DBTableQuery.h"
 #include "engine/facade/LexiconWrapper.h"
 #include "engine/pinyin/PinYinManager.h"
+#include "tests/support/Descriptors.h"
 #include "tests/support/TestSupport.h"
 #include "tools/mkdict/CodeTableWriter.h"
 #include "tools/mkdict/Commands.h"
@@ -146,23 +146,9 @@ inline CCandNode* FindListed(const ListedEntry& entry) {
   return found;
 }
 
-// Lowers the process's limit of open files to what it has open, so that
-// opening any file fails (EMFILE), while it lives.
-class NoDescriptorLeft {
- public:
-  NoDescriptorLeft() {
-    getrlimit(RLIMIT_NOFILE, &m_before);
-    rlimit lowered = m_before;
-    lowered.rlim_cur = 3;
-    setrlimit(RLIMIT_NOFILE, &lowered);
-  }
-  ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_before); }
-  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
-  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
-
- private:
-  rlimit m_before{};
-};
+// Lowers the process's limit of open files so that opening any file fails
+// (EMFILE), while it lives.
+using tavrini::test::NoDescriptorLeft;
 
 // The n-th English word that the user types for the first time: nine
 // letters, as long as the rows that fill the database.

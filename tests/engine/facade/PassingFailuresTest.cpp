@@ -4,7 +4,9 @@
 // said once per reason, and written by the first pick that can; each pick
 // lost is said.
 #include <fcntl.h>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@ using facadetest::Lines;
 using facadetest::NewWord;
 using facadetest::NoDescriptorLeft;
 using facadetest::PickNewWord;
+using tavrini::test::LimitLeavingFree;
 
 // The engine's own connection to the user database, for the settings that
 // make it fail as a full disk or a database that may not be written does.
@@ -215,6 +218,13 @@ const Unwritable kUnwritable[] = {
      {.refused = "MB/UserData.db", .error = EACCES, .writesOnly = true},
      0,
      "the file itself is read-only"},
+    // So it does on a file system mounted read-only, whose mount is named:
+    // no change of the file's mode would let it take writes.
+    {"ReadOnlyFileSystemAtTheStart",
+     Unwritable::Start::Again,
+     {.refused = "MB/UserData.db", .error = EROFS, .writesOnly = true},
+     0,
+     "the file system it is on is read-only"},
     // Another user's journal: SQLite opens it for reading only and its write
     // fails with EBADF, a permission that passes when the journal goes.
     {"JournalOfAnotherUser",
@@ -324,6 +334,47 @@ TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   ExpectEachLineSaysItsFate(started);
 }
 
+// Makes this process (a forked child) a mount namespace of its own, where
+// `folder` is mounted over itself: false when the process may not mount.
+bool MountOverItself(const std::string& folder) {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+// The user folder on a file system mounted read-only, then read-write again,
+// as the system mounts it: the picks are kept meanwhile, with a line that
+// names the mount, and written once it takes writes. Skipped where the tests
+// may not mount.
+TEST_F(EngineTest, APickMadeOnAFileSystemMountedReadOnlyIsKeptUntilItTakesWrites) {
+  const std::string folder = UserFolder() + "MB";
+  const pid_t probe = tavrini::test::ForkChild([&] { return MountOverItself(folder) ? 0 : 1; });
+  int probed = -1;
+  if (probe < 0 || waitpid(probe, &probed, 0) != probe || !WIFEXITED(probed) || WEXITSTATUS(probed) != 0)
+    GTEST_SKIP() << "this process may not mount";
+  CLexiconWrapper::release();
+  const std::vector<std::string> errors = tavrini::test::RunProcesses(
+      1,
+      [&](int) {
+        ASSERT_TRUE(MountOverItself(folder)) << std::strerror(errno);
+        const auto remount = [&](unsigned long readOnly) {
+          return mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | readOnly, nullptr) == 0;
+        };
+        ASSERT_TRUE(remount(MS_RDONLY)) << std::strerror(errno);
+        CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+        for (int n = 0; n < 3; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
+        ASSERT_TRUE(remount(0)) << std::strerror(errno);
+        for (int n = 3; n < 6; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
+        CLexiconWrapper::release();
+      },
+      dir_.path() / "scratch");
+  EXPECT_EQ(errors,
+            std::vector<std::string>{"tavrini: cannot write " + folder +
+                                     "/UserData.db: the file system it is on is read-only; picks are kept "
+                                     "and tried again at the next pick\n"});
+  CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
+  EXPECT_EQ(NewWordsStored(), 6);
+}
+
 TEST_F(EngineTest, APickMadeWhileTheDatabaseCannotBeOpenedAgainIsKeptUntilItCan) {
   // What runs below without a descriptor to spare runs once before, so that
   // the sanitizers' checks of it need none then.
@@ -414,16 +465,6 @@ std::set<std::string> SchemaObjects() {
   }
   sqlite3_finalize(statement);
   return names;
-}
-
-// The limit of open files under which `spare` descriptors can still be
-// opened. A descriptor takes the lowest free number, and the limit bounds the
-// number, not the count: descriptors open above it (as a parent may leave
-// them) leave the numbers below it free.
-rlim_t LimitLeavingFree(int spare) {
-  for (int number = 0;; ++number) {
-    if (fcntl(number, F_GETFD) == -1 && errno == EBADF && spare-- == 0) return static_cast<rlim_t>(number);
-  }
 }
 
 // Starts short of descriptors, on a home that has its database and on a

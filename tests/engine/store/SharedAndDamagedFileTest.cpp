@@ -800,11 +800,26 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
   // The journal's name, 8 characters longer, must fit SQLite's longest path too.
   const int longest = sqlite3_vfs_find(nullptr)->mxPathname - 8;
   const std::string opened = (fs::canonical(folder) / "UserData.db").string();
-  for (const bool throughLink : {false, true}) {
-    SCOPED_TRACE(throughLink ? "through a link" : "as it is");
-    const std::string path = ((throughLink ? link : folder) / "UserData.db").string();
+  const fs::path workingFolder = fs::current_path();
+  // A path relative to a deep working folder is short only as written: the
+  // working folder stays, and with it the whole path.
+  const struct {
+    const char* name;
+    fs::path workIn;
+    fs::path home;
+    bool throughLink;
+  } ways[] = {
+      {"as it is", workingFolder, folder, false},
+      {"through a link", workingFolder, link, true},
+      {"relative to a deep working folder", folder.parent_path(), folder.filename(), false},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    const bool throughLink = way.throughLink;
+    const std::string path = (way.home / "UserData.db").string();
+    fs::current_path(way.workIn);
     testing::internal::CaptureStderr();
-    StartStoreManagers(fs::path(path).parent_path().string() + "/");
+    StartStoreManagers(way.home.string() + "/");
     English()->InsertData("hello");
     const std::vector<std::string> errors = LinesOf(testing::internal::GetCapturedStderr());
     const std::string reason = std::string(throughLink ? "the path it leads to" : "the path") + " has " +
@@ -839,6 +854,7 @@ TEST_F(SharedAndDamagedFileTest, APathLongerThanSQLiteTakesIsNamedAsTheCause) {
     EXPECT_EQ(outcomes.Line(), cannotWrite);
     ReleaseStoreManagers();
   }
+  fs::current_path(workingFolder);
 }
 
 }  // namespace

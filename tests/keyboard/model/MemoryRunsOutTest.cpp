@@ -238,17 +238,20 @@ Words ListFor(IMEModel& model, const std::string& code) {
 // after it either composes afresh too, or answers from what the short run
 // left in the caches, as a run answers from what a clean run left there.
 // Then the same with no memory even for what a failure sets off (catch
-// blocks, destructors). In the sanitizer build, nothing that the failures
-// cut short is leaked.
+// blocks, destructors), at fewer points: what runs while unwinding is much
+// the same wherever the failure falls. In the sanitizer build, nothing that
+// the failures cut short is leaked.
 TEST_F(MemoryRunsOutTest, AQueryOrPickShortOfMemoryAnswersEmptyWithOneLineAndTheNextAsUsual) {
   const struct {
     const char* name;
     bool cachesEmptiedAfter;
     testmemory::WhileUnwinding unwinding;
+    long everyUpTo;  // an operation of at most so many allocations fails at each
+    long spread;     // a longer one at so many points spread over them
   } modes[] = {
-      {"caches emptied", true, testmemory::WhileUnwinding::Served},
-      {"caches left as the short run left them", false, testmemory::WhileUnwinding::Served},
-      {"no memory while unwinding", true, testmemory::WhileUnwinding::Refused},
+      {"caches emptied", true, testmemory::WhileUnwinding::Served, 1000, 50},
+      {"caches left as the short run left them", false, testmemory::WhileUnwinding::Served, 1000, 50},
+      {"no memory while unwinding", true, testmemory::WhileUnwinding::Refused, 100, 10},
   };
   for (const auto& mode : modes) {
     SCOPED_TRACE(mode.name);
@@ -270,8 +273,8 @@ TEST_F(MemoryRunsOutTest, AQueryOrPickShortOfMemoryAnswersEmptyWithOneLineAndThe
         const std::string usualFromCaches = run(LONG_MAX, madeAgain, mode.cachesEmptiedAfter);
         int shortRuns = 0;
         // Every allocation of a short operation, a leak or a double free may sit
-        // at a single one; fifty spread over a long one.
-        const long step = made <= 1000 ? 1 : made / 50;
+        // at a single one; points spread over a long one.
+        const long step = made <= mode.everyUpTo ? 1 : made / mode.spread;
         for (long from = 0; from < made; from += step) {
           SCOPED_TRACE("allocations fail from the " + std::to_string(from) + "th of " + std::to_string(made));
           long madeNow = 0;

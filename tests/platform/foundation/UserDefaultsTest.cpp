@@ -1,7 +1,6 @@
 // User defaults on disk: absent keys, persistence across a new process,
 // damaged files, and where the standard defaults live.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,6 +10,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/platform/foundation/TestHelpers.h"
+#include "tests/support/Descriptors.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 using platformtest::ScopedEnv;
 using tavrini::platform::PlistValue;
 using tavrini::platform::UserDefaults;
+using tavrini::test::NoDescriptorLeft;
 using tavrini::test::ReadFile;
 using tavrini::test::TempDir;
 using tavrini::test::WriteFile;
@@ -64,26 +65,6 @@ TEST(UserDefaultsTest, DamagedFileReadsEmptyAndIsReplacedAtTheNextSave) {
     EXPECT_EQ(UserDefaults(file).integerForKey("CharacterSet"), 2);
   }
 }
-
-// No descriptor can be opened while it lives.
-class NoDescriptorLeft {
- public:
-  NoDescriptorLeft() {
-    getrlimit(RLIMIT_NOFILE, &m_before);
-    // A descriptor takes the lowest free number: none below it is free.
-    const int lowest = dup(STDIN_FILENO);
-    close(lowest);
-    rlimit none = m_before;
-    none.rlim_cur = static_cast<rlim_t>(lowest);
-    setrlimit(RLIMIT_NOFILE, &none);
-  }
-  ~NoDescriptorLeft() { setrlimit(RLIMIT_NOFILE, &m_before); }
-  NoDescriptorLeft(const NoDescriptorLeft&) = delete;
-  NoDescriptorLeft& operator=(const NoDescriptorLeft&) = delete;
-
- private:
-  rlimit m_before{};
-};
 
 // A file that cannot be read (another user's, no descriptor left) is not
 // damaged: no save replaces what the user chose in it, and what is set
