@@ -16,6 +16,28 @@ namespace tavrini::platform {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A descriptor closed however the read that opened it ends, memory that
+// runs out while its bytes grow included.
+class ClosingDescriptor {
+ public:
+  // Takes `number` as open returned it (negative where it failed).
+  explicit ClosingDescriptor(int number) : m_number(number) {}
+  ~ClosingDescriptor() {
+    if (m_number >= 0) ::close(m_number);
+  }
+  ClosingDescriptor(const ClosingDescriptor&) = delete;
+  ClosingDescriptor& operator=(const ClosingDescriptor&) = delete;
+
+  int number() const { return m_number; }
+
+ private:
+  int m_number;
+};
+
+}  // namespace
+
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
   int error = 0;
   return ReadWholeFile(path, error);
@@ -23,22 +45,15 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 
 std::optional<std::string> ReadWholeFile(const fs::path& path, int& error) {
   error = 0;
-  // Closed however the read ends, memory that runs out while the bytes grow
-  // included.
-  struct Descriptor {
-    int number;
-    ~Descriptor() {
-      if (number >= 0) ::close(number);
-    }
-  } const file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.number < 0) {
+  const ClosingDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.number() < 0) {
     error = errno;
     return std::nullopt;
   }
   std::string bytes;
   char buffer[4096];
   for (;;) {
-    const ssize_t got = ::read(file.number, buffer, sizeof buffer);
+    const ssize_t got = ::read(file.number(), buffer, sizeof buffer);
     if (got > 0) {
       bytes.append(buffer, static_cast<size_t>(got));
     } else if (got == 0) {
@@ -48,6 +63,20 @@ std::optional<std::string> ReadWholeFile(const fs::path& path, int& error) {
       return std::nullopt;
     }
   }
+}
+
+std::string ReadSmallFile(const fs::path& path, uint64_t largest) {
+  std::string bytes;
+  const ClosingDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.number() < 0) return bytes;
+  struct stat status {};
+  if (::fstat(file.number(), &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<uint64_t>(status.st_size) <= largest) {
+    bytes.resize(static_cast<size_t>(status.st_size));
+    const ssize_t read = ::read(file.number(), bytes.data(), bytes.size());
+    bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
+  }
+  return bytes;
 }
 
 std::vector<fs::directory_entry> FolderEntries(const fs::path& folder, std::error_code& ec) {

@@ -1,6 +1,7 @@
 // Whole-file reads, atomic writes, and folders kept folders.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,11 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // The same, with the system's reason in `error` when it cannot be read
 // (ENOENT where there is no such file).
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, int& error);
+
+// The bytes of a regular file of at most `largest` bytes, read at one go
+// and never waiting on what is not a regular file (a pipe put in its
+// place); empty where it cannot be read, is larger or is no regular file.
+std::string ReadSmallFile(const std::filesystem::path& path, uint64_t largest);
 
 // Writes `bytes` to a temporary file beside `path`, flushes it to disk and
 // renames it over `path`, so that a crash leaves either the old file or the

@@ -746,21 +746,6 @@ void RemoveAll(const std::vector<fs::path>& folders) {
   }
 }
 
-std::string ReadSmallFile(const fs::path& path) {
-  std::string bytes;
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return bytes;
-  struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-      static_cast<uint64_t>(status.st_size) <= kMaxListSize) {
-    bytes.resize(static_cast<size_t>(status.st_size));
-    const ssize_t read = ::read(descriptor, bytes.data(), bytes.size());
-    bytes.resize(read > 0 ? static_cast<size_t>(read) : 0);
-  }
-  ::close(descriptor);
-  return bytes;
-}
-
 // Creates `path` with `bytes`, written through to the disk; false, with
 // `error` set (naming `folder`, where the file is installed), when it cannot.
 bool WriteNewFile(const fs::path& path, const std::string& bytes, const fs::path& archive,
@@ -1040,7 +1025,7 @@ struct Opened {
 bool OpenForInstall(const ArchiveInstall& request, Opened& opened, InstallFailure& error) {
   if (!ReadIndex(request.archive, request.required, opened.zip, opened.index, error.line)) return false;
   const fs::path installed = request.destination / request.folder;
-  opened.current = ReadSmallFile(installed / kRecordName) == opened.index.identity;
+  opened.current = ReadSmallFile(installed / kRecordName, kMaxListSize) == opened.index.identity;
   return true;
 }
 
