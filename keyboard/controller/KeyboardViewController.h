@@ -64,8 +64,9 @@ class KeyboardViewController : public host::InputViewController,
   KeyboardViewController();
   ~KeyboardViewController() override;
 
-  // The keyboard's own identity at the usage reporter, apart from the
-  // container app's: the two programs share nothing.
+  // What the keyboard starts the usage reporter with besides its key, which
+  // is a setting of its own, apart from the container app's: the two
+  // programs share nothing.
   static constexpr std::int32_t kReportPolicy = 0;
   static constexpr const char* kChannelId = "";
   // The keyboard's data folder, "TavriniKeyboard" in the Documents folder:
