@@ -48,6 +48,60 @@ constexpr int kMaxSetAsides = 10;
 // Opens tried in a row when the file opened was renamed away at once.
 constexpr int kMaxOpens = 10;
 
+// The system's reason for a failed write of SQLite's own files. SQLite
+// asks the system for it when it reports the failure, and at a COMMIT that
+// is after the rollback that follows, by which time errno holds nothing of
+// it: a quota or a device error met there would read as a disk I/O error of
+// no known cause, which lasts. So the unix VFS's write calls are wrapped to
+// keep the thread's last failure for ProblemOf (one thread does the engine's
+// work).
+thread_local int t_writeError = 0;
+
+template <typename Call>
+Call g_systemCall = nullptr;
+
+template <typename... Args>
+ssize_t KeepingWriteError(ssize_t (*call)(int, Args...), int descriptor, Args... args) {
+  const ssize_t written = call(descriptor, args...);
+  if (written < 0) t_writeError = errno;
+  return written;
+}
+
+using WriteCall = ssize_t (*)(int, const void*, size_t);
+using PwriteCall = ssize_t (*)(int, const void*, size_t, off_t);
+using Pwrite64Call = ssize_t (*)(int, const void*, size_t, off64_t);
+
+ssize_t Write(int descriptor, const void* data, size_t size) {
+  return KeepingWriteError(g_systemCall<WriteCall>, descriptor, data, size);
+}
+ssize_t Pwrite(int descriptor, const void* data, size_t size, off_t offset) {
+  return KeepingWriteError(g_systemCall<PwriteCall>, descriptor, data, size, offset);
+}
+ssize_t Pwrite64(int descriptor, const void* data, size_t size, off64_t offset) {
+  return KeepingWriteError(g_systemCall<Pwrite64Call>, descriptor, data, size, offset);
+}
+
+template <typename Call>
+void Wrap(sqlite3_vfs* files, const char* name, Call wrapper) {
+  const sqlite3_syscall_ptr own = files->xGetSystemCall(files, name);
+  if (own == nullptr) return;
+  g_systemCall<Call> = reinterpret_cast<Call>(own);
+  files->xSetSystemCall(files, name, reinterpret_cast<sqlite3_syscall_ptr>(wrapper));
+}
+
+// Once a process, before its first database is opened.
+void KeepWriteErrors() {
+  static const bool wrapped = [] {
+    sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
+    if (files == nullptr || files->iVersion < 3 || files->xGetSystemCall == nullptr) return false;
+    Wrap<WriteCall>(files, "write", &Write);
+    Wrap<PwriteCall>(files, "pwrite", &Pwrite);
+    Wrap<Pwrite64Call>(files, "pwrite64", &Pwrite64);
+    return true;
+  }();
+  (void)wrapped;
+}
+
 template <size_t N>
 void RunSettings(sqlite3* handle, const char* const (&settings)[N]) {
   if (handle == nullptr) return;
@@ -279,6 +333,7 @@ void DatabaseFileGuard::SetAsideUnusableFiles() {
 }
 
 WriteProblem DatabaseFileGuard::OpenHandle() {
+  KeepWriteErrors();
   const char* path = m_path.c_str();
   WriteProblem failure;
   // sqlite3_open hands out a handle even on failure; it must be closed.
@@ -643,7 +698,10 @@ WriteProblem DatabaseFileGuard::JournalProblem(int result, int systemError) cons
 }
 
 WriteProblem DatabaseFileGuard::ProblemOf(int result, const std::string& message) const {
-  const int error = m_handle != nullptr ? sqlite3_system_errno(m_handle) : 0;
+  // Taken whatever it is judged with: a later failure has a reason of its own.
+  const int writeError = std::exchange(t_writeError, 0);
+  int error = m_handle != nullptr ? sqlite3_system_errno(m_handle) : 0;
+  if (error == 0 && (result & 0xff) == SQLITE_IOERR) error = writeError;
   if (WriteProblem journal = JournalProblem(result, (result & 0xff) == SQLITE_IOERR ? error : 0))
     return journal;
   // SQLite opens a database file that it may not write for reading only,

@@ -30,7 +30,9 @@ bool RefuseWrite(int descriptor) {
   char path[4096];
   const std::string link = "/proc/self/fd/" + std::to_string(descriptor);
   const ssize_t length = readlink(link.c_str(), path, sizeof(path));
-  if (length <= 0 || std::string(path, static_cast<size_t>(length)).rfind(unwritable->prefix, 0) != 0)
+  if (length <= 0) return false;
+  const std::string written(path, static_cast<size_t>(length));
+  if (unwritable->whole ? written != unwritable->prefix : written.rfind(unwritable->prefix, 0) != 0)
     return false;
   errno = unwritable->error;
   return true;

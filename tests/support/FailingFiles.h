@@ -33,11 +33,12 @@ struct FailingFiles {
 extern FailingFiles* g_failing;
 
 // While armed, a write (write, pwrite, pwrite64) to a file whose path begins
-// with `prefix` fails with `error` (ENOSPC for a full disk, EDQUOT for a
-// quota).
+// with `prefix` (is `prefix`, when `whole` is set) fails with `error`
+// (ENOSPC for a full disk, EDQUOT for a quota).
 struct UnwritableFiles {
   std::string prefix;
   int error = 0;
+  bool whole = false;
 };
 
 extern UnwritableFiles* g_unwritable;

@@ -201,6 +201,9 @@ struct Unwritable {
   const char* reason;    // the reason said ("@" for the database's path); strerror(writeError) when null
   bool lasting = false;  // the picks meanwhile are lost
   bool journal = false;  // a journal lies beside the database until the cause passes
+  // Only the writes to the database file fail, not those to its journal:
+  // a write fails at its COMMIT, once the journal holds the pages.
+  bool atCommit = false;
 };
 
 const Unwritable kUnwritable[] = {
@@ -253,6 +256,9 @@ const Unwritable kUnwritable[] = {
     {"QuotaLater", Unwritable::Start::Running, {}, EDQUOT, nullptr},
     // A device that fails may come back (a disk reconnected).
     {"DeviceErrorThatPasses", Unwritable::Start::Running, {}, EIO, nullptr},
+    // The same at the COMMIT, where SQLite keeps no system reason of its own.
+    {"QuotaAtTheCommit", Unwritable::Start::Running, {}, EDQUOT, nullptr, false, false, true},
+    {"DeviceErrorAtTheCommit", Unwritable::Start::Running, {}, EIO, nullptr, false, false, true},
     // Only a fault that nothing outside the program mends loses the picks.
     {"ProgramFault", Unwritable::Start::Running, {}, EINVAL, nullptr, true},
     // SQLite writes only to descriptors it opened itself: one that takes no
@@ -298,7 +304,8 @@ INSTANTIATE_TEST_SUITE_P(EachCause, UnwritableTest, testing::ValuesIn(kUnwritabl
 TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   refused_ = GetParam().refused;
   refused_.refused = UserFolder() + refused_.refused;
-  unwritable_ = {UserFolder(), GetParam().writeError};
+  unwritable_ = {GetParam().atCommit ? UserFolder() + "MB/UserData.db" : UserFolder(), GetParam().writeError,
+                 GetParam().atCommit};
   std::string started;
   if (GetParam().start != Unwritable::Start::Running) {
     CLexiconWrapper::release();
