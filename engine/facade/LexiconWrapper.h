@@ -46,9 +46,9 @@ class CLexiconWrapper {
     // (`counts`: the file held learned use counts, lost now); false when it
     // could not. Called during initDBSystem, or with `lock` held.
     std::function<bool(const std::string& path, const std::string& problem, bool counts)> repair;
-    // The installer has said at this start that the home cannot be written:
-    // the user database's failures to write are not told again while the
-    // engine starts.
+    // The installer has said at this start that the home cannot be written,
+    // or the start that the user folder cannot be made: the user database's
+    // failures to open or write are not told again while the engine starts.
     bool homeReported = false;
   };
 

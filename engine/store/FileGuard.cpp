@@ -384,10 +384,11 @@ DatabaseFileGuard::State DatabaseFileGuard::OpenUnderLock(const os::FileLock& lo
   }
   if (const WriteProblem failure = OpenHandle()) {
     m_openProblem = {failure.fate, "it cannot be opened (" + failure.reason + ")"};
-    ReportOnce("cannot open " + m_path + ": " + failure.reason +
-               (failure.fate == WriteFate::Lost
-                    ? "; nothing is learned"
-                    : "; it is opened again at the next write, and picks are kept until then"));
+    if (!m_client.ReportsMuted())
+      ReportOnce("cannot open " + m_path + ": " + failure.reason +
+                 (failure.fate == WriteFate::Lost
+                      ? "; nothing is learned"
+                      : "; it is opened again at the next write, and picks are kept until then"));
     return State::Ready;
   }
   m_openProblem = {};

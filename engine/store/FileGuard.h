@@ -45,6 +45,10 @@ class DatabaseFileGuard {
     virtual ~Client() = default;
     // Before the handle closes or is retired: no statement of it may stay.
     virtual void DropStatements() = 0;
+    // Whether the user was told already why the file cannot be written (a
+    // start that could not make its folder): an open that fails for it says
+    // nothing more.
+    virtual bool ReportsMuted() const = 0;
   };
 
   explicit DatabaseFileGuard(Client& client) : m_client(client) {}

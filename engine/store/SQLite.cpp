@@ -168,6 +168,10 @@ void SQLiteConnection::MuteWriteReports(bool muted) {
   g_bWriteReportsMuted = muted;
 }
 
+bool SQLiteConnection::ReportsMuted() const {
+  return g_bWriteReportsMuted;
+}
+
 void SQLiteConnection::FailWrite(const WriteProblem& problem) {
   // Whoever refused the write, its keeper learns its fate and why.
   switch (problem.fate) {
@@ -188,7 +192,7 @@ void SQLiteConnection::FailWrite(const WriteProblem& problem) {
       tavrini::os::WriteOutcomes::NoteLost();
       break;
   }
-  if (g_bWriteReportsMuted) return;
+  if (ReportsMuted()) return;
   const std::string message = "cannot write " + GetPath() + ": " + problem.reason;
   // Whoever keeps the write says it, with what becomes of it, and needs the
   // reason of every failure to name the one that holds when it gives up.

@@ -61,8 +61,9 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   // Says `line` about a write that nobody keeps, which says what becomes of
   // it, once until a write reaches the file again.
   void SayOnce(const std::string& line);
-  // While muted, failures to write are not reported: a start whose installer
-  // has already said that the home cannot be written says nothing more.
+  // While muted, failures to write or to open the database are not reported:
+  // a start whose installer has already said that the home cannot be
+  // written, or that could not make the user folder, says nothing more.
   static void MuteWriteReports(bool muted);
 
   // A prepared statement for `sql`, reused from earlier calls when one is free
@@ -88,6 +89,7 @@ class SQLiteConnection : public ISqlConnection, private DatabaseFileGuard::Clien
   // Finalizes the kept statements; one still in use is no longer kept and is
   // finalized when its user releases it.
   void DropStatements() override;
+  bool ReportsMuted() const override;
 
   std::unordered_map<std::string, KeptStatement, TextHash, std::equal_to<>> m_statements;
   // The write failures printed since a write last reached the file.

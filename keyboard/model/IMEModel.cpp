@@ -204,9 +204,11 @@ bool Stands(const fs::path& path) {
 // installs them), one line says that a new folder was made and how to put
 // back one set aside; a first start, a wiped home or one where an
 // installation never finished learned nothing that could be missed, and is
-// told nothing.
-void MakeUserFolder(const IMEModel::Startup& startup) {
-  if (startup.userFolder.empty()) return;
+// told nothing. False where the folder cannot be made (a full or read-only
+// home): the start (`atStart`) says why, and a later pick tries again
+// without a word until it can.
+bool MakeUserFolder(const IMEModel::Startup& startup, bool atStart) {
+  if (startup.userFolder.empty()) return true;
   const fs::path user = fs::path(startup.userFolder).lexically_normal();
   const fs::path inside = user.lexically_relative(startup.documents);
   const bool underDocuments = !startup.documents.empty() && !inside.empty() && *inside.begin() != "..";
@@ -227,17 +229,27 @@ void MakeUserFolder(const IMEModel::Startup& startup) {
     }
   }
   std::string line;
-  platform::MakeFolderSettingAside(underDocuments ? startup.documents : user,
-                                   underDocuments ? inside / "MB" : fs::path("MB"), line);
-  if (!line.empty()) Report(line);
+  const bool setAside = platform::MakeFolderSettingAside(
+      underDocuments ? startup.documents : user, underDocuments ? inside / "MB" : fs::path("MB"), line);
+  if (!line.empty() && (atStart || setAside)) Report(line);
   std::error_code ec;
-  if (!missing.empty() && fs::is_directory(user / "MB", ec) &&
-      platform::WasInstalled(startup.documents / kInstalledFolder)) {
+  if (!fs::is_directory(user / "MB", ec)) {
+    if (atStart && setAside) {
+      // Made again only to learn why it cannot be.
+      fs::create_directories(user / "MB", ec);
+      Report("cannot make the user folder " + (user / "MB").string() + ": " +
+             (ec ? ec.message() : std::string("it is not a folder")) +
+             "; picks are kept and written once it can be made");
+    }
+    return false;
+  }
+  if (!missing.empty() && platform::WasInstalled(startup.documents / kInstalledFolder)) {
     Report((startup.documents / missing).string() +
            " was missing, though an earlier start made it: a new user folder was made there, and what was "
            "learned before is not in it (to put back a folder set aside, stop the keyboard, move the new one "
            "away and put the old one in its place)");
   }
+  return true;
 }
 
 }  // namespace
@@ -272,7 +284,7 @@ void IMEModel::start(const Startup& startup) {
           Report(held.Problem() + fate);
         });
   }
-  MakeUserFolder(startup);
+  if (!MakeUserFolder(startup, true)) m_userFolderUnmade = startup;
   CLexiconWrapper::Installation installation;
   if (installing) {
     const platform::ArchiveInstall request = InstallRequest(startup);
@@ -284,6 +296,8 @@ void IMEModel::start(const Startup& startup) {
     // user database would fail to write there too.
     installation.homeReported = !installed && failure.home;
   }
+  // Said already: the store's own lines of a missing folder would only repeat it.
+  if (m_userFolderUnmade) installation.homeReported = true;
   CLexiconWrapper::initDBSystem(startup.dictFolder, startup.userFolder, installation);
   m_engineStarted = true;
 
@@ -304,10 +318,17 @@ void IMEModel::start(const Startup& startup) {
 void IMEModel::release() {
   if (!m_engineStarted) return;
   m_engineStarted = false;
+  // What picks kept gets its last chance in the folder made now.
+  makeUserFolderLeftUnmade();
   CLexiconWrapper::release();
 }
 
+void IMEModel::makeUserFolderLeftUnmade() {
+  if (m_userFolderUnmade && MakeUserFolder(*m_userFolderUnmade, false)) m_userFolderUnmade.reset();
+}
+
 bool IMEModel::addressToLexicon(const std::vector<std::string>& names) {
+  makeUserFolderLeftUnmade();
   CLexiconWrapper::clearPhoneBook();
   return CLexiconWrapper::doImportPhoneBook(names);
 }
@@ -409,6 +430,7 @@ IMEModel::PickResult IMEModel::notTaken(std::string earlier) {
 }
 
 IMEModel::PickResult IMEModel::getT9SpWord(const std::string& word) {
+  makeUserFolderLeftUnmade();
   const CLexiconWrapper::Pick pick = CLexiconWrapper::pickCand(word, t9SPSelected, t9SelectedPY);
   const bool committed = pick == CLexiconWrapper::Pick::Committed;
   const std::string earlier = Joined(t9SPSelected);
@@ -451,6 +473,7 @@ IMEModel::PickResult IMEModel::getT9SpWord(const std::string& word) {
 
 IMEModel::PickResult IMEModel::getSpWord() {
   const std::string word = CLexiconWrapper::getCandWord(abcSP);
+  makeUserFolderLeftUnmade();
   const CLexiconWrapper::Pick pick = CLexiconWrapper::pickCand(word, abcSPSelected, abcSelectedPY);
   const bool committed = pick == CLexiconWrapper::Pick::Committed;
   const std::string earlier = Joined(abcSPSelected);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,13 @@ class IMEModel {
   // the composition stays as it was.
   PickResult notTaken(std::string earlier);
   void start(const Startup& startup);
+  // Makes the user folder that the start could not make (a full or
+  // read-only home), before a write, so that the picks kept for it are
+  // written once it can be made.
+  void makeUserFolderLeftUnmade();
   bool m_engineStarted = false;
+  // The start whose user folder could not be made, while it cannot.
+  std::optional<Startup> m_userFolderUnmade;
 };
 
 }  // namespace tavrini::keyboard

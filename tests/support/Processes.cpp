@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +46,22 @@ pid_t ForkChild(const std::function<int()>& body) {
   if (child == 0) EndChild(body);
   if (child < 0) ADD_FAILURE() << "fork failed: " << std::strerror(errno);
   return child;
+}
+
+bool MountOverItself(const std::string& folder) {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
+}
+
+bool MayMountOverItself(const std::string& folder) {
+  const pid_t probe = ForkChild([&] { return MountOverItself(folder) ? 0 : 1; });
+  int status = -1;
+  return probe >= 0 && waitpid(probe, &status, 0) == probe && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RemountReadOnly(const std::string& folder, bool readOnly) {
+  return mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | (readOnly ? MS_RDONLY : 0),
+               nullptr) == 0;
 }
 
 std::vector<std::string> RunProcesses(int count, const std::function<void(int index)>& body,

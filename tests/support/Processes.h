@@ -31,6 +31,14 @@ pid_t ForkChild(const std::function<int()>& body);
 // known whatever it mapped before.
 void LimitAddressSpace(uint64_t spare);
 
+// Makes this process (a forked child) a mount namespace of its own, where
+// `folder` is mounted over itself: false when the process may not mount.
+bool MountOverItself(const std::string& folder);
+// Whether a forked child may do so: tests that mount skip where it may not.
+bool MayMountOverItself(const std::string& folder);
+// Remounts `folder`, mounted by MountOverItself, read-only or read-write.
+bool RemountReadOnly(const std::string& folder, bool readOnly);
+
 // Forks `count` children that each run `body(index)` once all of them are
 // forked, so that their work overlaps, runs `meanwhile` (when given) in the
 // calling process while they work, and waits for them. A child ends with

@@ -341,35 +341,22 @@ TEST_P(UnwritableTest, PicksAreKeptWithOneLineAndWrittenOnceTheCausePasses) {
   ExpectEachLineSaysItsFate(started);
 }
 
-// Makes this process (a forked child) a mount namespace of its own, where
-// `folder` is mounted over itself: false when the process may not mount.
-bool MountOverItself(const std::string& folder) {
-  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0;
-}
-
 // The user folder on a file system mounted read-only, then read-write again,
 // as the system mounts it: the picks are kept meanwhile, with a line that
 // names the mount, and written once it takes writes. Skipped where the tests
 // may not mount.
 TEST_F(EngineTest, APickMadeOnAFileSystemMountedReadOnlyIsKeptUntilItTakesWrites) {
   const std::string folder = UserFolder() + "MB";
-  const pid_t probe = tavrini::test::ForkChild([&] { return MountOverItself(folder) ? 0 : 1; });
-  int probed = -1;
-  if (probe < 0 || waitpid(probe, &probed, 0) != probe || !WIFEXITED(probed) || WEXITSTATUS(probed) != 0)
-    GTEST_SKIP() << "this process may not mount";
+  if (!tavrini::test::MayMountOverItself(folder)) GTEST_SKIP() << "this process may not mount";
   CLexiconWrapper::release();
   const std::vector<std::string> errors = tavrini::test::RunProcesses(
       1,
       [&](int) {
-        ASSERT_TRUE(MountOverItself(folder)) << std::strerror(errno);
-        const auto remount = [&](unsigned long readOnly) {
-          return mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | readOnly, nullptr) == 0;
-        };
-        ASSERT_TRUE(remount(MS_RDONLY)) << std::strerror(errno);
+        ASSERT_TRUE(tavrini::test::MountOverItself(folder)) << std::strerror(errno);
+        ASSERT_TRUE(tavrini::test::RemountReadOnly(folder, true)) << std::strerror(errno);
         CLexiconWrapper::initDBSystem(DictFolder(), UserFolder());
         for (int n = 0; n < 3; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
-        ASSERT_TRUE(remount(0)) << std::strerror(errno);
+        ASSERT_TRUE(tavrini::test::RemountReadOnly(folder, false)) << std::strerror(errno);
         for (int n = 3; n < 6; ++n) EXPECT_TRUE(PickNewWord(n)) << n;
         CLexiconWrapper::release();
       },

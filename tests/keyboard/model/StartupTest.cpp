@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "keyboard/model/Settings.h"
 #include "platform/foundation/Folders.h"
 #include "tests/keyboard/model/ModelFixture.h"
@@ -260,6 +262,45 @@ TEST_F(ModelTest, AStartMakesAUserFolderSilentlyWhereNothingWasInstalled) {
     EXPECT_TRUE(facadetest::PickNewWord(0));
     EXPECT_EQ(NewWordsStored(UserDatabase()), 1);
   }
+}
+
+// A user folder that a start cannot make (the home read-only, or full,
+// for now) is said in one line with the system's reason; the picks are kept
+// and the folder is made at the first pick that can, which writes them.
+// Skipped where the tests may not mount.
+TEST_F(ModelTest, AUserFolderThatCannotBeMadeAtTheStartIsMadeOnceItCan) {
+  const fs::path user = Documents() / "assets" / "user";
+  Model();
+  Restart(false);
+  if (!tavrini::test::MayMountOverItself(user.string())) GTEST_SKIP() << "this process may not mount";
+  fs::remove_all(user / "MB");
+  const std::vector<std::string> errors = tavrini::test::RunProcesses(
+      1,
+      [&](int) {
+        ASSERT_TRUE(tavrini::test::MountOverItself(user.string())) << std::strerror(errno);
+        ASSERT_TRUE(tavrini::test::RemountReadOnly(user.string(), true)) << std::strerror(errno);
+        IMEModel& model = Model();
+        for (int n = 0; n < 3; ++n) EXPECT_TRUE(facadetest::PickNewWord(n)) << n;
+        ASSERT_TRUE(tavrini::test::RemountReadOnly(user.string(), false)) << std::strerror(errno);
+        // A pick on the keyboard makes the folder, and what was kept goes in.
+        TypeLetters("nihao");
+        model.abcSP = "你好";
+        EXPECT_TRUE(model.getSpWord().committed);
+        EXPECT_EQ(NewWordsStored(UserDatabase()), 3);
+        EXPECT_TRUE(facadetest::PickNewWord(3));
+        Restart(false);
+      },
+      dir_.path() / "scratch");
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].starts_with("tavrini: cannot make the user folder " + (user / "MB").string() + ": " +
+                                    std::strerror(EROFS) +
+                                    "; picks are kept and written once it can be made\n"))
+      << errors[0];
+  // The start's line alone says why: the database that cannot be opened
+  // there is not said again.
+  EXPECT_EQ(errors[0].find("cannot open"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[0].find("lost"), std::string::npos) << errors[0];
+  EXPECT_EQ(NewWordsStored(UserDatabase()), 4);
 }
 
 TEST_F(ModelTest, AFirstStartOnAFullDiskSaysSoInOneLine) {
