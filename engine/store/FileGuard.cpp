@@ -57,46 +57,39 @@ constexpr int kMaxOpens = 10;
 // work).
 thread_local int t_writeError = 0;
 
-template <typename Call>
-Call g_systemCall = nullptr;
+// One of the VFS's write calls, named `Name`, and the wrapper that stands
+// in for it. Each name has its own: pwrite and pwrite64 share a type on a
+// 64-bit system.
+template <const char* Name, typename... Args>
+struct KeptWriteCall {
+  static inline ssize_t (*own)(int, Args...) = nullptr;
 
-template <typename... Args>
-ssize_t KeepingWriteError(ssize_t (*call)(int, Args...), int descriptor, Args... args) {
-  const ssize_t written = call(descriptor, args...);
-  if (written < 0) t_writeError = errno;
-  return written;
-}
+  static ssize_t Call(int descriptor, Args... args) {
+    const ssize_t written = own(descriptor, args...);
+    if (written < 0) t_writeError = errno;
+    return written;
+  }
 
-using WriteCall = ssize_t (*)(int, const void*, size_t);
-using PwriteCall = ssize_t (*)(int, const void*, size_t, off_t);
-using Pwrite64Call = ssize_t (*)(int, const void*, size_t, off64_t);
+  static void Wrap(sqlite3_vfs* files) {
+    const sqlite3_syscall_ptr system = files->xGetSystemCall(files, Name);
+    if (system == nullptr) return;
+    own = reinterpret_cast<ssize_t (*)(int, Args...)>(system);
+    files->xSetSystemCall(files, Name, reinterpret_cast<sqlite3_syscall_ptr>(&Call));
+  }
+};
 
-ssize_t Write(int descriptor, const void* data, size_t size) {
-  return KeepingWriteError(g_systemCall<WriteCall>, descriptor, data, size);
-}
-ssize_t Pwrite(int descriptor, const void* data, size_t size, off_t offset) {
-  return KeepingWriteError(g_systemCall<PwriteCall>, descriptor, data, size, offset);
-}
-ssize_t Pwrite64(int descriptor, const void* data, size_t size, off64_t offset) {
-  return KeepingWriteError(g_systemCall<Pwrite64Call>, descriptor, data, size, offset);
-}
-
-template <typename Call>
-void Wrap(sqlite3_vfs* files, const char* name, Call wrapper) {
-  const sqlite3_syscall_ptr own = files->xGetSystemCall(files, name);
-  if (own == nullptr) return;
-  g_systemCall<Call> = reinterpret_cast<Call>(own);
-  files->xSetSystemCall(files, name, reinterpret_cast<sqlite3_syscall_ptr>(wrapper));
-}
+constexpr char kWrite[] = "write";
+constexpr char kPwrite[] = "pwrite";
+constexpr char kPwrite64[] = "pwrite64";
 
 // Once a process, before its first database is opened.
 void KeepWriteErrors() {
   static const bool wrapped = [] {
     sqlite3_vfs* files = sqlite3_vfs_find(nullptr);
     if (files == nullptr || files->iVersion < 3 || files->xGetSystemCall == nullptr) return false;
-    Wrap<WriteCall>(files, "write", &Write);
-    Wrap<PwriteCall>(files, "pwrite", &Pwrite);
-    Wrap<Pwrite64Call>(files, "pwrite64", &Pwrite64);
+    KeptWriteCall<kWrite, const void*, size_t>::Wrap(files);
+    KeptWriteCall<kPwrite, const void*, size_t, off_t>::Wrap(files);
+    KeptWriteCall<kPwrite64, const void*, size_t, off64_t>::Wrap(files);
     return true;
   }();
   (void)wrapped;
